@@ -1,0 +1,14 @@
+include(GoogleTest)
+# lumarch_add_test(NAME LABEL SOURCES ... LIBS ...)
+# One GoogleTest executable; every test in it carries the subsystem LABEL.
+function(lumarch_add_test name label)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+    target_compile_definitions(${name} PRIVATE
+        LUMARCH_SOURCE_DIR="${PROJECT_SOURCE_DIR}" LUMARCH_FIXTURE_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+    gtest_discover_tests(${name}
+        PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+        DISCOVERY_TIMEOUT 60)
+endfunction()

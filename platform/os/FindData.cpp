@@ -1,0 +1,180 @@
+#include "FindData.h"
+
+#include "FileTime.h"
+
+#include <QFile>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+
+namespace os
+{
+
+namespace
+{
+
+timespec ToTimespec(const statx_timestamp& t)
+{
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(t.tv_sec);
+    ts.tv_nsec = static_cast<long>(t.tv_nsec);
+    return ts;
+}
+
+// Fills everything but the names from a stat of the entry; follows links, falling back to the
+// link itself when its target is gone.
+bool FillFromStat(int nDirFd, const char* pszPath, FindData& fd)
+{
+    struct statx sx{};
+    constexpr unsigned kMask = STATX_BASIC_STATS | STATX_BTIME;
+    if (::statx(nDirFd, pszPath, AT_STATX_SYNC_AS_STAT, kMask, &sx) != 0 &&
+        ::statx(nDirFd, pszPath, AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT, kMask, &sx) != 0)
+        return false;
+
+    DWORD dwAttr = 0;
+    if (S_ISDIR(sx.stx_mode))
+        dwAttr |= FILE_ATTRIBUTE_DIRECTORY;
+    else if (!S_ISREG(sx.stx_mode))
+        dwAttr |= FILE_ATTRIBUTE_SYSTEM;
+    if ((sx.stx_mode & S_IWUSR) == 0)
+        dwAttr |= FILE_ATTRIBUTE_READONLY;
+    fd.dwFileAttributes = dwAttr;
+
+    fd.ftLastWriteTime = FileTimeFromTimespec(ToTimespec(sx.stx_mtime));
+    fd.ftLastAccessTime = FileTimeFromTimespec(ToTimespec(sx.stx_atime));
+    // Not every file system records a birth time; the last write is the nearest stand-in.
+    fd.ftCreationTime = (sx.stx_mask & STATX_BTIME) ? FileTimeFromTimespec(ToTimespec(sx.stx_btime))
+                                                    : fd.ftLastWriteTime;
+    const ULONGLONG nSize = S_ISREG(sx.stx_mode) ? sx.stx_size : 0;
+    fd.nFileSizeHigh = static_cast<DWORD>(nSize >> 32);
+    fd.nFileSizeLow = static_cast<DWORD>(nSize & 0xFFFFFFFFu);
+    fd.nDevice = (static_cast<ULONGLONG>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
+    fd.nInode = sx.stx_ino;
+    return true;
+}
+
+void FinishAttributes(FindData& fd)
+{
+    if (fd.cFileName.startsWith(QLatin1Char('.')))
+        fd.dwFileAttributes |= FILE_ATTRIBUTE_HIDDEN;
+    if (fd.dwFileAttributes == 0)
+        fd.dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
+}
+
+bool IsMatchAll(const QString& strPattern)
+{
+    return strPattern == QLatin1String("*.*") || strPattern == QLatin1String("*");
+}
+
+struct DirCloser
+{
+    void operator()(DIR* p) const { ::closedir(p); }
+};
+
+} // namespace
+
+bool GetFindData(const QString& strPath, FindData& fd)
+{
+    if (strPath.isEmpty())
+        return false;
+    const QByteArray path = QFile::encodeName(strPath);
+    fd = FindData{};
+    if (!FillFromStat(AT_FDCWD, path.constData(), fd))
+        return false;
+    QString strName = strPath;
+    while (strName.size() > 1 && strName.endsWith(QLatin1Char('/')))
+        strName.chop(1);
+    fd.cFileName = strName.mid(strName.lastIndexOf(QLatin1Char('/')) + 1);
+    FinishAttributes(fd);
+    return true;
+}
+
+DWORD GetFileAttributes(const QString& strPath)
+{
+    FindData fd;
+    return GetFindData(strPath, fd) ? fd.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
+}
+
+QString JoinPath(const QString& strFolder, const QString& strName)
+{
+    if (strFolder.isEmpty() || strFolder.endsWith(QLatin1Char('/')))
+        return strFolder + strName;
+    return strFolder + QLatin1Char('/') + strName;
+}
+
+bool MatchWildcard(const QString& strPattern, const QString& strName)
+{
+    if (IsMatchAll(strPattern))
+        return true;
+    // Iterative '*' backtracking over UTF-16 units, case-folded.
+    const QString p = strPattern.toCaseFolded();
+    const QString s = strName.toCaseFolded();
+    qsizetype i = 0, j = 0, nStar = -1, nMark = 0;
+    while (j < s.size())
+    {
+        if (i < p.size() && p[i] == QLatin1Char('*'))
+        {
+            nStar = i++;
+            nMark = j;
+        }
+        else if (i < p.size() && (p[i] == QLatin1Char('?') || p[i] == s[j]))
+        {
+            ++i;
+            ++j;
+        }
+        else if (nStar >= 0)
+        {
+            i = nStar + 1;
+            j = ++nMark;
+        }
+        else
+            return false;
+    }
+    while (i < p.size() && p[i] == QLatin1Char('*'))
+        ++i;
+    // "name.*" also matches "name" without an extension, as on Windows.
+    if (i + 2 == p.size() && p[i] == QLatin1Char('.') && p[i + 1] == QLatin1Char('*'))
+        return true;
+    return i == p.size();
+}
+
+bool FindFiles(const QString& strPattern, std::vector<FindData>& out)
+{
+    out.clear();
+    const qsizetype nSlash = strPattern.lastIndexOf(QLatin1Char('/'));
+    const QString strFolder = nSlash < 0 ? QStringLiteral(".") : strPattern.left(nSlash + 1);
+    const QString strWild = strPattern.mid(nSlash + 1);
+    const bool bAll = IsMatchAll(strWild);
+
+    const int nFd = ::open(QFile::encodeName(strFolder).constData(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (nFd < 0)
+        return false;
+    std::unique_ptr<DIR, DirCloser> dir(::fdopendir(nFd));
+    if (!dir)
+    {
+        ::close(nFd);
+        return false;
+    }
+    while (const dirent* pEntry = ::readdir(dir.get()))
+    {
+        const char* pszName = pEntry->d_name;
+        if (pszName[0] == '.' && (pszName[1] == 0 || (pszName[1] == '.' && pszName[2] == 0)))
+            continue;
+        FindData fd;
+        fd.cFileName = QFile::decodeName(pszName);
+        if (!bAll && !MatchWildcard(strWild, fd.cFileName))
+            continue;
+        if (!FillFromStat(::dirfd(dir.get()), pszName, fd))
+            continue; // vanished between readdir and stat
+        FinishAttributes(fd);
+        out.push_back(std::move(fd));
+    }
+    return true;
+}
+
+} // namespace os

@@ -1,0 +1,53 @@
+#pragma once
+// Folder listing in the shape of Win32 find data, with the attribute mapping of this platform:
+// directory 0x10; read-only 0x01 when the owner may not write; hidden 0x02 for names starting
+// with "."; system 0x04 for whatever is neither a regular file nor a directory (FIFOs, sockets,
+// devices, dangling links), so that listings skip it; normal 0x80 when no other bit is set.
+
+#include "WinTypes.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace os
+{
+
+struct FindData
+{
+    DWORD dwFileAttributes = 0;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh = 0;
+    DWORD nFileSizeLow = 0;
+    QString cFileName;
+    QString cAlternateFileName; // 8.3 names do not exist here: always empty
+    // The identity of what the entry names (links followed), so that walks can tell a folder
+    // they already visited through a symbolic link.
+    ULONGLONG nDevice = 0;
+    ULONGLONG nInode = 0;
+
+    bool IsDirectory() const { return (dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+    ULONGLONG Size() const { return (static_cast<ULONGLONG>(nFileSizeHigh) << 32) | nFileSizeLow; }
+};
+
+// The find data of one path (links followed). False when the path cannot be read.
+bool GetFindData(const QString& strPath, FindData& fd);
+
+// GetFileAttributes: INVALID_FILE_ATTRIBUTES when the path cannot be read.
+DWORD GetFileAttributes(const QString& strPath);
+
+// Lists the entries of a folder that match a wildcard pattern of the form "FOLDER/PATTERN",
+// with Windows matching: '*' any run, '?' one character, and "*.*" matching every name.
+// "." and ".." are never listed. Entries are in the order the file system returns them.
+// Returns false when the folder cannot be opened (out stays empty).
+bool FindFiles(const QString& strPattern, std::vector<FindData>& out);
+
+// The folder's path joined with a name: no separator added when the folder already ends in one.
+QString JoinPath(const QString& strFolder, const QString& strName);
+
+// Windows wildcard match of one name, case-insensitive as on Windows.
+bool MatchWildcard(const QString& strPattern, const QString& strName);
+
+} // namespace os
