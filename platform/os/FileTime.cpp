@@ -65,13 +65,15 @@ timespec FileTimeToTimespec(const FILETIME& ft)
 
 FILETIME FileTimeFromDateTime(const QDateTime& dt)
 {
-    const LONGLONG nQuad = dt.toMSecsSinceEpoch() * kTicksPerMs + static_cast<LONGLONG>(kFileTimeUnixEpoch);
+    const LONGLONG nQuad =
+        dt.toMSecsSinceEpoch() * kTicksPerMs + static_cast<LONGLONG>(kFileTimeUnixEpoch);
     return FileTimeFromQuad(nQuad < 0 ? 0 : static_cast<ULONGLONG>(nQuad));
 }
 
 QDateTime FileTimeToDateTime(const FILETIME& ft)
 {
-    const LONGLONG nTicks = static_cast<LONGLONG>(FileTimeToQuad(ft)) - static_cast<LONGLONG>(kFileTimeUnixEpoch);
+    const LONGLONG nTicks =
+        static_cast<LONGLONG>(FileTimeToQuad(ft)) - static_cast<LONGLONG>(kFileTimeUnixEpoch);
     // Floor division keeps pre-1970 instants on the right millisecond.
     LONGLONG nMs = nTicks / kTicksPerMs;
     if (nTicks % kTicksPerMs < 0)

@@ -29,7 +29,9 @@ timespec ToTimespec(const statx_timestamp& t)
 // link itself when its target is gone.
 bool FillFromStat(int nDirFd, const char* pszPath, FindData& fd)
 {
-    struct statx sx{};
+    struct statx sx
+    {
+    };
     constexpr unsigned kMask = STATX_BASIC_STATS | STATX_BTIME;
     if (::statx(nDirFd, pszPath, AT_STATX_SYNC_AS_STAT, kMask, &sx) != 0 &&
         ::statx(nDirFd, pszPath, AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT, kMask, &sx) != 0)
@@ -150,8 +152,8 @@ bool FindFiles(const QString& strPattern, std::vector<FindData>& out)
     const QString strWild = strPattern.mid(nSlash + 1);
     const bool bAll = IsMatchAll(strWild);
 
-    const int nFd = ::open(QFile::encodeName(strFolder).constData(),
-                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int nFd =
+        ::open(QFile::encodeName(strFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (nFd < 0)
         return false;
     std::unique_ptr<DIR, DirCloser> dir(::fdopendir(nFd));

@@ -23,6 +23,9 @@ public:
 };
 
 // The text of string nId of the interface language.
-inline QString LoadResString(UINT nId) { return CStringTable::Load(nId); }
+inline QString LoadResString(UINT nId)
+{
+    return CStringTable::Load(nId);
+}
 
 } // namespace os
