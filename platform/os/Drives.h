@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 namespace os
@@ -14,9 +15,9 @@ namespace os
 
 struct DriveInfo
 {
-    QString strName;   // mount point, e.g. "/" or "/media/anna/STICK"
-    QString strDevice; // mount source, e.g. "/dev/sdb1"
-    QString strFsType; // e.g. "ext4", "vfat"
+    QString strName;            // mount point, e.g. "/" or "/media/anna/STICK"
+    QString strDevice;          // mount source, e.g. "/dev/sdb1"
+    QString strFsType;          // e.g. "ext4", "vfat"
     UINT nType = DRIVE_UNKNOWN; // DRIVE_FIXED or DRIVE_REMOVABLE for listed drives
 };
 
@@ -27,12 +28,22 @@ struct DiskSpace
     ULONGLONG nFreeClusters = 0;    // f_bavail: what an unprivileged user may still write
 };
 
+struct CMountCache;
+
+// Only visible mounts count: a mount hidden by a later one on the same mount point (or lying
+// below a hidden one) is ignored. A partition's disk is found through /sys/class/block/NAME (its
+// parent when a "partition" file is present); NAME is the kernel name of the mount source after
+// following its links (/dev/mapper/x -> dm-0). Removable when /sys/block/DISK/removable is "1"
+// or the mount point lies under /media/ or /run/media/.
 class CDrives
 {
 public:
     // strRoot prefixes every system path read ("/proc/self/mountinfo" becomes
     // strRoot + "/proc/self/mountinfo"); empty means the real system.
     explicit CDrives(QString strRoot = {});
+    ~CDrives();
+    CDrives(const CDrives&) = delete;
+    CDrives& operator=(const CDrives&) = delete;
 
     // The process-wide instance over the real system.
     static const CDrives& System();
@@ -41,17 +52,21 @@ public:
     // optical mounts are left out. Read afresh on each call.
     std::vector<DriveInfo> List() const;
 
-    // GetDriveType of the mount holding strPath (the longest mount point that is a path prefix):
+    // GetDriveType of the mount holding strPath (the longest mount point that is a path prefix,
+    // compared by whole components after lexical clean-up; links are not followed):
     // DRIVE_FIXED, DRIVE_REMOVABLE, DRIVE_CDROM (optical), DRIVE_REMOTE (network file systems),
     // DRIVE_RAMDISK (tmpfs, ramfs), DRIVE_UNKNOWN (pseudo, FUSE, loop), DRIVE_NO_ROOT_DIR when
-    // the path is empty or not absolute.
+    // the path is empty or not absolute or no mount holds it.
+    // Cheap: served from a cached mount table that is read again when the kernel reports a
+    // change of the table, when a fake table file is replaced, or after two seconds.
+    // Thread-safe, like every other member.
     UINT GetDriveType(const QString& strPath) const;
 
     // The mount point holding strPath; empty when none does.
     QString GetDriveRoot(const QString& strPath) const;
 
     // Label of the drive's file system from /dev/disk/by-label (escapes such as "\x20" decoded);
-    // empty when it has none.
+    // empty when it has none or strDrive is not a mount point.
     QString GetVolumeLabel(const QString& strDrive) const;
 
     // statvfs of the path itself (not below strRoot: space is the real file system's).
@@ -59,6 +74,7 @@ public:
 
 private:
     QString m_strRoot;
+    std::unique_ptr<CMountCache> m_pCache;
 };
 
 } // namespace os
