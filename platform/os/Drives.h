@@ -56,8 +56,8 @@ public:
     // compared by whole components after lexical clean-up; links are not followed):
     // DRIVE_FIXED, DRIVE_REMOVABLE, DRIVE_CDROM (optical), DRIVE_REMOTE (network file systems,
     // sshfs and the like included; nbd), DRIVE_RAMDISK (tmpfs, ramfs, zram), DRIVE_UNKNOWN
-    // (pseudo, other FUSE, loop), DRIVE_NO_ROOT_DIR when
-    // the path is empty or not absolute or no mount holds it.
+    // (pseudo, other FUSE, loop), DRIVE_NO_ROOT_DIR when the path is empty or not absolute or
+    // no mount holds it.
     // Cheap: served from a cached mount table that is read again when the kernel reports a
     // change of the table, when a fake table file is replaced, or after two seconds.
     // Thread-safe, like every other member.
