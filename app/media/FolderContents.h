@@ -1,0 +1,52 @@
+#pragma once
+// What a folder node holds: the values the disc library keeps for the folder, the children
+// (owned through their list memberships) and an optional list of linked nodes (nodes of the
+// same tree that the folder refers to besides its children).
+//
+// Destruction deletes the linked list first, then empties the children, deleting every child
+// that no other list holds.
+
+#include "CFileNodeList.h"
+#include "os/WinTypes.h"
+
+#include <QString>
+
+#include <memory>
+
+class CFileNode;
+
+class FolderContents
+{
+public:
+    FolderContents();
+    ~FolderContents();
+
+    FolderContents(const FolderContents&) = delete;
+    FolderContents& operator=(const FolderContents&) = delete;
+
+    // First child whose long name equals strName without regard to case; null when none.
+    CFileNode* FindChildByName(const QString& strName) const;
+    // As FindChildByName; with bByPath the child's effective path is compared instead, exactly
+    // (local paths are case-sensitive here).
+    CFileNode* FindChild(const QString& strName, bool bByPath) const;
+    // True when a child other than pSkip has the short name (alt form when bAlt) strCandidate,
+    // compared exactly. Fills the children's short names on demand.
+    bool IsNameTaken(const QString& strCandidate, const CFileNode* pSkip, bool bAlt) const;
+
+    // Takes pNode out of the children; deletes it when no other list holds it. False when it is
+    // not a child.
+    bool RemoveChild(CFileNode* pNode);
+    // Removes, depth first, every file (and every folder left empty) that is on disc, or every
+    // one when bOnlyOnDisc is clear. A folder that still has children stays. Returns the number
+    // of nodes taken out, 0 when nothing was.
+    int RemoveNodes(bool bOnlyOnDisc);
+
+    // Numbers the children in list order, each with its subtree; returns the next free number.
+    INT AssignIds(INT nNext);
+
+    INT m_nFolderValue1 = 0;
+    DWORD m_nFolderValue2 = 0;
+    ULONGLONG m_nFolderValue3 = 0;
+    CFileNodeList m_children;
+    std::unique_ptr<NodeList<CFileNode>> m_pLinked;
+};
