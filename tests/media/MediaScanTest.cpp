@@ -1,5 +1,7 @@
 #include "media/MediaScan.h"
 
+#include "media/CFileNode.h"
+#include "media/CollectFiles.h"
 #include "media/MediaCache.h"
 #include "media/MediaTables.h"
 #include "os/Drives.h"
@@ -480,4 +482,70 @@ TEST(Drives, SystemDrivesAreReadableFolders)
         EXPECT_EQ(pItem->m_nType, MEDIA_DRIVE);
         EXPECT_TRUE(QFileInfo(pItem->m_strPath).isDir()) << pItem->m_strPath.toStdString();
     }
+}
+
+namespace
+{
+
+// A compilation node owned by its parent's children list (the root by the caller).
+CFileNode* AddNode(CFileNode& parent, const char* pszName, bool bFolder)
+{
+    auto pNode = std::make_unique<CFileNode>(1);
+    pNode->m_strName = QString::fromUtf8(pszName);
+    pNode->m_dwAttributes = bFolder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    pNode->m_pParent = &parent;
+    if (bFolder)
+        pNode->GetFolder(true);
+    parent.GetFolder(true)->m_children.AddTail(pNode.get());
+    return pNode.release();
+}
+
+} // namespace
+
+TEST(CollectFiles, NodeThenFilesThenFolders)
+{
+    CFileNode root(1);
+    root.m_strName = QStringLiteral("root");
+    root.m_dwAttributes = FILE_ATTRIBUTE_DIRECTORY;
+    AddNode(root, "a.jpg", false);
+    CFileNode* pTrip = AddNode(root, "Trip", true);
+    AddNode(*pTrip, "b.jpg", false);
+    CFileNode* pDay = AddNode(*pTrip, "Day", true);
+    AddNode(*pDay, "c.mts", false);
+    AddNode(*pTrip, "e.png", false);
+    AddNode(root, "d.jpg", false);
+    AddNode(root, "Empty", true);
+    CFileNode* pBare = AddNode(root, "NoContents", true);
+    pBare->m_pFolder.reset(); // a folder without its record holds nothing
+
+    NodeList<CFileNode> list;
+    CollectFiles(&root, list);
+    QStringList names;
+    std::vector<INT> counts;
+    for (POSITION pos = list.GetHeadPosition(); pos;)
+    {
+        const CFileNode* pNode = list.GetNext(pos);
+        names << pNode->m_strName;
+        counts.push_back(pNode->m_nListCount);
+    }
+    EXPECT_EQ(names.join(' '), QStringLiteral("root a.jpg d.jpg Trip b.jpg e.png Day c.mts Empty "
+                                              "NoContents"));
+    // One membership more each: the root had none, every other node its parent's.
+    EXPECT_EQ(counts.front(), 1);
+    EXPECT_TRUE(std::all_of(counts.begin() + 1, counts.end(), [](INT n) { return n == 2; }));
+
+    NodeList<CFileNode> single;
+    CollectFiles(pDay, single);
+    EXPECT_EQ(single.GetCount(), 2);
+    CollectFiles(nullptr, single);
+    EXPECT_EQ(single.GetCount(), 2);
+
+    // Give the memberships back so that the tree's own lists delete the nodes.
+    while (list.RemoveHead())
+    {
+    }
+    while (single.RemoveHead())
+    {
+    }
+    EXPECT_EQ(pDay->m_nListCount, 1);
 }
