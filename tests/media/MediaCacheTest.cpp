@@ -198,7 +198,7 @@ TEST_F(MediaCacheTest, RekeyMovesTheItem)
 TEST_F(MediaCacheTest, SamePointerFromManyThreads)
 {
     constexpr int kThreads = 8;
-    constexpr int kPaths = 300;
+    constexpr int kPaths = 2000;
     std::vector<QString> paths;
     for (int i = 0; i < kPaths; ++i)
         paths.push_back(Path("f") + QString::number(i) + QStringLiteral(".jpg"));
