@@ -170,21 +170,30 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
+        // With repetitions the mean stands for the benchmark, else its single run.
         for (const Run& run : runs)
         {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.error_occurred)
+                continue;
+            const std::string strName = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean")
+                m_means[strName] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration)
+                m_times[strName] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
     double Time(const std::string& strName) const
     {
+        if (const auto it = m_means.find(strName); it != m_means.end())
+            return it->second;
         const auto it = m_times.find(strName);
         return it == m_times.end() ? 0.0 : it->second;
     }
 
 private:
     std::map<std::string, double> m_times;
+    std::map<std::string, double> m_means;
 };
 
 } // namespace
