@@ -1,0 +1,42 @@
+# cmake -DLIBRARY=libpassvane.so [-DSANITIZE=address|thread] -P CheckLibrarySurface.cmake
+# Fails unless the library defines exactly the six ZEL_ exports and needs only libc (plus the
+# sanitizer runtimes in sanitizer builds).
+cmake_minimum_required(VERSION 3.25)
+find_program(NM nm REQUIRED)
+find_program(READELF readelf REQUIRED)
+
+execute_process(COMMAND ${NM} -D --defined-only --format=posix ${LIBRARY}
+    OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "(^|\n)[^ \n]+" names "${symbols}")
+list(TRANSFORM names STRIP)
+list(SORT names)
+set(expected ZEL_BlockCommand ZEL_CloseASPI32Device ZEL_GetASPI32SupportInfo
+    ZEL_GetMaximumTransferLength ZEL_OpenASPI32Device ZEL_SendASPI32Command)
+if(NOT names STREQUAL expected)
+    message(FATAL_ERROR "exported symbols differ:\n  got:      ${names}\n  expected: ${expected}")
+endif()
+
+execute_process(COMMAND ${READELF} -d ${LIBRARY} OUTPUT_VARIABLE dynamic RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "readelf failed on ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "Shared library: \\[[^]]+\\]" needed "${dynamic}")
+list(TRANSFORM needed REPLACE "Shared library: \\[([^]]+)\\]" "\\1")
+set(allowed "^libc\\.so\\.")
+if(SANITIZE STREQUAL "address")
+    set(allowed "^(libc|libasan|libubsan)\\.so\\.")
+elseif(SANITIZE STREQUAL "thread")
+    set(allowed "^(libc|libtsan)\\.so\\.")
+endif()
+foreach(library ${needed})
+    if(NOT library MATCHES "${allowed}")
+        message(FATAL_ERROR "libpassvane.so needs ${library}; only libc is allowed")
+    endif()
+endforeach()
+if(NOT "libc.so.6" IN_LIST needed)
+    message(FATAL_ERROR "libpassvane.so does not name libc.so.6 (needed: ${needed})")
+endif()
+message(STATUS "exports: ${names}; needed: ${needed}")
