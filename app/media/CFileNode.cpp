@@ -114,6 +114,9 @@ void SetParentOfChildren(FolderContents& folder, CFileNode* pParent)
         folder.m_children.GetNext(pos)->m_pParent = pParent;
 }
 
+// The queue of the outermost DeleteUnheld running on this thread; null when none runs.
+thread_local std::vector<CFileNode*>* t_pPendingDeletes = nullptr;
+
 [[noreturn]] void ThrowTooDeep()
 {
     throw CArchiveException(
@@ -161,6 +164,23 @@ void CFileNode::OnNodeCreated() {}
 void CFileNode::OnNodeReserved()
 {
     CFileNode::OnNodeCreated();
+}
+
+void CFileNode::DeleteUnheld(CFileNode* pNode)
+{
+    if (t_pPendingDeletes)
+    {
+        t_pPendingDeletes->push_back(pNode);
+        return;
+    }
+    std::vector<CFileNode*> pending{pNode};
+    t_pPendingDeletes = &pending;
+    while (!pending.empty())
+    {
+        const std::unique_ptr<CFileNode> pNext(pending.back());
+        pending.pop_back();
+    }
+    t_pPendingDeletes = nullptr;
 }
 
 DWORD CFileNode::BlocksForSize(ULONGLONG nSize)
@@ -390,81 +410,127 @@ void CFileNode::CopyFrom(const CFileNode& source)
 
 void CFileNode::Serialize(CArchive& ar)
 {
-    SerializeAt(ar, 1);
+    if (ar.IsStoring())
+        StoreAt(ar, 1);
+    else
+        LoadAt(ar, 1);
 }
 
-void CFileNode::SerializeAt(CArchive& ar, int nDepth)
+// The recursive functions keep their frames small (deep trees nest them thousands of times);
+// the fixed parts of a record are read and written outside them.
+namespace
 {
-    if (nDepth > kMaxArchiveDepth)
-        ThrowTooDeep();
-    if (ar.IsStoring())
-        StoreAt(ar, nDepth);
-    else
-        LoadAt(ar, nDepth);
+[[gnu::noinline]] void StoreRecord(CArchive& ar, const CFileNode& node)
+{
+    ar << node.m_nKind << node.m_nId << node.m_dwFlags;
+    ar << node.m_strName << node.m_strShortName << node.m_strAltName << node.m_strSourcePath;
+    ar << node.m_dwAttributes;
+    for (const FILETIME* pTime : {&node.m_ftCreation, &node.m_ftLastAccess, &node.m_ftLastWrite})
+        ar << pTime->dwLowDateTime << pTime->dwHighDateTime;
+    ar << node.m_nSize << node.m_nLocation << node.m_nBlocks;
+    ar << node.m_byGroup << BYTE(node.IsOnDisc() ? 1 : 0);
 }
+
+[[gnu::noinline]] void LoadRecord(CArchive& ar, CFileNode& node)
+{
+    node.m_dwFlags = 0;
+    ar >> node.m_nKind >> node.m_nId >> node.m_dwFlags;
+    ar >> node.m_strName >> node.m_strShortName >> node.m_strAltName >> node.m_strSourcePath;
+    ar >> node.m_dwAttributes;
+    for (FILETIME* pTime : {&node.m_ftCreation, &node.m_ftLastAccess, &node.m_ftLastWrite})
+        ar >> pTime->dwLowDateTime >> pTime->dwHighDateTime;
+    ar >> node.m_nSize >> node.m_nLocation >> node.m_nBlocks;
+    node.m_nBlockSize = CFileNode::kBlockBytes;
+    BYTE byOnDisc = 0;
+    ar >> node.m_byGroup >> byOnDisc;
+    node.SetOnDisc(byOnDisc != 0, false);
+    node.m_pParent = nullptr;
+}
+
+[[gnu::noinline]] void StoreExtents(CArchive& ar, const ExtentRecord& extents)
+{
+    ar << extents.m_nValue1 << extents.m_nValue2 << extents.m_nValue3 << extents.m_nValue4
+       << extents.m_nValue5 << extents.m_nValue6 << extents.m_nValue7;
+    ar << extents.m_nEntryCount;
+    for (DWORD i = 0; i < extents.m_nEntryCount; ++i)
+    {
+        const ExtentEntry& entry = extents.m_pEntries[i];
+        ar << entry.m_nValue1 << entry.m_nValue2 << entry.m_nValue3;
+    }
+}
+
+[[gnu::noinline]] void LoadExtents(CArchive& ar, ExtentRecord& extents)
+{
+    ar >> extents.m_nValue1 >> extents.m_nValue2 >> extents.m_nValue3 >> extents.m_nValue4 >>
+        extents.m_nValue5 >> extents.m_nValue6 >> extents.m_nValue7;
+    DWORD nEntries = 0;
+    ar >> nEntries;
+    extents.AdoptEntries(nullptr, 0);
+    // Grown as entries arrive, so a count the data does not back costs nothing.
+    std::vector<ExtentEntry> entries;
+    for (DWORD i = 0; i < nEntries; ++i)
+    {
+        ExtentEntry entry;
+        ar >> entry.m_nValue1 >> entry.m_nValue2 >> entry.m_nValue3;
+        entries.push_back(entry);
+    }
+    if (nEntries > 0)
+    {
+        auto pEntries = std::make_unique<ExtentEntry[]>(nEntries);
+        std::copy(entries.begin(), entries.end(), pEntries.get());
+        extents.AdoptEntries(std::move(pEntries), nEntries);
+    }
+}
+
+[[gnu::noinline]] void LoadFolderValues(CArchive& ar, FolderContents& folder)
+{
+    ar >> folder.m_nFolderValue1 >> folder.m_nFolderValue2 >> folder.m_nFolderValue3;
+}
+} // namespace
 
 void CFileNode::StoreAt(CArchive& ar, int nDepth)
 {
-    ar << m_nKind << m_nId << m_dwFlags;
-    ar << m_strName << m_strShortName << m_strAltName << m_strSourcePath;
-    ar << m_dwAttributes;
-    for (const FILETIME* pTime : {&m_ftCreation, &m_ftLastAccess, &m_ftLastWrite})
-        ar << pTime->dwLowDateTime << pTime->dwHighDateTime;
-    ar << m_nSize << m_nLocation << m_nBlocks;
-    ar << m_byGroup << BYTE(IsOnDisc() ? 1 : 0);
-
+    if (nDepth > kMaxArchiveDepth)
+        ThrowTooDeep();
+    StoreRecord(ar, *this);
     if (IsDirectory())
     {
         FolderContents* pFolder = GetFolder(true);
         if (!pFolder)
             return;
         ar << pFolder->m_nFolderValue1 << pFolder->m_nFolderValue2 << pFolder->m_nFolderValue3;
-        // The count and the children written must agree.
-        const std::lock_guard lock(pFolder->m_children.GetLock());
-        ar.WriteCount(static_cast<DWORD>(pFolder->m_children.GetCount()));
-        POSITION pos = pFolder->m_children.GetHeadPosition();
-        while (pos)
-            pFolder->m_children.GetNext(pos)->SerializeAt(ar, nDepth + 1);
+        // The count and the children written must agree: take them in one step. Only this
+        // folder's lock is held, never a chain of them down the tree.
+        std::vector<CFileNode*> children;
+        {
+            const std::lock_guard lock(pFolder->m_children.GetLock());
+            children.reserve(static_cast<std::size_t>(pFolder->m_children.GetCount()));
+            POSITION pos = pFolder->m_children.GetHeadPosition();
+            while (pos)
+                children.push_back(pFolder->m_children.GetNext(pos));
+        }
+        ar.WriteCount(static_cast<DWORD>(children.size()));
+        for (CFileNode* pChild : children)
+            pChild->StoreAt(ar, nDepth + 1);
     }
-
     if (HasExtentRecord())
     {
-        const ExtentRecord* pExtents = GetExtents(true);
-        if (!pExtents)
-            return;
-        ar << pExtents->m_nValue1 << pExtents->m_nValue2 << pExtents->m_nValue3
-           << pExtents->m_nValue4 << pExtents->m_nValue5 << pExtents->m_nValue6
-           << pExtents->m_nValue7;
-        ar << pExtents->m_nEntryCount;
-        for (DWORD i = 0; i < pExtents->m_nEntryCount; ++i)
-        {
-            const ExtentEntry& entry = pExtents->m_pEntries[i];
-            ar << entry.m_nValue1 << entry.m_nValue2 << entry.m_nValue3;
-        }
+        if (const ExtentRecord* pExtents = GetExtents(true))
+            StoreExtents(ar, *pExtents);
     }
 }
 
 void CFileNode::LoadAt(CArchive& ar, int nDepth)
 {
-    m_dwFlags = 0;
-    ar >> m_nKind >> m_nId >> m_dwFlags;
-    ar >> m_strName >> m_strShortName >> m_strAltName >> m_strSourcePath;
-    ar >> m_dwAttributes;
-    for (FILETIME* pTime : {&m_ftCreation, &m_ftLastAccess, &m_ftLastWrite})
-        ar >> pTime->dwLowDateTime >> pTime->dwHighDateTime;
-    ar >> m_nSize >> m_nLocation >> m_nBlocks;
-    m_nBlockSize = kBlockBytes;
-    BYTE byOnDisc = 0;
-    ar >> m_byGroup >> byOnDisc;
-    SetOnDisc(byOnDisc != 0, false);
-    m_pParent = nullptr;
-
+    if (nDepth > kMaxArchiveDepth)
+        ThrowTooDeep();
+    LoadRecord(ar, *this);
     if (IsDirectory())
     {
         FolderContents* pFolder = GetFolder(true);
         if (!pFolder)
             return;
-        ar >> pFolder->m_nFolderValue1 >> pFolder->m_nFolderValue2 >> pFolder->m_nFolderValue3;
+        LoadFolderValues(ar, *pFolder);
         const DWORD nChildren = ar.ReadCount();
         // One child at a time: the count alone reserves nothing. Children loaded before a
         // failure stay attached.
@@ -473,7 +539,7 @@ void CFileNode::LoadAt(CArchive& ar, int nDepth)
             for (DWORD i = 0; i < nChildren; ++i)
             {
                 auto pChild = std::make_unique<CFileNode>(0);
-                pChild->SerializeAt(ar, nDepth + 1);
+                pChild->LoadAt(ar, nDepth + 1);
                 pFolder->m_children.AddTail(pChild.get());
                 pChild.release(); // the list holds it now
             }
@@ -485,31 +551,9 @@ void CFileNode::LoadAt(CArchive& ar, int nDepth)
         }
         SetParentOfChildren(*pFolder, this);
     }
-
     if (HasExtentRecord())
     {
-        ExtentRecord* pExtents = GetExtents(true);
-        if (!pExtents)
-            return;
-        ar >> pExtents->m_nValue1 >> pExtents->m_nValue2 >> pExtents->m_nValue3 >>
-            pExtents->m_nValue4 >> pExtents->m_nValue5 >> pExtents->m_nValue6 >>
-            pExtents->m_nValue7;
-        DWORD nEntries = 0;
-        ar >> nEntries;
-        pExtents->AdoptEntries(nullptr, 0);
-        // Grown as entries arrive, so a count the data does not back costs nothing.
-        std::vector<ExtentEntry> entries;
-        for (DWORD i = 0; i < nEntries; ++i)
-        {
-            ExtentEntry entry;
-            ar >> entry.m_nValue1 >> entry.m_nValue2 >> entry.m_nValue3;
-            entries.push_back(entry);
-        }
-        if (nEntries > 0)
-        {
-            auto pEntries = std::make_unique<ExtentEntry[]>(nEntries);
-            std::copy(entries.begin(), entries.end(), pEntries.get());
-            pExtents->AdoptEntries(std::move(pEntries), nEntries);
-        }
+        if (ExtentRecord* pExtents = GetExtents(true))
+            LoadExtents(ar, *pExtents);
     }
 }

@@ -78,6 +78,11 @@ public:
     INT GetLocation() const { return m_nLocation; }
     void SetLocation(INT nLocation) { m_nLocation = nLocation; }
 
+    // Deletes a node whose last list membership just went. Deletions it causes in turn (the
+    // node's children) are queued and done one after another, so that deleting a deep tree
+    // does not nest one call per level.
+    static void DeleteUnheld(CFileNode* pNode);
+
     // Blocks of 2048 bytes that nSize bytes occupy.
     static DWORD BlocksForSize(ULONGLONG nSize);
 
@@ -143,7 +148,6 @@ public:
     QString m_strOriginKey;
 
 private:
-    void SerializeAt(CArchive& ar, int nDepth);
     void StoreAt(CArchive& ar, int nDepth);
     void LoadAt(CArchive& ar, int nDepth);
     QString NamePart(int nNameMode);

@@ -17,6 +17,6 @@ void CFileNodeList::RemoveAll()
     while (CFileNode* pNode = RemoveHead(&nRemaining))
     {
         if (nRemaining == 0)
-            const std::unique_ptr<CFileNode> pOrphan(pNode); // no list holds it any more
+            CFileNode::DeleteUnheld(pNode);
     }
 }

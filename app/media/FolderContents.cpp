@@ -16,13 +16,28 @@ void TakeOut(CFileNodeList& children, POSITION pos, CFileNode* pChild)
         nRemaining = --pChild->m_nListCount;
     }
     if (nRemaining == 0)
-        const std::unique_ptr<CFileNode> pOrphan(pChild);
+        CFileNode::DeleteUnheld(pChild);
 }
 } // namespace
 
 FolderContents::FolderContents() = default;
 
-FolderContents::~FolderContents() = default;
+FolderContents::~FolderContents()
+{
+    // The linked list counts its memberships like every list: it gives them back before it goes,
+    // so that a linked node no other list holds is deleted rather than lost, and one the children
+    // still hold is deleted with them.
+    if (m_pLinked)
+    {
+        INT nRemaining = 0;
+        while (CFileNode* pNode = m_pLinked->RemoveHead(&nRemaining))
+        {
+            if (nRemaining == 0)
+                CFileNode::DeleteUnheld(pNode);
+        }
+        m_pLinked.reset();
+    }
+}
 
 CFileNode* FolderContents::FindChildByName(const QString& strName) const
 {
@@ -69,7 +84,7 @@ bool FolderContents::RemoveChild(CFileNode* pNode)
     if (!m_children.Remove(pNode, &nRemaining))
         return false;
     if (nRemaining == 0)
-        const std::unique_ptr<CFileNode> pOrphan(pNode);
+        CFileNode::DeleteUnheld(pNode);
     return true;
 }
 

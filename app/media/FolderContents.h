@@ -3,8 +3,8 @@
 // (owned through their list memberships) and an optional list of linked nodes (nodes of the
 // same tree that the folder refers to besides its children).
 //
-// Destruction deletes the linked list first, then empties the children, deleting every child
-// that no other list holds.
+// Destruction empties the linked list first (each linked node loses that membership) and deletes
+// it, then empties the children; every node whose last membership went is deleted.
 
 #include "CFileNodeList.h"
 #include "os/WinTypes.h"
