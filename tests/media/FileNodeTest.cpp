@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -463,6 +464,23 @@ TEST(FileNodeTest, LinkedNodesAreReleasedWithTheirFolder)
         EXPECT_EQ(pBoth->m_nListCount, 2);
     }
     EXPECT_EQ(nDeaths, 3) << "each deleted once, none lost";
+}
+
+TEST(FileNodeTest, DeletingAVeryDeepTreeDoesNotNestPerLevel)
+{
+    // Deleted on a thread with a small stack: one destructor frame per level would overflow it.
+    constexpr int kLevels = 50000;
+    int nDeaths = 0;
+    auto pRoot = Dir("\\");
+    CFileNode* pLevel = pRoot.get();
+    for (int i = 0; i < kLevels; ++i)
+        pLevel =
+            Add(*pLevel, std::make_unique<TrackedNode>(&nDeaths, "d", FILE_ATTRIBUTE_DIRECTORY));
+    std::unique_ptr<QThread> pThread(QThread::create([&] { pRoot.reset(); }));
+    pThread->setStackSize(512 * 1024);
+    pThread->start();
+    ASSERT_TRUE(pThread->wait());
+    EXPECT_EQ(nDeaths, kLevels);
 }
 
 // ---- copying ----
