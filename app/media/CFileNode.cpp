@@ -4,9 +4,11 @@
 #include "ShortName.h"
 #include "os/Drives.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <limits>
 #include <new>
+#include <vector>
 
 // The disc library reads the members by position: they must come in exactly this order.
 #pragma GCC diagnostic push

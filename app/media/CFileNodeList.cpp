@@ -2,8 +2,6 @@
 
 #include "CFileNode.h"
 
-#include <memory>
-
 CFileNodeList::CFileNodeList() = default;
 
 CFileNodeList::~CFileNodeList()

@@ -2,8 +2,6 @@
 
 #include "CFileNode.h"
 
-#include <memory>
-
 namespace
 {
 // Takes the child at pos out of the list; deletes it when that was its last membership.
