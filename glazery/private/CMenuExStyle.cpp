@@ -6,6 +6,14 @@
 #include <QPointer>
 #include <QStyleOptionMenuItem>
 
+namespace
+{
+
+// SM_CXMENUCHECK - 1 at 96 dpi.
+constexpr int s_nCheckMarkWidth = 14;
+
+} // namespace
+
 CMenuExStyle* CMenuExStyle::Instance()
 {
     static QPointer<CMenuExStyle> s_pStyle;
@@ -31,7 +39,11 @@ QSize CMenuExStyle::sizeFromContents(ContentsType type, const QStyleOption* pOpt
     MEASUREITEMSTRUCT mis;
     mis.itemData = &record;
     const_cast<CMenuEx*>(pMenu)->MeasureItem(&mis);
-    return QSize(static_cast<int>(mis.itemWidth), static_cast<int>(mis.itemHeight));
+    // The system widens every owner-drawn item by its check-mark width, which leaves room for the
+    // larger bold caption of a checked item. A separator leaves its width unset: the menu lays
+    // out only items with a size and widens them all to its column anyway.
+    const int nWidth = mis.itemWidth ? static_cast<int>(mis.itemWidth) + s_nCheckMarkWidth : 1;
+    return QSize(nWidth, static_cast<int>(mis.itemHeight));
 }
 
 int CMenuExStyle::pixelMetric(PixelMetric metric, const QStyleOption* pOption,
