@@ -133,7 +133,8 @@ void CRcButton::Draw(QPainter& graphics, CSize offset, CSize textOffset)
         if (m_nID == SC_CLOSE)
         {
             // The source is the normal image's size, so a larger disabled image is cropped.
-            const QRectF rcSource(0, 0, m_pImgNormal->width(), m_pImgNormal->height());
+            const QImage* pSize = m_pImgNormal ? m_pImgNormal : pImage;
+            const QRectF rcSource(0, 0, pSize->width(), pSize->height());
             graphics.drawImage(rcDest, ApplyCloseKey(*pImage), rcSource);
         }
         else
