@@ -33,6 +33,21 @@ protected:
     static int Alpha(const QImage& img, int x, int y) { return qAlpha(img.pixel(x, y)); }
 };
 
+class CPaintCounter : public QObject
+{
+public:
+    explicit CPaintCounter(int* pCount) : m_pCount(pCount) {}
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Paint)
+            ++*m_pCount;
+        return false;
+    }
+
+private:
+    int* m_pCount;
+};
+
 class CTestDialog : public CSkinDialog
 {
 public:
@@ -69,6 +84,7 @@ TEST_F(ShadowFollow, FollowsMovesMaximiseRestoreAndHide)
 {
     CTestDialog dlg;
     dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     QWidget* pShadow = ShadowWindow(&dlg);
     ASSERT_NE(pShadow, nullptr);
     auto followed = [&]
@@ -79,7 +95,12 @@ TEST_F(ShadowFollow, FollowsMovesMaximiseRestoreAndHide)
 
     dlg.showMaximized();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !pShadow->isVisible(); }));
+    // Repainting the maximised dialog keeps its shadow hidden.
+    int nPaints = 0;
+    CPaintCounter counter(&nPaints);
+    dlg.installEventFilter(&counter);
     dlg.repaint();
+    EXPECT_GT(nPaints, 0);
     EXPECT_FALSE(pShadow->isVisible());
     EXPECT_FALSE(dlg.m_shadow.GetStatus() & CSoftShadow::SHADOW_VISIBLE);
 
