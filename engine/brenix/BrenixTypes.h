@@ -22,6 +22,30 @@ constexpr int BX_ABORTED = 0x61;     // aborted by the user
 constexpr int BX_NOT_READY = 0x1002; // drive not yet ready
 constexpr int BX_NO_MEDIUM = 0x1015; // no medium in the drive
 
+// Failures of the engine's own (every other non-zero code is a failure too).
+constexpr int BX_ERR_NOT_INITIALIZED = 0x1001; // Init has not run, or Deinit has
+constexpr int BX_ERR_INVALID_DEVICE = 0x1004;  // no such device, burn group or writer
+constexpr int BX_ERR_DEVICE_IN_USE = 0x1005;   // another program holds the drive
+constexpr int BX_ERR_BUSY = 0x1006;            // a burn or an erase runs on the drive
+constexpr int BX_ERR_MEDIUM = 0x1008;          // the medium cannot be read or used
+constexpr int BX_ERR_NOT_ERASABLE = 0x1009;    // a write-once medium
+constexpr int BX_ERR_LOCKED = 0x100A;          // the tray is locked (LockUnit)
+constexpr int BX_ERR_NO_SPACE = 0x100B;        // the session does not fit; nothing was written
+constexpr int BX_ERR_WRITE = 0x100C;           // writing failed; earlier sessions stay readable
+constexpr int BX_ERR_READ = 0x100D;            // reading the medium failed
+constexpr int BX_ERR_SOURCE = 0x100E;          // a source file is missing or unreadable
+constexpr int BX_ERR_NAME = 0x100F;            // a name cannot be recorded
+constexpr int BX_ERR_INVALID_ARGUMENT = 0x1010;
+constexpr int BX_ERR_SEQUENCE = 0x1011;  // e.g. BurnProcess without a successful Init
+constexpr int BX_ERR_LIBRARY = 0x1012;   // libburn / libisofs / libisoburn refused
+constexpr int BX_ERR_ABORTED = 0x1013;   // stopped by AbortBurn after an error
+constexpr int BX_ERR_DISC_FULL = 0x1014; // a write-once medium with no room left
+
+// Init flags: the program passes BX_INIT_DEFAULT. BX_INIT_EMULATED_ONLY leaves real drives
+// alone (no bus scan), for tests and for machines where scanning is unwanted.
+constexpr DWORD BX_INIT_DEFAULT = 0x80;
+constexpr DWORD BX_INIT_EMULATED_ONLY = 0x100;
+
 // MMC profile numbers, plus two class codes of the engine's own.
 using MMC_MEDIUM_TYPE = std::uint32_t;
 constexpr MMC_MEDIUM_TYPE MMC_MEDIUM_NONE = 0x00;
@@ -169,8 +193,9 @@ static_assert(offsetof(STATUS_CALLBACK_PARAM, dwDone) == 12);
 static_assert(offsetof(STATUS_CALLBACK_PARAM, dwTotal) == 16);
 
 // Status codes the program tells apart; every other code carries progress as done of total.
-constexpr DWORD BX_STATUS_CLOSING = 10; // closing the track or session
-constexpr DWORD BX_STATUS_WRITING = 13; // writing started; cancelling is allowed
+constexpr DWORD BX_STATUS_CLOSING = 10;  // closing the track or session
+constexpr DWORD BX_STATUS_PROGRESS = 12; // writing: done of total sectors
+constexpr DWORD BX_STATUS_WRITING = 13;  // writing started; cancelling is allowed
 constexpr DWORD BX_STATUS_FINISHED = 14;
 constexpr DWORD BX_STATUS_PHASE = 22; // a phase without progress
 
@@ -185,5 +210,8 @@ struct ERROR_CALLBACK_PARAM
 // Status callback: the result BX_ABORTED asks the engine to stop. Error callback: returns 0.
 using STATUS_CALLBACK = int (*)(STATUS_CALLBACK_PARAM param);
 using ERROR_CALLBACK = int (*)(const ERROR_CALLBACK_PARAM& param);
+
+// A medium arrived in (bArrival) or left a writer; called on the engine's event thread.
+using MEDIA_EVENT_CALLBACK = void (*)(void* pContext, BX_DEVICE_TYPE dev, bool bArrival);
 
 } // namespace brenix

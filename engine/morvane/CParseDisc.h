@@ -5,7 +5,7 @@
 
 #include <QObject>
 
-#include <memory>
+#include <vector>
 
 class CFileNode;
 
@@ -20,18 +20,19 @@ public:
     CParseDisc(const CParseDisc&) = delete;
     CParseDisc& operator=(const CParseDisc&) = delete;
 
-    // The program passes (writer, -1).
+    // Chooses the drive. nSession -1 reads the newest session, the only one supported.
     int Init(brenix::BX_DEVICE_TYPE dev, int nSession);
-    // Fills pRoot with the disc's tree; 0 = ok.
+    // Appends the newest session's tree to pRoot (a folder): the same nodes as ExpolerDisc.
     int Parse(CFileNode* pRoot);
-    // Reads nBytes (a multiple of 2048) of the file of pNode from byte nOffset into pBuffer;
-    // *pRead receives the bytes read. 0 = ok.
+    // Reads up to nBytes (a multiple of 2048) of the file of pNode, from byte nOffset, straight
+    // from the medium into pBuffer. *pRead receives the file bytes read: nBytes, or less at the
+    // end of the file (0 from the end on). BX_ERR_READ when the medium cannot be read there.
     int Read(CFileNode* pNode, void* pBuffer, DWORD nBytes, ULONGLONG nOffset, DWORD* pRead);
 
 private:
-    struct Impl;
     QObject* m_pOwner = nullptr;
-    std::unique_ptr<Impl> m_pImpl;
+    brenix::BX_DEVICE_TYPE m_nDevice = -1;
+    std::vector<char> m_bounce; // for reads that start inside a block
 };
 
 } // namespace morvane

@@ -1,0 +1,79 @@
+#pragma once
+// The running engine: the device table, the burn groups, the media event queue and the
+// libraries' lifetime. One instance exists between Init and Deinit. Operations reach it through
+// a CBurnEngine::CUse, which Deinit waits for, so no operation outlives the libraries.
+
+#include "BrenixTypes.h"
+
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace brenix
+{
+
+class CDriveDevice;
+class CMediaEventQueue;
+
+class CBurnEngine
+{
+public:
+    // The engine while one operation uses it; false when the engine is not running.
+    class CUse
+    {
+    public:
+        CUse();
+        ~CUse();
+        CUse(const CUse&) = delete;
+        CUse& operator=(const CUse&) = delete;
+        explicit operator bool() const { return m_pEngine != nullptr; }
+        CBurnEngine* operator->() const { return m_pEngine; }
+
+    private:
+        CBurnEngine* m_pEngine = nullptr;
+    };
+
+    static int Start(DWORD dwFlags, const char* pszWriters);
+    static int Stop();
+
+    // Every call into libburn, libisofs or libisoburn holds this lock: the libraries keep
+    // process-wide lists (drives, emulation records, messages) that are not safe for
+    // concurrent callers.
+    static std::unique_lock<std::recursive_mutex> LockLibrary();
+    // Takes the libraries' pending messages; returns the text of the most severe one of
+    // severity SORRY or above (empty when none).
+    static QString TakeLibraryMessages();
+
+    ~CBurnEngine();
+    CBurnEngine(const CBurnEngine&) = delete;
+    CBurnEngine& operator=(const CBurnEngine&) = delete;
+
+    int DeviceCount() const { return static_cast<int>(m_devices.size()); }
+    // Null for an index outside the table.
+    CDriveDevice* Device(BX_DEVICE_TYPE dev) const;
+    CMediaEventQueue& Events() { return *m_pEvents; }
+
+    int AddGroup(GROUP_TYPE group);
+    int RemoveGroup(GROUP_TYPE group);
+    int AddWriter(GROUP_TYPE group, BX_DEVICE_TYPE dev);
+    int RemoveAllWriters(GROUP_TYPE group);
+    int WriterCount(GROUP_TYPE group);
+    BX_DEVICE_TYPE Writer(GROUP_TYPE group, int nIndex);
+    // True when dev belongs to group.
+    bool HasWriter(GROUP_TYPE group, BX_DEVICE_TYPE dev);
+
+private:
+    CBurnEngine();
+    void ScanRealDrives();
+    void AddEmulatedWriters(const QString& strSpec);
+
+    std::vector<std::unique_ptr<CDriveDevice>> m_devices;
+    std::unique_ptr<CMediaEventQueue> m_pEvents;
+    std::mutex m_groupMutex;
+    std::map<GROUP_TYPE, std::vector<BX_DEVICE_TYPE>> m_groups;
+};
+
+} // namespace brenix

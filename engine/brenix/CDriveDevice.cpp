@@ -1,0 +1,428 @@
+#include "CDriveDevice.h"
+
+#include "CBurnEngine.h"
+#include "CMediaEventQueue.h"
+#include "MediumTable.h"
+#include "private/LibBurnia.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace brenix
+{
+
+namespace
+{
+
+// libisoburn acquire flags: do not copy ACLs or extended attributes of local files.
+constexpr int kAcquireNoAcl = 32;
+constexpr int kAcquireNoXattr = 64;
+constexpr int kAcquireLoad = 1;
+
+constexpr auto kErasePoll = std::chrono::milliseconds(100);
+
+} // namespace
+
+CDriveDevice::CDriveDevice(BX_DEVICE_TYPE dev, Identity identity)
+    : m_nDevice(dev), m_identity(std::move(identity))
+{
+}
+
+CDriveDevice::~CDriveDevice()
+{
+    JoinErase();
+    const std::lock_guard lock(m_mutex);
+    ReleaseGrabLocked(false);
+}
+
+void CDriveDevice::JoinErase()
+{
+    std::thread thread;
+    {
+        const std::lock_guard lock(m_mutex);
+        thread = std::move(m_eraseThread);
+    }
+    if (thread.joinable())
+        thread.join();
+}
+
+int CDriveDevice::GrabLocked(bool bLoad, burn::burn_drive** ppDrive)
+{
+    if (m_pInfos)
+    {
+        *ppDrive = m_pInfos[0].drive;
+        return BX_OK;
+    }
+    int nLockFd = -1;
+    if (m_identity.kind == Kind::Emulated)
+    {
+        if (m_bTrayOpen)
+            return BX_NO_MEDIUM;
+        // libburn does not lock image files; an exclusive flock keeps a second Lumarch (or
+        // anything else that locks) from writing the same image at the same time.
+        const QByteArray path = m_identity.strImagePath.toLocal8Bit();
+        nLockFd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (nLockFd < 0)
+            return BX_ERR_MEDIUM;
+        if (::flock(nLockFd, LOCK_EX | LOCK_NB) != 0)
+        {
+            const int nErrno = errno;
+            ::close(nLockFd);
+            return nErrno == EWOULDBLOCK ? BX_ERR_DEVICE_IN_USE : BX_ERR_MEDIUM;
+        }
+    }
+    burn_drive_info* pInfos = nullptr;
+    int nResult = 0;
+    {
+        const auto lock = CBurnEngine::LockLibrary();
+        QByteArray address = m_identity.address;
+        nResult = isoburn_drive_aquire(
+            &pInfos, address.data(), kAcquireNoAcl | kAcquireNoXattr | (bLoad ? kAcquireLoad : 0));
+        if (nResult <= 0)
+            CBurnEngine::TakeLibraryMessages();
+    }
+    if (nResult <= 0 || !pInfos)
+    {
+        if (nLockFd >= 0)
+            ::close(nLockFd);
+        if (m_identity.kind == Kind::Emulated)
+            return BX_ERR_MEDIUM;
+        // A real drive that cannot be opened is held by someone else (O_EXCL) or gone.
+        return nResult == 0 ? BX_ERR_INVALID_DEVICE : BX_ERR_DEVICE_IN_USE;
+    }
+    m_pInfos = pInfos;
+    m_nLockFd = nLockFd;
+    *ppDrive = m_pInfos[0].drive;
+    return BX_OK;
+}
+
+void CDriveDevice::ReleaseGrabLocked(bool bEject)
+{
+    if (m_pInfos)
+    {
+        const auto lock = CBurnEngine::LockLibrary();
+        isoburn_drive_release(m_pInfos[0].drive, bEject ? 1 : 0);
+        burn_drive_info_free(m_pInfos);
+        m_pInfos = nullptr;
+        CBurnEngine::TakeLibraryMessages();
+    }
+    if (m_nLockFd >= 0)
+    {
+        ::close(m_nLockFd);
+        m_nLockFd = -1;
+    }
+}
+
+void CDriveDevice::ReleaseLocked(bool bForce)
+{
+    if (bForce || m_nHolds == 0)
+        ReleaseGrabLocked(false);
+}
+
+void CDriveDevice::SetClaimLocked(Claim claim)
+{
+    if (claim != Claim::None)
+        m_nAbortReason.store(0);
+    m_claim = claim;
+    if (claim == Claim::None)
+        m_cvClaim.notify_all();
+}
+
+CDriveDevice::Medium CDriveDevice::ReadMediumLocked()
+{
+    Medium medium;
+    burn::burn_drive* pDrive = m_pInfos ? m_pInfos[0].drive : nullptr;
+    if (!pDrive)
+    {
+        medium.nResult = BX_ERR_LIBRARY;
+        return medium;
+    }
+    const bool bEmulated = m_identity.kind == Kind::Emulated;
+    const auto lock = CBurnEngine::LockLibrary();
+
+    int nProfile = 0;
+    char szProfile[80] = {};
+    burn_disc_get_profile(pDrive, &nProfile, szProfile);
+    medium.nProfile = bEmulated ? m_identity.nEmulatedProfile : static_cast<DWORD>(nProfile);
+    const burn_disc_status status = isoburn_disc_get_status(pDrive);
+    switch (status)
+    {
+    case BURN_DISC_EMPTY:
+        medium.nResult = BX_NO_MEDIUM;
+        return medium;
+    case BURN_DISC_UNREADY:
+        medium.nResult = BX_NOT_READY;
+        return medium;
+    case BURN_DISC_UNGRABBED:
+        medium.nResult = BX_ERR_LIBRARY;
+        return medium;
+    case BURN_DISC_UNSUITABLE:
+        medium.nResult = BX_ERR_MEDIUM;
+        medium.bPresent = true;
+        medium.byStatus = 3;
+        return medium;
+    case BURN_DISC_BLANK:
+        medium.byStatus = 0;
+        break;
+    case BURN_DISC_APPENDABLE:
+        medium.byStatus = 1;
+        break;
+    case BURN_DISC_FULL:
+        medium.byStatus = 2;
+        break;
+    }
+    medium.nResult = BX_OK;
+    medium.bPresent = true;
+
+    int nLba = 0;
+    int nNwa = 0;
+    const bool bNwa = status != BURN_DISC_FULL &&
+                      isoburn_disc_track_lba_nwa(pDrive, nullptr, 0, &nLba, &nNwa) == 1 &&
+                      nNwa >= 0;
+    medium.nNextWritable = bNwa ? static_cast<DWORD>(nNwa) : 0;
+
+    if (isoburn_toc_disc* pToc = isoburn_toc_drive_get_disc(pDrive))
+    {
+        int nSessions = 0;
+        isoburn_toc_session** ppSessions = isoburn_toc_disc_get_sessions(pToc, &nSessions);
+        DWORD nTrackNumber = 0;
+        for (int s = 0; ppSessions && s < nSessions; ++s)
+        {
+            SESSION_INFO session;
+            session.dwNumber = static_cast<DWORD>(s + 1);
+            session.dwBlocks =
+                static_cast<DWORD>(std::max(isoburn_toc_session_get_sectors(ppSessions[s]), 0));
+            int nTracks = 0;
+            isoburn_toc_track** ppTracks = isoburn_toc_session_get_tracks(ppSessions[s], &nTracks);
+            for (int t = 0; ppTracks && t < nTracks; ++t)
+            {
+                burn_toc_entry entry;
+                std::memset(&entry, 0, sizeof(entry));
+                isoburn_toc_track_get_entry(ppTracks[t], &entry);
+                TRACK_INFO track;
+                track.dwNumber = ++nTrackNumber;
+                track.dwSession = session.dwNumber;
+                track.dwStart = static_cast<DWORD>(std::max(entry.start_lba, 0));
+                track.dwBlocks = static_cast<DWORD>(std::max(entry.track_blocks, 0));
+                if (t == 0)
+                    session.dwStart = track.dwStart;
+                medium.tracks.push_back(track);
+            }
+            medium.sessions.push_back(session);
+        }
+        isoburn_toc_disc_free(pToc);
+    }
+
+    if (bEmulated)
+    {
+        medium.nCapacity = m_identity.nEmulatedCapacity;
+    }
+    else if (status == BURN_DISC_FULL)
+    {
+        int nCapacity = 0;
+        if (burn_get_read_capacity(pDrive, &nCapacity, 0) > 0 && nCapacity > 0)
+            medium.nCapacity = static_cast<DWORD>(nCapacity);
+    }
+    else
+    {
+        const off_t nAvailable = isoburn_disc_available_space(pDrive, nullptr);
+        medium.nCapacity =
+            medium.nNextWritable + static_cast<DWORD>(std::max<off_t>(nAvailable, 0) / 2048);
+    }
+    if (status != BURN_DISC_FULL && medium.nCapacity > medium.nNextWritable)
+        medium.nFree = medium.nCapacity - medium.nNextWritable;
+    if (status == BURN_DISC_FULL)
+        medium.nRecorded = medium.nCapacity;
+    else if (status == BURN_DISC_APPENDABLE)
+        medium.nRecorded = medium.nNextWritable;
+    // A write-once medium without room left takes no further session.
+    if (bEmulated && status == BURN_DISC_APPENDABLE && medium.nFree == 0 &&
+        !IsRewritableProfile(medium.nProfile))
+        medium.byStatus = 2;
+
+    medium.bErasable =
+        bEmulated ? IsRewritableProfile(medium.nProfile)
+                  : (isoburn_disc_erasable(pDrive) != 0 || IsOverwritableProfile(medium.nProfile));
+    CBurnEngine::TakeLibraryMessages();
+    m_lastMedium = medium;
+    return medium;
+}
+
+CDriveDevice::Medium CDriveDevice::Query()
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_claim != Claim::None)
+    {
+        Medium medium = m_lastMedium;
+        medium.nResult = BX_NOT_READY;
+        medium.bPresent = true;
+        return medium;
+    }
+    burn::burn_drive* pDrive = nullptr;
+    const int nGrab = GrabLocked(false, &pDrive);
+    if (nGrab != BX_OK)
+    {
+        Medium medium;
+        medium.nResult = nGrab;
+        return medium;
+    }
+    Medium medium = ReadMediumLocked();
+    ReleaseLocked(false);
+    return medium;
+}
+
+int CDriveDevice::LockUnit(bool bLock)
+{
+    const std::lock_guard lock(m_mutex);
+    if (bLock)
+    {
+        ++m_nHolds;
+        if (m_claim != Claim::None)
+            return BX_OK;
+        burn::burn_drive* pDrive = nullptr;
+        return GrabLocked(false, &pDrive);
+    }
+    if (m_nHolds == 0)
+        return BX_OK;
+    if (--m_nHolds == 0 && m_claim == Claim::None)
+        ReleaseLocked(false);
+    return BX_OK;
+}
+
+int CDriveDevice::OpenTray(bool bOpen, CMediaEventQueue& events)
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_claim != Claim::None)
+        return BX_ERR_BUSY;
+    if (m_nHolds > 0)
+        return BX_ERR_LOCKED;
+    if (m_identity.kind == Kind::Emulated)
+    {
+        // The tray toggles: open takes the medium out, the next use of the tray puts it back.
+        if (!m_bTrayOpen && bOpen)
+        {
+            ReleaseGrabLocked(false);
+            m_bTrayOpen = true;
+            events.Post(m_nDevice, false);
+        }
+        else if (m_bTrayOpen)
+        {
+            m_bTrayOpen = false;
+            events.Post(m_nDevice, true);
+        }
+        return BX_OK;
+    }
+    burn::burn_drive* pDrive = nullptr;
+    const int nGrab = GrabLocked(!bOpen, &pDrive);
+    if (nGrab != BX_OK)
+        return nGrab;
+    ReleaseGrabLocked(bOpen);
+    return BX_OK;
+}
+
+int CDriveDevice::StartErase(ZEL_ERASE_TYPE nType, ERASE_INFO& info)
+{
+    if (nType != ZEL_ERASE_FAST)
+        return BX_ERR_INVALID_ARGUMENT;
+    std::thread previous;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_claim != Claim::None)
+            return BX_ERR_BUSY;
+        burn::burn_drive* pDrive = nullptr;
+        const int nGrab = GrabLocked(false, &pDrive);
+        if (nGrab != BX_OK)
+            return nGrab;
+        const Medium medium = ReadMediumLocked();
+        if (medium.nResult != BX_OK || !medium.bErasable)
+        {
+            ReleaseLocked(false);
+            return medium.nResult != BX_OK ? medium.nResult : BX_ERR_NOT_ERASABLE;
+        }
+        info.dwSeconds = EraseEstimateSeconds(medium.nProfile);
+        // Blanked sequential media report their blank state; overwritable media only lose
+        // their file system, so a blank check tells nothing more.
+        info.dwFlags = (info.dwFlags & ~ERASE_FLAG_CHECK_BLANK) |
+                       (IsBlankableProfile(medium.nProfile) ? ERASE_FLAG_CHECK_BLANK : 0);
+        SetClaimLocked(Claim::Erase);
+        SetLastError(0);
+        previous = std::move(m_eraseThread);
+    }
+    if (previous.joinable())
+    {
+        if (previous.get_id() == std::this_thread::get_id())
+            previous.detach();
+        else
+            previous.join();
+    }
+    const std::lock_guard lock(m_mutex);
+    m_eraseThread = std::thread(&CDriveDevice::EraseThread, this, nType, info);
+    return BX_OK;
+}
+
+void CDriveDevice::EraseThread(ZEL_ERASE_TYPE /*nType*/, ERASE_INFO info)
+{
+    if (info.pfnStarted)
+        info.pfnStarted(info.pContext, BX_OK);
+    // The claim keeps everyone else off the drive, so the grab is used without m_mutex.
+    burn::burn_drive* pDrive = nullptr;
+    {
+        const std::lock_guard lock(m_mutex);
+        pDrive = m_pInfos ? m_pInfos[0].drive : nullptr;
+    }
+    if (pDrive)
+    {
+        {
+            const auto lock = CBurnEngine::LockLibrary();
+            isoburn_disc_erase(pDrive, 1);
+        }
+        for (;;)
+        {
+            burn_drive_status status = BURN_DRIVE_IDLE;
+            {
+                const auto lock = CBurnEngine::LockLibrary();
+                status = burn_drive_get_status(pDrive, nullptr);
+            }
+            if (status == BURN_DRIVE_IDLE)
+                break;
+            std::this_thread::sleep_for(kErasePoll);
+        }
+    }
+    // Grab afresh to see the medium as it is now: blank, or the erase failed.
+    int nResult = BX_ERR_WRITE;
+    {
+        const std::lock_guard lock(m_mutex);
+        ReleaseGrabLocked(false);
+        burn::burn_drive* pFresh = nullptr;
+        if (GrabLocked(false, &pFresh) == BX_OK)
+        {
+            const Medium medium = ReadMediumLocked();
+            if (medium.nResult == BX_OK && medium.byStatus == 0)
+                nResult = BX_OK;
+            ReleaseLocked(false);
+        }
+        SetLastError(nResult == BX_OK ? 0 : nResult);
+        SetClaimLocked(Claim::None);
+    }
+    if (info.pfnFinished)
+        info.pfnFinished(info.pContext, nResult);
+}
+
+int CDriveDevice::Abort(int nReason, bool bWait)
+{
+    m_nAbortReason.store(nReason);
+    if (bWait)
+    {
+        std::unique_lock lock(m_mutex);
+        m_cvClaim.wait(lock, [this] { return m_claim != Claim::Burn; });
+    }
+    return BX_OK;
+}
+
+} // namespace brenix

@@ -1,0 +1,48 @@
+#pragma once
+// Puts the entries of a compilation that are not on the disc yet into the image loaded from the
+// disc, so that the next session holds the old tree plus the new entries. Existing folders are
+// reused; a new file replaces an on-disc file of the same name (the user chose to replace it);
+// a name taken by an entry of the other kind is refused rather than dropping either.
+//
+// Every new file is checked before anything is written: it must exist, be a regular file and be
+// readable. Call with the library lock held.
+
+#include "os/WinTypes.h"
+
+#include <QString>
+
+class CFileNode;
+
+struct Iso_Image;
+struct Iso_Dir;
+using IsoImage = Iso_Image;
+using IsoDir = Iso_Dir;
+
+namespace morvane
+{
+
+class CSessionBuilder
+{
+public:
+    explicit CSessionBuilder(IsoImage* pImage) : m_pImage(pImage) {}
+
+    // BX_OK, or the first failure: BX_ERR_SOURCE (with the path in FailedPath()), BX_ERR_NAME,
+    // BX_ERR_LIBRARY.
+    int AddNewEntries(CFileNode* pRoot);
+
+    int NewFiles() const { return m_nFiles; }
+    ULONGLONG NewBytes() const { return m_nBytes; }
+    const QString& FailedPath() const { return m_strFailed; }
+
+private:
+    int AddChildren(IsoDir* pDir, CFileNode* pFolder, int nDepth);
+    int AddFile(IsoDir* pDir, CFileNode* pFile);
+    int EnsureFolder(IsoDir* pParent, CFileNode* pFolder, IsoDir** ppDir);
+
+    IsoImage* m_pImage;
+    int m_nFiles = 0;
+    ULONGLONG m_nBytes = 0;
+    QString m_strFailed;
+};
+
+} // namespace morvane

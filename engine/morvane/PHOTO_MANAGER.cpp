@@ -1,0 +1,398 @@
+#include "PHOTO_MANAGER.h"
+
+#include "CDiscTreeReader.h"
+#include "CSessionBuilder.h"
+#include "brenix/Brenix.h"
+#include "brenix/CDriveSession.h"
+#include "brenix/private/LibBurnia.h"
+#include "media/CFileNode.h"
+
+#include <QList>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace morvane
+{
+
+using namespace brenix;
+
+namespace
+{
+
+// Init, BurnProcess and Deinit run on the burn thread, one burn after the other; each thread
+// keeps its own burn.
+struct BurnContext
+{
+    bool bInit = false;
+    CD_VOLUME_INFO volume;
+    int nDiscValue = -1;
+};
+thread_local BurnContext t_burn;
+
+constexpr auto kPollInterval = std::chrono::milliseconds(20);
+constexpr int kFifoBytes = 16 * 1024 * 1024;
+
+struct ImageUnref
+{
+    void operator()(IsoImage* pImage) const { iso_image_unref(pImage); }
+};
+struct ReadOptsFree
+{
+    void operator()(isoburn_read_opts* p) const { isoburn_ropt_destroy(&p, 0); }
+};
+struct GenOptsFree
+{
+    void operator()(isoburn_imgen_opts* p) const { isoburn_igopt_destroy(&p, 0); }
+};
+struct WriteOptsFree
+{
+    void operator()(burn_write_opts* p) const { burn_write_opts_free(p); }
+};
+struct DiscFree
+{
+    void operator()(burn_disc* p) const { burn_disc_free(p); }
+};
+
+// What one burn makes of the libraries' objects, given back under the library lock.
+struct BurnObjects
+{
+    std::unique_ptr<IsoImage, ImageUnref> pImage;
+    std::unique_ptr<isoburn_imgen_opts, GenOptsFree> pGenOpts;
+    std::unique_ptr<burn_disc, DiscFree> pDisc;
+    std::unique_ptr<burn_write_opts, WriteOptsFree> pWriteOpts;
+
+    BurnObjects() = default;
+    BurnObjects(const BurnObjects&) = delete;
+    BurnObjects& operator=(const BurnObjects&) = delete;
+    ~BurnObjects()
+    {
+        const auto lock = CDriveSession::LockLibrary();
+        pWriteOpts.reset();
+        pDisc.reset();
+        pGenOpts.reset();
+        pImage.reset();
+    }
+};
+
+// The status callback with the device filled in; true when it asks to stop.
+class CStatusReporter
+{
+public:
+    CStatusReporter(STATUS_CALLBACK pfn, BX_DEVICE_TYPE dev) : m_pfn(pfn), m_nDevice(dev) {}
+    bool Report(DWORD dwStatus, DWORD dwDone = 0, DWORD dwTotal = 0) const
+    {
+        if (!m_pfn)
+            return false;
+        STATUS_CALLBACK_PARAM param;
+        param.nDevice = m_nDevice;
+        param.dwStatus = dwStatus;
+        param.dwDone = dwDone;
+        param.dwTotal = dwTotal;
+        return m_pfn(param) == BX_ABORTED;
+    }
+
+private:
+    STATUS_CALLBACK m_pfn;
+    BX_DEVICE_TYPE m_nDevice;
+};
+
+// The disc name for the primary volume descriptor: UTF-8, at most 32 bytes, whole characters.
+QByteArray VolumeId(const QString& strName)
+{
+    QByteArray id;
+    for (const uint ch : strName.toUcs4())
+    {
+        const QByteArray utf8 =
+            QString::fromUcs4(reinterpret_cast<const char32_t*>(&ch), 1).toUtf8();
+        if (id.size() + utf8.size() > 32)
+            break;
+        id += utf8;
+    }
+    return id;
+}
+
+void SetLabel(IsoImage* pImage, const QString& strLabel)
+{
+    if (strLabel.isEmpty())
+        return;
+    const QByteArray volumeId = VolumeId(strLabel);
+    iso_image_set_volume_id(pImage, volumeId.constData());
+    QByteArray value = strLabel.toUtf8();
+    char* names[] = {const_cast<char*>(kLabelAttribute)};
+    size_t lengths[] = {static_cast<size_t>(value.size())};
+    char* values[] = {value.data()};
+    // bit1: merge with the root's other attributes.
+    iso_node_set_attrs(reinterpret_cast<IsoNode*>(iso_image_get_root(pImage)), 1, names, lengths,
+                       values, 2);
+}
+
+// Reports a failure through the error callback and the drive's last error.
+int Fail(CDriveSession& session, ERROR_CALLBACK pfnError, BX_DEVICE_TYPE dev, int nError,
+         const QString& strText)
+{
+    session.SetLastError(nError);
+    if (pfnError)
+    {
+        ERROR_CALLBACK_PARAM param;
+        param.nDevice = dev;
+        param.nError = nError;
+        param.strText = strText;
+        pfnError(param);
+    }
+    return nError;
+}
+
+} // namespace
+
+int PHOTO_MANAGER::ExpolerDisc(BX_DEVICE_TYPE dev, CFileNode* pRoot, QString* pLabel,
+                               ZEL_FILE_SYSTEM_TYPE* pFileSystem, int* pValue1, int* pValue2)
+{
+    if (!pRoot || !pRoot->IsDirectory())
+        return BX_ERR_INVALID_ARGUMENT;
+    CDriveSession session(dev, CDriveSession::Mode::Read);
+    if (session.Result() != BX_OK)
+        return session.Result();
+    DiscTreeFacts facts;
+    const int nResult = CDiscTreeReader::Read(session, pRoot, &facts);
+    if (nResult != BX_OK)
+        return nResult;
+    if (pLabel)
+        *pLabel = facts.strLabel;
+    if (pFileSystem)
+        *pFileSystem = ZEL_FS_ISO_JOLIET_RR;
+    if (pValue1)
+        *pValue1 = facts.nSessionStart;
+    if (pValue2)
+        *pValue2 = static_cast<int>(session.Medium().sessions.size());
+    return BX_OK;
+}
+
+int PHOTO_MANAGER::Init(const CD_VOLUME_INFO& volume, ZEL_FILE_SYSTEM_TYPE nFileSystem,
+                        bool /*bReserved1*/, const QString& /*strReserved1*/,
+                        const QString& /*strReserved2*/, int nDiscValue, int /*nReserved*/,
+                        bool /*bReserved2*/)
+{
+    t_burn = BurnContext();
+    if (nFileSystem != ZEL_FS_ISO_JOLIET_RR)
+        return BX_ERR_INVALID_ARGUMENT;
+    t_burn.volume = volume;
+    t_burn.nDiscValue = nDiscValue;
+    t_burn.bInit = true;
+    return BX_OK;
+}
+
+int PHOTO_MANAGER::BurnProcess(bool /*bReserved1*/, GROUP_TYPE group, ZEL_WRITE_METHODS /*nMethod*/,
+                               int nSpeed, bool /*bReserved2*/, ZEL_TOC_TYPE /*nToc*/,
+                               bool /*bReserved3*/, bool /*bReserved4*/, CFileNode* pRoot,
+                               const QString& /*strReserved*/, STATUS_CALLBACK pfnStatus,
+                               ERROR_CALLBACK pfnError, int /*nNumber*/, int /*nNextWritable*/,
+                               DWORD dwFreeBlocks, bool /*bAppend*/)
+{
+    if (!t_burn.bInit)
+        return BX_ERR_SEQUENCE;
+    if (!pRoot || !pRoot->IsDirectory())
+        return BX_ERR_INVALID_ARGUMENT;
+    if (GetWriterCount(group) != 1)
+        return BX_ERR_INVALID_DEVICE;
+    const BX_DEVICE_TYPE dev = GetWriter(group, 0);
+    const CStatusReporter reporter(pfnStatus, dev);
+    if (reporter.Report(BX_STATUS_PHASE))
+        return BX_ABORTED;
+
+    CDriveSession session(dev, CDriveSession::Mode::Burn);
+    if (session.Result() != BX_OK)
+        return session.Result();
+    const CDriveDevice::Medium& medium = session.Medium();
+    if (medium.byStatus == 2)
+        return Fail(session, pfnError, dev, BX_ERR_DISC_FULL, QStringLiteral("The disc is full."));
+    if (medium.byStatus != 0 && medium.byStatus != 1)
+        return Fail(session, pfnError, dev, BX_ERR_MEDIUM, QString());
+    burn::burn_drive* pDrive = session.Drive();
+
+    BurnObjects objects;
+    auto& pImage = objects.pImage;
+    auto& pGenOpts = objects.pGenOpts;
+    auto& pDisc = objects.pDisc;
+    auto& pWriteOpts = objects.pWriteOpts;
+    DWORD nSectors = 0;
+    {
+        auto lock = CDriveSession::LockLibrary();
+        // The disc's own tree first, so the new session holds the old entries plus the new. A
+        // disc that holds data but no readable image is not written over.
+        isoburn_read_opts* pRawRead = nullptr;
+        if (isoburn_ropt_new(&pRawRead, 0) <= 0)
+            return Fail(session, pfnError, dev, BX_ERR_LIBRARY, QString());
+        const std::unique_ptr<isoburn_read_opts, ReadOptsFree> pReadOpts(pRawRead);
+        isoburn_ropt_set_extensions(pReadOpts.get(), isoburn_ropt_noacl | isoburn_ropt_noea);
+        isoburn_ropt_set_input_charset(pReadOpts.get(), const_cast<char*>("UTF-8"));
+        IsoImage* pRawImage = nullptr;
+        if (isoburn_read_image(pDrive, pReadOpts.get(), &pRawImage) <= 0 || !pRawImage)
+        {
+            const QString strText = CDriveSession::TakeLibraryMessages();
+            lock.unlock();
+            return Fail(session, pfnError, dev, BX_ERR_MEDIUM, strText);
+        }
+        pImage.reset(pRawImage);
+        iso_tree_set_follow_symlinks(pImage.get(), 1);
+        iso_image_set_truncate_mode(pImage.get(), 0, 255);
+        iso_image_set_application_id(pImage.get(), "LUMARCH");
+
+        CSessionBuilder builder(pImage.get());
+        const int nBuilt = builder.AddNewEntries(pRoot);
+        if (nBuilt != BX_OK)
+        {
+            CDriveSession::TakeLibraryMessages();
+            lock.unlock();
+            return Fail(session, pfnError, dev, nBuilt, builder.FailedPath());
+        }
+        SetLabel(pImage.get(), GetVolumeName(t_burn.volume));
+
+        isoburn_imgen_opts* pRawGen = nullptr;
+        if (isoburn_igopt_new(&pRawGen, 0) <= 0)
+        {
+            lock.unlock();
+            return Fail(session, pfnError, dev, BX_ERR_LIBRARY, QString());
+        }
+        pGenOpts.reset(pRawGen);
+        isoburn_igopt_set_level(pGenOpts.get(), 3);
+        isoburn_igopt_set_extensions(
+            pGenOpts.get(), isoburn_igopt_rockridge | isoburn_igopt_joliet | isoburn_igopt_aaip |
+                                isoburn_igopt_session_md5 | isoburn_igopt_file_md5);
+        isoburn_igopt_set_relaxed(pGenOpts.get(), isoburn_igopt_allow_deep_paths |
+                                                      isoburn_igopt_allow_longer_paths |
+                                                      isoburn_igopt_joliet_utf16);
+        isoburn_igopt_set_out_charset(pGenOpts.get(), const_cast<char*>("UTF-8"));
+        isoburn_igopt_set_fifo_size(pGenOpts.get(), kFifoBytes);
+        burn_disc* pRawDisc = nullptr;
+        if (isoburn_prepare_disc(pDrive, &pRawDisc, pGenOpts.get()) <= 0 || !pRawDisc)
+        {
+            const QString strText = CDriveSession::TakeLibraryMessages();
+            lock.unlock();
+            return Fail(session, pfnError, dev, BX_ERR_LIBRARY, strText);
+        }
+        pDisc.reset(pRawDisc);
+        nSectors = static_cast<DWORD>(std::max(burn_disc_get_sectors(pDisc.get()), 0));
+    }
+
+    // The exact session size against the room on the disc, before anything is written.
+    DWORD nFree = medium.nFree;
+    if (dwFreeBlocks != 0 && dwFreeBlocks < nFree)
+        nFree = dwFreeBlocks;
+    int nStop = session.AbortRequest();
+    if (nSectors > nFree || nStop != 0 || reporter.Report(BX_STATUS_WRITING, 0, nSectors))
+    {
+        {
+            const auto lock = CDriveSession::LockLibrary();
+            isoburn_cancel_prepared_write(pDrive, nullptr, 0);
+            CDriveSession::TakeLibraryMessages();
+        }
+        if (nSectors > nFree)
+            return Fail(session, pfnError, dev, BX_ERR_NO_SPACE,
+                        QStringLiteral("The session needs %1 blocks, the disc has %2 free.")
+                            .arg(nSectors)
+                            .arg(nFree));
+        return nStop == 0 || nStop == BX_ABORTED ? BX_ABORTED : nStop;
+    }
+
+    {
+        const auto lock = CDriveSession::LockLibrary();
+        pWriteOpts.reset(burn_write_opts_new(pDrive));
+        burn_write_opts_set_multi(pWriteOpts.get(), !isoburn_needs_emulation(pDrive));
+        burn_write_opts_set_underrun_proof(pWriteOpts.get(), 1);
+        // Image files: one fsync when the session is complete.
+        burn_write_opts_set_stdio_fsync(pWriteOpts.get(), 1);
+        burn_drive_set_speed(pDrive, 0, nSpeed > 0 ? nSpeed : 0);
+        char szReasons[BURN_REASONS_LEN] = {};
+        if (burn_write_opts_auto_write_type(pWriteOpts.get(), pDisc.get(), szReasons, 0) ==
+            BURN_WRITE_NONE)
+        {
+            isoburn_cancel_prepared_write(pDrive, nullptr, 0);
+            CDriveSession::TakeLibraryMessages();
+            return Fail(session, pfnError, dev, BX_ERR_MEDIUM, QString::fromUtf8(szReasons));
+        }
+        isoburn_disc_write(pWriteOpts.get(), pDisc.get());
+    }
+
+    bool bCancelled = false;
+    for (;;)
+    {
+        burn_progress progress = {};
+        burn_drive_status status = BURN_DRIVE_IDLE;
+        {
+            const auto lock = CDriveSession::LockLibrary();
+            status = burn_drive_get_status(pDrive, &progress);
+        }
+        if (status == BURN_DRIVE_IDLE)
+            break;
+        bool bStop = false;
+        switch (status)
+        {
+        case BURN_DRIVE_WRITING:
+        case BURN_DRIVE_WRITING_PREGAP:
+        case BURN_DRIVE_WRITING_LEADIN:
+            bStop = reporter.Report(BX_STATUS_PROGRESS,
+                                    static_cast<DWORD>(std::max(progress.sector, 0)),
+                                    static_cast<DWORD>(std::max(progress.sectors, 0)));
+            break;
+        case BURN_DRIVE_WRITING_LEADOUT:
+        case BURN_DRIVE_CLOSING_TRACK:
+        case BURN_DRIVE_CLOSING_SESSION:
+            bStop = reporter.Report(BX_STATUS_CLOSING);
+            break;
+        default:
+            bStop = reporter.Report(BX_STATUS_PHASE);
+            break;
+        }
+        if (bStop && nStop == 0)
+            nStop = BX_ABORTED;
+        if (nStop == 0)
+            nStop = session.AbortRequest();
+        // Repeated until the drive is idle: libburn ignores a cancel while it is still spawning.
+        if (nStop != 0)
+        {
+            const auto lock = CDriveSession::LockLibrary();
+            burn_drive_cancel(pDrive);
+            bCancelled = true;
+        }
+        std::this_thread::sleep_for(kPollInterval);
+    }
+
+    int nResult = BX_OK;
+    QString strText;
+    {
+        const auto lock = CDriveSession::LockLibrary();
+        const bool bWroteWell = isoburn_drive_wrote_well(pDrive) == 1;
+        // No libisofs thread may still read the sources once the burn returns.
+        isoburn_sync_after_write(pDrive, nullptr, 0);
+        if (bCancelled)
+            nResult = nStop;
+        else if (!bWroteWell)
+            nResult = BX_ERR_WRITE;
+        strText = CDriveSession::TakeLibraryMessages();
+    }
+    if (nResult == BX_OK)
+    {
+        // Only now the new session becomes the disc's newest; before, the old one still was.
+        reporter.Report(BX_STATUS_CLOSING);
+        const auto lock = CDriveSession::LockLibrary();
+        if (isoburn_activate_session(pDrive) <= 0)
+            nResult = BX_ERR_WRITE;
+        strText = CDriveSession::TakeLibraryMessages();
+    }
+    if (nResult == BX_ABORTED)
+        return nResult;
+    if (nResult != BX_OK)
+        return Fail(session, pfnError, dev, nResult, strText);
+    reporter.Report(BX_STATUS_FINISHED, nSectors, nSectors);
+    return BX_OK;
+}
+
+int PHOTO_MANAGER::Deinit()
+{
+    t_burn = BurnContext();
+    return BX_OK;
+}
+
+} // namespace morvane

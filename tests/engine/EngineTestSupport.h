@@ -1,0 +1,436 @@
+#pragma once
+// Shared pieces of the engine tests: emulated writers in a temporary folder, local source trees,
+// compilation trees made from them, one burn as the burn job runs it, reading a disc back with
+// the engine's own reader, and xorriso as the independent second reader.
+
+#include "brenix/Brenix.h"
+#include "media/CFileNode.h"
+#include "morvane/CParseDisc.h"
+#include "morvane/PHOTO_MANAGER.h"
+#include "os/FindData.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace enginetest
+{
+
+using namespace brenix;
+using namespace morvane;
+
+inline QString Md5Hex(const QByteArray& data)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
+}
+
+inline QByteArray ReadAll(const QString& strPath)
+{
+    QFile file(strPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline QString FileMd5(const QString& strPath)
+{
+    QFile file(strPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    hash.addData(&file);
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+// Deterministic bytes: a photo's worth of noise per seed.
+inline QByteArray Noise(qsizetype nBytes, quint32 nSeed)
+{
+    QByteArray data(nBytes, Qt::Uninitialized);
+    QRandomGenerator gen(nSeed);
+    for (qsizetype i = 0; i < nBytes; ++i)
+        data[i] = static_cast<char>(gen.generate() & 0xFF);
+    return data;
+}
+
+inline void WriteFile(const QString& strPath, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(strPath).path());
+    QFile file(strPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << strPath.toStdString();
+    ASSERT_EQ(file.write(data), data.size());
+}
+
+// A compilation root as the main window makes it.
+inline std::unique_ptr<CFileNode> MakeRoot()
+{
+    auto pRoot = std::make_unique<CFileNode>(0);
+    pRoot->m_strName = QStringLiteral("\\");
+    pRoot->m_dwAttributes = 0x91;
+    pRoot->GetFolder(true);
+    return pRoot;
+}
+
+// A compilation entry for a local file or folder (the adding code's kind 1 entry), with the
+// content key of a file; folders get their contents added recursively.
+inline CFileNode* AddLocal(CFileNode* pParent, const QString& strPath)
+{
+    os::FindData fd;
+    if (!os::GetFindData(strPath, fd))
+    {
+        ADD_FAILURE() << "no such local path " << strPath.toStdString();
+        return nullptr;
+    }
+    auto pNode = std::make_unique<CFileNode>(1, fd, 0, strPath, pParent, 2, false);
+    if (!fd.IsDirectory())
+        pNode->m_strOriginKey = FileMd5(strPath);
+    CFileNode* pRaw = pNode.get();
+    pParent->GetFolder(true)->m_children.AddTail(pNode.release());
+    if (fd.IsDirectory())
+    {
+        const QFileInfoList entries = QDir(strPath).entryInfoList(
+            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+        for (const QFileInfo& entry : entries)
+            AddLocal(pRaw, entry.absoluteFilePath());
+    }
+    return pRaw;
+}
+
+// Every file below pRoot, keyed by its in-disc path ("A/b.jpg").
+inline void CollectFiles(CFileNode* pNode, const QString& strPrefix,
+                         std::map<QString, CFileNode*>& files, bool bFoldersToo = false)
+{
+    FolderContents* pContents = pNode->GetFolder(false);
+    if (!pContents)
+        return;
+    POSITION pos = pContents->m_children.GetHeadPosition();
+    while (pos)
+    {
+        CFileNode* pChild = pContents->m_children.GetNext(pos);
+        const QString strPath = strPrefix + pChild->m_strName;
+        if (pChild->IsDirectory())
+        {
+            if (bFoldersToo)
+                files[strPath + QLatin1Char('/')] = pChild;
+            CollectFiles(pChild, strPath + QLatin1Char('/'), files, bFoldersToo);
+        }
+        else
+        {
+            files[strPath] = pChild;
+        }
+    }
+}
+
+// What the burn's callbacks saw.
+struct BurnLog
+{
+    std::mutex mutex;
+    std::vector<DWORD> statuses;
+    std::vector<int> errors;
+    // Answer for a status call; the default lets the burn run.
+    std::function<int(const STATUS_CALLBACK_PARAM&)> answer;
+
+    static BurnLog*& Current()
+    {
+        static BurnLog* pLog = nullptr;
+        return pLog;
+    }
+    static int OnStatus(STATUS_CALLBACK_PARAM param)
+    {
+        BurnLog* pLog = Current();
+        if (!pLog)
+            return 0;
+        std::function<int(const STATUS_CALLBACK_PARAM&)> answer;
+        {
+            const std::lock_guard lock(pLog->mutex);
+            pLog->statuses.push_back(param.dwStatus);
+            answer = pLog->answer;
+        }
+        return answer ? answer(param) : 0;
+    }
+    static int OnError(const ERROR_CALLBACK_PARAM& param)
+    {
+        if (BurnLog* pLog = Current())
+        {
+            const std::lock_guard lock(pLog->mutex);
+            pLog->errors.push_back(param.nError);
+        }
+        return 0;
+    }
+};
+
+// One burn as the burn worker runs it (group 0), returning BurnProcess's result (or the first
+// failing step's).
+inline int Burn(BX_DEVICE_TYPE dev, CFileNode* pRoot, const QString& strLabel,
+                BurnLog* pLog = nullptr)
+{
+    BurnLog local;
+    BurnLog* pUse = pLog ? pLog : &local;
+    BurnLog::Current() = pUse;
+    AddBurnGroup(0);
+    RemoveAllWriter(0);
+    int nResult = AddWriter(0, dev);
+    int nNumber = 1;
+    int nAddress = 0;
+    DWORD dwFree = 0;
+    if (nResult == BX_OK)
+        nResult = GetNextWritableAddress(dev, nullptr, &nNumber, &nAddress, true);
+    if (nResult == BX_OK)
+        nResult = GetFreeDiscSpace(dev, &dwFree, true);
+    if (nResult == BX_OK)
+        nResult = PHOTO_MANAGER::Init(MakeVolumeInfo(strLabel), ZEL_FS_ISO_JOLIET_RR, false,
+                                      QString(), QString(), -1, 1, true);
+    if (nResult == BX_OK)
+        nResult = PHOTO_MANAGER::BurnProcess(false, 0, ZEL_WRITE_DEFAULT, -1, true, ZEL_TOC_DVD,
+                                             false, false, pRoot, QString(), &BurnLog::OnStatus,
+                                             &BurnLog::OnError, nNumber, nAddress, dwFree, true);
+    PHOTO_MANAGER::Deinit();
+    RemoveAllWriter(0);
+    BurnLog::Current() = nullptr;
+    return nResult;
+}
+
+// The newest session as the program reads a disc in.
+struct DiscRead
+{
+    int nResult = -1;
+    std::unique_ptr<CFileNode> pRoot;
+    QString strLabel;
+    ZEL_FILE_SYSTEM_TYPE nFileSystem = 0;
+    int nValue1 = -2;
+    std::map<QString, CFileNode*> files;
+};
+
+inline DiscRead Explore(BX_DEVICE_TYPE dev)
+{
+    DiscRead read;
+    read.pRoot = MakeRoot();
+    int nValue2 = 0;
+    read.nResult = PHOTO_MANAGER::ExpolerDisc(dev, read.pRoot.get(), &read.strLabel,
+                                              &read.nFileSystem, &read.nValue1, &nValue2);
+    CollectFiles(read.pRoot.get(), QString(), read.files);
+    return read;
+}
+
+// A file's bytes read back through CParseDisc::Read in the verification's 64 KiB pieces.
+inline QByteArray ReadBack(CParseDisc& parser, CFileNode* pNode, int* pResult = nullptr)
+{
+    QByteArray data;
+    std::vector<char> buffer(65536);
+    ULONGLONG nOffset = 0;
+    for (;;)
+    {
+        DWORD nGot = 0;
+        const int nResult = parser.Read(pNode, buffer.data(), 65536, nOffset, &nGot);
+        if (pResult)
+            *pResult = nResult;
+        if (nResult != BX_OK || nGot == 0)
+            break;
+        data.append(buffer.data(), nGot);
+        nOffset += nGot;
+    }
+    return data;
+}
+
+// Runs xorriso; stdout and the exit code.
+struct ToolRun
+{
+    int nExit = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+inline ToolRun RunXorriso(const QStringList& args)
+{
+    ToolRun run;
+    const QString strTool = QStandardPaths::findExecutable(QStringLiteral("xorriso"));
+    if (strTool.isEmpty())
+    {
+        ADD_FAILURE() << "xorriso is not installed";
+        return run;
+    }
+    QProcess process;
+    process.start(strTool, args);
+    if (!process.waitForFinished(120000))
+    {
+        ADD_FAILURE() << "xorriso did not finish";
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.nExit = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+// xorriso prints paths with octal escapes (\303\234 ...): back to text.
+inline QString DecodeOctal(const QByteArray& in)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < in.size(); ++i)
+    {
+        if (in[i] == '\\' && i + 3 < in.size())
+        {
+            bool bOk = false;
+            const int nValue = in.mid(i + 1, 3).toInt(&bOk, 8);
+            if (bOk)
+            {
+                out.append(static_cast<char>(nValue));
+                i += 3;
+                continue;
+            }
+        }
+        out.append(in[i]);
+    }
+    return QString::fromUtf8(out);
+}
+
+// Path (without the leading '/') to MD5, as xorriso reads the image's Rock Ridge tree and the
+// MD5s recorded for its files.
+inline std::map<QString, QString> XorrisoMd5s(const QString& strImage)
+{
+    std::map<QString, QString> md5s;
+    const ToolRun run =
+        RunXorriso({QStringLiteral("-md5"), QStringLiteral("on"), QStringLiteral("-indev"),
+                    QStringLiteral("stdio:") + strImage, QStringLiteral("-find"),
+                    QStringLiteral("/"), QStringLiteral("-type"), QStringLiteral("f"),
+                    QStringLiteral("-exec"), QStringLiteral("get_md5"), QStringLiteral("--")});
+    EXPECT_EQ(run.nExit, 0) << run.err.toStdString();
+    for (const QByteArray& line : run.out.split('\n'))
+    {
+        const qsizetype nSep = line.indexOf("  /");
+        if (line.size() < 36 || nSep != 32)
+            continue;
+        md5s[DecodeOctal(line.mid(nSep + 3))] = QString::fromLatin1(line.left(32));
+    }
+    return md5s;
+}
+
+// True when xorriso finds every recorded MD5 equal to the data of its file.
+inline bool XorrisoCheckMd5(const QString& strImage, QByteArray* pReport = nullptr)
+{
+    const ToolRun run =
+        RunXorriso({QStringLiteral("-md5"), QStringLiteral("on"), QStringLiteral("-indev"),
+                    QStringLiteral("stdio:") + strImage, QStringLiteral("-check_md5_r"),
+                    QStringLiteral("FAILURE"), QStringLiteral("/"), QStringLiteral("--")});
+    if (pReport)
+        *pReport = run.out + run.err;
+    return run.nExit == 0 && run.out.contains("File contents and their MD5 checksums match.");
+}
+
+// Paths of the Joliet tree (what Windows shows), without the leading '/'.
+inline QStringList XorrisoJolietPaths(const QString& strImage)
+{
+    const ToolRun run = RunXorriso({QStringLiteral("-read_fs"), QStringLiteral("norock"),
+                                    QStringLiteral("-indev"), QStringLiteral("stdio:") + strImage,
+                                    QStringLiteral("-find"), QStringLiteral("/")});
+    EXPECT_EQ(run.nExit, 0) << run.err.toStdString();
+    QStringList paths;
+    for (QByteArray line : run.out.split('\n'))
+    {
+        if (line.size() < 3 || !line.startsWith("'/") || !line.endsWith('\''))
+            continue;
+        line = line.mid(1, line.size() - 2).replace("'\"'\"'", "'");
+        if (line != "/")
+            paths.append(QString::fromUtf8(line.mid(1)));
+    }
+    return paths;
+}
+
+// Emulated writers in a temporary folder, with the engine started on them (real drives left
+// alone) for the test's lifetime.
+class EngineFixture : public ::testing::Test
+{
+protected:
+    struct Writer
+    {
+        QString strName;
+        MMC_MEDIUM_TYPE nProfile = MMC_MEDIUM_DVD_PLUS_RW;
+        ULONGLONG nCapacityBytes = 64ULL * 1024 * 1024;
+    };
+
+    void StartEngine(const std::vector<Writer>& writers)
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        QStringList entries;
+        for (const Writer& writer : writers)
+            entries << QStringLiteral("%1=%2,profile=0x%3,capacity=%4")
+                           .arg(writer.strName, ImagePath(writer.strName))
+                           .arg(writer.nProfile, 0, 16)
+                           .arg(writer.nCapacityBytes);
+        ASSERT_EQ(Init(BX_INIT_EMULATED_ONLY, entries.join(QLatin1Char(';')).toUtf8().constData()),
+                  BX_OK);
+        m_bStarted = true;
+    }
+    void TearDown() override
+    {
+        if (m_bStarted)
+            Deinit();
+    }
+
+    QString ImagePath(const QString& strName) const
+    {
+        return m_dir.filePath(strName + QStringLiteral(".iso"));
+    }
+    QString SourcePath(const QString& strRel) const
+    {
+        return m_dir.filePath(QStringLiteral("src/") + strRel);
+    }
+    BX_DEVICE_TYPE Device(const QString& strName) const
+    {
+        for (int i = 0; i < GetDeviceCount(); ++i)
+        {
+            if (GetDriveLetter(GetDevice(i)) == strName)
+                return GetDevice(i);
+        }
+        ADD_FAILURE() << "no writer " << strName.toStdString();
+        return -1;
+    }
+
+    QTemporaryDir m_dir;
+    bool m_bStarted = false;
+};
+
+// Waits for a condition set by another thread, with a deadline instead of a sleep.
+class Signal
+{
+public:
+    void Set()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            ++m_nCount;
+        }
+        m_cv.notify_all();
+    }
+    bool WaitFor(int nCount, std::chrono::seconds timeout = std::chrono::seconds(30))
+    {
+        std::unique_lock lock(m_mutex);
+        return m_cv.wait_for(lock, timeout, [&] { return m_nCount >= nCount; });
+    }
+    int Count()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_nCount;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    int m_nCount = 0;
+};
+
+} // namespace enginetest
