@@ -1,6 +1,7 @@
 #include "CFileNode.h"
 
 #include "CArchive.h"
+#include "DiscEstimate.h"
 #include "ShortName.h"
 #include "os/Drives.h"
 
@@ -340,6 +341,16 @@ bool CFileNode::MatchesName(const QString& strName, int nNameMode)
     default:
         return m_strName.compare(strName, Qt::CaseInsensitive) == 0;
     }
+}
+
+DWORD CFileNode::GetTotalBlocks(bool bSkipOnDisc, INT nType, bool bRecursive)
+{
+    if (bSkipOnDisc && IsOnDisc())
+        return 0;
+    DWORD nBlocks = disc::AddBlocks(m_nBlocks, disc::NodeOverheadBlocks(nType));
+    if (const FolderContents* pFolder = GetFolder(false))
+        nBlocks = disc::AddBlocks(nBlocks, pFolder->GetBlocks(bSkipOnDisc, nType, bRecursive));
+    return nBlocks;
 }
 
 void CFileNode::CopyFrom(const CFileNode& source)

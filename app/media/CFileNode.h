@@ -115,6 +115,12 @@ public:
     std::vector<CFileNode*> FindAllByOriginKey(const QString& strKey);
     bool MatchesName(const QString& strName, int nNameMode);
 
+    // Blocks of 2048 bytes the node takes on a disc of file system type nType (DiscEstimate.h):
+    // its data, its file entries, and for a folder its directory data and, when bRecursive,
+    // everything below it. 0 when bSkipOnDisc is set and the node is already on the disc, as its
+    // content costs nothing then (nor does its subtree).
+    DWORD GetTotalBlocks(bool bSkipOnDisc, INT nType, bool bRecursive);
+
     // Copies everything but the parent, the list count, the temporary file and the temporary
     // copy. The copy shares the source's children (each gains a membership and gets this node
     // as its parent); the linked list is rebuilt from the ids of the source's linked nodes.

@@ -41,6 +41,18 @@ public:
     // of nodes taken out, 0 when nothing was.
     int RemoveNodes(bool bOnlyOnDisc);
 
+    // The blocks of the folder's directory data on a disc of file system type nType, plus, when
+    // bRecursive, every child's and every linked node's GetTotalBlocks.
+    DWORD GetBlocks(bool bSkipOnDisc, INT nType, bool bRecursive) const;
+
+    // Puts pNode into the children in the order of nKind (1 to 17, see FolderContents.cpp),
+    // names compared in nNameMode, holding the list's lock for the whole walk. Returns 0 when
+    // inserted, or kInsertDuplicate (kind 1 only) when a child already has the name: that child
+    // goes to *ppExisting and pNode is not inserted. A new node goes before children with an
+    // equal key.
+    static constexpr int kInsertDuplicate = 7;
+    int InsertSorted(CFileNode* pNode, CFileNode** ppExisting, int nKind, int nNameMode);
+
     // Numbers the children in list order, each with its subtree; returns the next free number.
     INT AssignIds(INT nNext);
 
