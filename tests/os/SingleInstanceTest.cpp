@@ -1,0 +1,170 @@
+#include "os/SingleInstance.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace os;
+using Result = CSingleInstance::Result;
+
+namespace
+{
+
+mode_t ModeOf(const QString& strPath)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(strPath).constData(), &st) != 0)
+        return 0;
+    return st.st_mode & 07777;
+}
+
+// Another process holding the lock the way a running Lumarch does, until it is released.
+class LockHolder
+{
+public:
+    explicit LockHolder(const QString& strPath)
+    {
+        const QByteArray path = QFile::encodeName(strPath);
+        int toParent[2];
+        int toChild[2];
+        if (::pipe(toParent) != 0 || ::pipe(toChild) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0)
+        {
+            // Only system calls in the child.
+            ::close(toParent[0]);
+            ::close(toChild[1]);
+            const int nFd = ::open(path.constData(), O_RDWR | O_CREAT, 0666);
+            struct flock lock
+            {
+            };
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            const char cState = (nFd >= 0 && ::fcntl(nFd, F_SETLK, &lock) == 0) ? 'L' : 'F';
+            (void)!::write(toParent[1], &cState, 1);
+            char c;
+            (void)!::read(toChild[0], &c, 1);
+            ::_exit(0);
+        }
+        ::close(toParent[1]);
+        ::close(toChild[0]);
+        m_nRelease = toChild[1];
+        char cState = 0;
+        m_bLocked = ::read(toParent[0], &cState, 1) == 1 && cState == 'L';
+        ::close(toParent[0]);
+    }
+    ~LockHolder() { Release(); }
+    void Release()
+    {
+        if (m_nRelease >= 0)
+            ::close(m_nRelease);
+        m_nRelease = -1;
+        if (m_pid > 0)
+            ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+    bool IsLocked() const { return m_bLocked; }
+    pid_t Pid() const { return m_pid; }
+
+private:
+    pid_t m_pid = -1;
+    int m_nRelease = -1;
+    bool m_bLocked = false;
+};
+
+class SingleInstanceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_strPath = m_dir.filePath(QStringLiteral("Lumarch.lock"));
+        m_nUmask = ::umask(022);
+    }
+    void TearDown() override { ::umask(m_nUmask); }
+
+    QTemporaryDir m_dir;
+    QString m_strPath;
+    mode_t m_nUmask = 022;
+};
+
+TEST_F(SingleInstanceTest, FirstInstanceTakesTheLockAndEveryoneCanOpenTheFile)
+{
+    CSingleInstance instance(m_strPath);
+    EXPECT_EQ(instance.Acquire(), Result::Acquired);
+    EXPECT_TRUE(instance.IsHeld());
+    EXPECT_EQ(ModeOf(m_strPath), 0666u);
+    // The answer is kept.
+    EXPECT_EQ(instance.Acquire(), Result::Acquired);
+}
+
+TEST_F(SingleInstanceTest, SecondInstanceOfTheSameUserIsAlreadyRunning)
+{
+    LockHolder first(m_strPath);
+    ASSERT_TRUE(first.IsLocked());
+    CSingleInstance second(m_strPath);
+    EXPECT_EQ(second.Acquire(), Result::AlreadyRunning);
+    EXPECT_FALSE(second.IsHeld());
+
+    // The first instance keeps its lock: a third try sees it as well.
+    EXPECT_EQ(CSingleInstance(m_strPath).Acquire(), Result::AlreadyRunning);
+    // Once it ends, the next start runs.
+    first.Release();
+    CSingleInstance next(m_strPath);
+    EXPECT_EQ(next.Acquire(), Result::Acquired);
+}
+
+TEST_F(SingleInstanceTest, LockOfAnotherUserOrAnUnseenHolder)
+{
+    LockHolder first(m_strPath);
+    ASSERT_TRUE(first.IsLocked());
+    pid_t asked = 0;
+    CSingleInstance other(m_strPath,
+                          [&asked](pid_t pid)
+                          {
+                              asked = pid;
+                              return std::optional<uid_t>(::geteuid() + 1);
+                          });
+    EXPECT_EQ(other.Acquire(), Result::AnotherUser);
+    EXPECT_EQ(asked, first.Pid());
+
+    CSingleInstance unseen(m_strPath, [](pid_t) { return std::optional<uid_t>(); });
+    EXPECT_EQ(unseen.Acquire(), Result::AnotherUser);
+}
+
+TEST_F(SingleInstanceTest, FileThatCannotBeOpenedIsAnotherUser)
+{
+    EXPECT_EQ(CSingleInstance(m_dir.filePath(QStringLiteral("missing/Lumarch.lock"))).Acquire(),
+              Result::AnotherUser);
+
+    ASSERT_TRUE(QDir().mkdir(m_strPath));
+    EXPECT_EQ(CSingleInstance(m_strPath).Acquire(), Result::AnotherUser);
+}
+
+TEST_F(SingleInstanceTest, PlantedLinkIsNotFollowed)
+{
+    const QString strTarget = m_dir.filePath(QStringLiteral("precious"));
+    {
+        QFile file(strTarget);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("mine");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(strTarget).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(strTarget, m_strPath));
+
+    CSingleInstance instance(m_strPath);
+    EXPECT_EQ(instance.Acquire(), Result::AnotherUser);
+    EXPECT_EQ(ModeOf(strTarget), 0600u);
+}
+
+} // namespace
