@@ -1,5 +1,7 @@
 #include "MediaCache.h"
 
+#include "ExifReader.h"
+#include "IptcReader.h"
 #include "MediaTables.h"
 #include "os/FileTime.h"
 
@@ -13,6 +15,16 @@ void FillFileInfo(MediaItem& item, const os::FindData& fd)
     os::FileTimeToLocalSystemTime(fd.ftCreationTime, item.m_stCreated);
     os::FileTimeToLocalSystemTime(fd.ftLastWriteTime, item.m_stModified);
     item.m_nFileSize = fd.nFileSizeLow;
+}
+
+// What the loader's mode 1 reads of a photo: the EXIF date (names ending in "jpg") and the
+// IPTC texts, while the item is not yet shared.
+void ReadPhotoMetadata(MediaItem& item)
+{
+    if (item.m_nType != MEDIA_PHOTO)
+        return;
+    ReadExif(item);
+    ReadIptc(item);
 }
 
 } // namespace
@@ -76,8 +88,7 @@ MediaItem* MediaCache::GetOrCreate(const QString& strPath, INT nType)
     os::FindData fd;
     if (os::GetFindData(strPath, fd))
         FillFileInfo(*pItem, fd);
-    // The EXIF capture date joins here once the EXIF reader exists; until then m_bExifDate stays
-    // false and the timeline uses the file date.
+    ReadPhotoMetadata(*pItem);
     return Publish(std::move(pItem));
 }
 
@@ -89,6 +100,7 @@ MediaItem* MediaCache::GetOrCreate(const QString& strPath, INT nType, const os::
     if (!pItem)
         return nullptr;
     FillFileInfo(*pItem, fd);
+    ReadPhotoMetadata(*pItem);
     return Publish(std::move(pItem));
 }
 
