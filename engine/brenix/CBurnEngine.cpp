@@ -10,7 +10,10 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <thread>
 
 namespace brenix
 {
@@ -28,17 +31,23 @@ struct EngineLife
     bool bStopping = false;
 };
 
-EngineLife& Life()
-{
-    static EngineLife life;
-    return life;
-}
-
 std::recursive_mutex& LibraryMutex()
 {
     static std::recursive_mutex mutex;
     return mutex;
 }
+
+EngineLife& Life()
+{
+    LibraryMutex(); // made first, so that it outlives the engine at exit
+    static EngineLife life;
+    return life;
+}
+
+// libburn's message "Write thread on drive N ended".
+constexpr int kWriteThreadEnded = 0x00020178;
+std::atomic<unsigned long long> g_nWritesStarted = 0;
+std::atomic<unsigned long long> g_nWritesEnded = 0;
 
 QString Trimmed(const char* psz, size_t nMax)
 {
@@ -94,11 +103,37 @@ QString CBurnEngine::TakeLibraryMessages()
             strWorst = QString::fromUtf8(szText).trimmed();
         }
     };
-    while (burn_msgs_obtain(const_cast<char*>("SORRY"), &nCode, szText, &nErrno, szSeverity) > 0)
-        keep(szSeverity);
+    int nSorry = 0;
+    burn_text_to_sev(const_cast<char*>("SORRY"), &nSorry, 0);
+    while (burn_msgs_obtain(const_cast<char*>("ALL"), &nCode, szText, &nErrno, szSeverity) > 0)
+    {
+        if (nCode == kWriteThreadEnded)
+            ++g_nWritesEnded;
+        int nRank = 0;
+        if (burn_text_to_sev(szSeverity, &nRank, 0) > 0 && nRank >= nSorry)
+            keep(szSeverity);
+    }
     while (iso_obtain_msgs(const_cast<char*>("SORRY"), &nCode, &nImage, szText, szSeverity) > 0)
         keep(szSeverity);
     return strWorst;
+}
+
+void CBurnEngine::NoteWriteStarted()
+{
+    ++g_nWritesStarted;
+}
+
+void CBurnEngine::WaitForWriteThreads(int nMillis)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(nMillis);
+    for (;;)
+    {
+        TakeLibraryMessages();
+        if (g_nWritesEnded.load() >= g_nWritesStarted.load() ||
+            std::chrono::steady_clock::now() >= deadline)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 int CBurnEngine::Start(DWORD dwFlags, const char* pszWriters)
@@ -115,8 +150,9 @@ int CBurnEngine::Start(DWORD dwFlags, const char* pszWriters)
             qWarning("brenix: the disc libraries did not start: %s", szMessage);
             return BX_ERR_LIBRARY;
         }
-        // Queue what matters for error texts; print nothing on the program's stderr.
-        burn_msgs_set_severities(const_cast<char*>("SORRY"), const_cast<char*>("NEVER"),
+        // Queue what matters for error texts (and libburn's notes on its threads); print nothing
+        // on the program's stderr.
+        burn_msgs_set_severities(const_cast<char*>("DEBUG"), const_cast<char*>("NEVER"),
                                  const_cast<char*>("brenix: "));
         iso_set_msgs_severities(const_cast<char*>("SORRY"), const_cast<char*>("NEVER"),
                                 const_cast<char*>("morvane: "));
@@ -152,6 +188,7 @@ int CBurnEngine::Stop()
     for (const auto& pDevice : pEngine->m_devices)
         pDevice->JoinErase();
     pEngine.reset();
+    WaitForWriteThreads(10000);
     {
         const auto lock = LockLibrary();
         TakeLibraryMessages();

@@ -46,6 +46,12 @@ public:
     // Takes the libraries' pending messages; returns the text of the most severe one of
     // severity SORRY or above (empty when none).
     static QString TakeLibraryMessages();
+    // libburn's write threads: a cancelled write's thread lingers for a while after the drive
+    // reports idle, and the drive refuses the next write until it is gone. Writers count the
+    // writes they start; the thread's end shows only as a message.
+    static void NoteWriteStarted();
+    // Waits until every started write thread has ended, at most nMillis.
+    static void WaitForWriteThreads(int nMillis);
 
     ~CBurnEngine();
     CBurnEngine(const CBurnEngine&) = delete;

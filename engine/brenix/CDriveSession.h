@@ -48,6 +48,8 @@ public:
         return CBurnEngine::LockLibrary();
     }
     static QString TakeLibraryMessages() { return CBurnEngine::TakeLibraryMessages(); }
+    static void NoteWriteStarted() { CBurnEngine::NoteWriteStarted(); }
+    static void WaitForWriteThreads(int nMillis) { CBurnEngine::WaitForWriteThreads(nMillis); }
 
 private:
     CBurnEngine::CUse m_use;

@@ -24,8 +24,8 @@ struct EmulatedWriterSpec
     DWORD nCapacityBlocks = 0;
 };
 
-// The smallest capacity accepted: the 64 KiB system area plus room for a small session.
-constexpr DWORD kMinEmulatedCapacityBlocks = 300;
+// The smallest capacity accepted: 128 KiB, the system area and the superblock copy.
+constexpr DWORD kMinEmulatedCapacityBlocks = 64;
 
 // Parses the list. Entries that are malformed, name an unknown or read-only profile, repeat a
 // name or a path, or are smaller than kMinEmulatedCapacityBlocks are left out, each with a

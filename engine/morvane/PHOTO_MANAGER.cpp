@@ -33,6 +33,9 @@ thread_local BurnContext t_burn;
 
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
 constexpr int kFifoBytes = 16 * 1024 * 1024;
+// 10 s of retries while libburn still winds down the previous write.
+constexpr int kMaxWriteRefusals = 500;
+constexpr int kWriteThreadWaitMillis = 10000;
 
 struct ImageUnref
 {
@@ -312,10 +315,34 @@ int PHOTO_MANAGER::BurnProcess(bool /*bReserved1*/, GROUP_TYPE group, ZEL_WRITE_
             CDriveSession::TakeLibraryMessages();
             return Fail(session, pfnError, dev, BX_ERR_MEDIUM, QString::fromUtf8(szReasons));
         }
-        isoburn_disc_write(pWriteOpts.get(), pDisc.get());
+    }
+
+    // libburn refuses a write (idle at once, nothing sent) while the worker of the drive's last
+    // write is still winding down, which after a cancel takes a while: try again.
+    for (int nTry = 0;; ++nTry)
+    {
+        burn_progress progress = {};
+        {
+            const auto lock = CDriveSession::LockLibrary();
+            isoburn_disc_write(pWriteOpts.get(), pDisc.get());
+            if (burn_drive_get_status(pDrive, &progress) != BURN_DRIVE_IDLE ||
+                progress.buffered_bytes != 0)
+            {
+                CDriveSession::NoteWriteStarted();
+                break;
+            }
+            if (nTry >= kMaxWriteRefusals)
+            {
+                isoburn_cancel_prepared_write(pDrive, nullptr, 0);
+                const QString strText = CDriveSession::TakeLibraryMessages();
+                return Fail(session, pfnError, dev, BX_ERR_BUSY, strText);
+            }
+        }
+        std::this_thread::sleep_for(kPollInterval);
     }
 
     bool bCancelled = false;
+    off_t nSent = 0;
     for (;;)
     {
         burn_progress progress = {};
@@ -324,6 +351,7 @@ int PHOTO_MANAGER::BurnProcess(bool /*bReserved1*/, GROUP_TYPE group, ZEL_WRITE_
             const auto lock = CDriveSession::LockLibrary();
             status = burn_drive_get_status(pDrive, &progress);
         }
+        nSent = progress.buffered_bytes;
         if (status == BURN_DRIVE_IDLE)
             break;
         bool bStop = false;
@@ -359,6 +387,10 @@ int PHOTO_MANAGER::BurnProcess(bool /*bReserved1*/, GROUP_TYPE group, ZEL_WRITE_
         std::this_thread::sleep_for(kPollInterval);
     }
 
+    // A cancelled write's thread outlives the idle drive; the burn has ended only with it.
+    if (bCancelled)
+        CDriveSession::WaitForWriteThreads(kWriteThreadWaitMillis);
+
     int nResult = BX_OK;
     QString strText;
     {
@@ -366,9 +398,11 @@ int PHOTO_MANAGER::BurnProcess(bool /*bReserved1*/, GROUP_TYPE group, ZEL_WRITE_
         const bool bWroteWell = isoburn_drive_wrote_well(pDrive) == 1;
         // No libisofs thread may still read the sources once the burn returns.
         isoburn_sync_after_write(pDrive, nullptr, 0);
+        // Success also needs every sector of the session handed to the drive: a write that was
+        // refused or cut short must never become the disc's newest session.
         if (bCancelled)
             nResult = nStop;
-        else if (!bWroteWell)
+        else if (!bWroteWell || nSent < static_cast<off_t>(nSectors) * 2048)
             nResult = BX_ERR_WRITE;
         strText = CDriveSession::TakeLibraryMessages();
     }
