@@ -263,9 +263,9 @@ int PHOTO_MANAGER::BurnProcess(bool /*bReserved1*/, GROUP_TYPE group, ZEL_WRITE_
         isoburn_igopt_set_extensions(
             pGenOpts.get(), isoburn_igopt_rockridge | isoburn_igopt_joliet | isoburn_igopt_aaip |
                                 isoburn_igopt_session_md5 | isoburn_igopt_file_md5);
-        isoburn_igopt_set_relaxed(pGenOpts.get(), isoburn_igopt_allow_deep_paths |
-                                                      isoburn_igopt_allow_longer_paths |
-                                                      isoburn_igopt_joliet_utf16);
+        isoburn_igopt_set_relaxed(
+            pGenOpts.get(), isoburn_igopt_allow_deep_paths | isoburn_igopt_allow_longer_paths |
+                                isoburn_igopt_joliet_longer_paths | isoburn_igopt_joliet_utf16);
         isoburn_igopt_set_out_charset(pGenOpts.get(), const_cast<char*>("UTF-8"));
         isoburn_igopt_set_fifo_size(pGenOpts.get(), kFifoBytes);
         burn_disc* pRawDisc = nullptr;
