@@ -56,7 +56,7 @@ public:
     const char* GetLastError() const { return m_szLastError; }
     ExifInfo* GetInfo() const { return m_pInfo; }
     INT GetSectionCount() const { return m_nSectionsRead; }
-    const Section& GetSection(INT n) const { return m_sections[n]; }
+    const Section& GetSection(INT n) const { return m_sections[n]; } // n below the count
 
 private:
     bool ProcessDir(size_t nDirOffset, const BYTE* pOffsetBase, size_t nExifLength, ExifInfo* pInfo,
