@@ -1,0 +1,119 @@
+#include "framework/CMessageTarget.h"
+#include "framework/CWorkerThread.h"
+#include "framework/WindowMessages.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+constexpr UINT WM_PROGRESS = WM_USER + 104;
+constexpr UINT WM_ASK = WM_USER + 105;
+
+class CProgressWnd : public QWidget, public CMessageTarget
+{
+public:
+    CProgressWnd() { AttachMessages(this); }
+    ~CProgressWnd() override { DetachMessages(); }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM) override
+    {
+        if (message == WM_PROGRESS)
+            m_progress.push_back(static_cast<int>(wParam));
+        if (message == WM_ASK)
+            return 1;
+        return 0;
+    }
+    std::vector<int> m_progress;
+};
+
+TEST(WorkerThreadTest, StopCancelsAndWaitsWhileTheWindowKeepsReceiving)
+{
+    CProgressWnd wnd;
+    CWorkerThread worker;
+    std::atomic_bool bSawCancel{false};
+    ASSERT_TRUE(worker.Start(
+        [&](const std::atomic_bool& bCancel)
+        {
+            // Each round asks the window and waits for its answer: without a pump in the
+            // waiting thread this would never end.
+            for (WPARAM n = 0; !bCancel; ++n)
+            {
+                PostMessage(&wnd, WM_PROGRESS, n);
+                if (SendMessage(&wnd, WM_ASK) != 1)
+                    return;
+            }
+            bSawCancel = true;
+            PostMessage(&wnd, WM_PROGRESS, 9999);
+        }));
+    EXPECT_TRUE(worker.IsRunning());
+    worker.Stop();
+    EXPECT_FALSE(worker.IsRunning());
+    EXPECT_TRUE(bSawCancel.load());
+    // What the worker posted before it ended is handled by the next pump at the latest.
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(wnd.m_progress.empty());
+    EXPECT_EQ(wnd.m_progress.back(), 9999);
+    for (size_t i = 0; i + 1 < wnd.m_progress.size(); ++i)
+        EXPECT_EQ(wnd.m_progress[i], static_cast<int>(i));
+}
+
+TEST(WorkerThreadTest, OneBodyAtATimeAndRestartAfterTheEnd)
+{
+    CWorkerThread worker;
+    std::atomic_bool bRelease{false};
+    std::atomic<int> nRuns{0};
+    auto body = [&](const std::atomic_bool& bCancel)
+    {
+        ++nRuns;
+        while (!bRelease && !bCancel)
+            std::this_thread::yield();
+    };
+    ASSERT_TRUE(worker.Start(body));
+    EXPECT_FALSE(worker.Start(body));
+    bRelease = true;
+    worker.Wait();
+    EXPECT_FALSE(worker.IsCancelRequested());
+    EXPECT_EQ(nRuns.load(), 1);
+
+    // A new start clears the cancel flag of the last stop.
+    bRelease = false;
+    ASSERT_TRUE(worker.Start(body));
+    worker.Stop();
+    EXPECT_TRUE(worker.IsCancelRequested());
+    bool bCancelSeen = true;
+    ASSERT_TRUE(worker.Start([&](const std::atomic_bool& bCancel) { bCancelSeen = bCancel; }));
+    worker.Wait();
+    EXPECT_FALSE(bCancelSeen);
+    EXPECT_EQ(nRuns.load(), 2);
+}
+
+TEST(WorkerThreadTest, DestructorStopsTheWorker)
+{
+    std::atomic_bool bEnded{false};
+    {
+        CWorkerThread worker;
+        worker.Start(
+            [&](const std::atomic_bool& bCancel)
+            {
+                while (!bCancel)
+                    std::this_thread::yield();
+                bEnded = true;
+            });
+    }
+    EXPECT_TRUE(bEnded.load());
+
+    // Stopping what never started does nothing.
+    CWorkerThread idle;
+    idle.Stop();
+    idle.Wait();
+    EXPECT_FALSE(idle.IsRunning());
+}
+
+} // namespace
