@@ -13,8 +13,8 @@
 #include "media/ExifReader.h"
 #include "media/MediaItem.h"
 
-// The fixture writer is shared with the media tests; the benchmark target has one source file.
-#include "../tests/media/support/JpegFixture.cpp"
+// The fixture writer is shared with the media tests.
+#include "support/JpegFixture.h"
 
 #include <QBuffer>
 #include <QDir>
