@@ -1,0 +1,228 @@
+#include "ThumbnailDecoder.h"
+
+#include "MediaTables.h"
+#include "ThumbnailGeometry.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QPainter>
+
+#include <libraw/libraw.h>
+
+#include <memory>
+#include <mutex>
+
+namespace
+{
+
+constexpr INT kFormatRaw = 8;
+
+// Photo format codes and the names of Qt's readers for them.
+struct ReaderFormat
+{
+    INT nCode;
+    const char* pszName;
+};
+constexpr ReaderFormat kReaderFormats[] = {
+    {1, "bmp"}, {2, "gif"}, {3, "jpeg"}, {4, "png"}, {6, "tiff"}, {7, "psd"},
+};
+
+QByteArray ReaderName(INT nFormat)
+{
+    for (const ReaderFormat& format : kReaderFormats)
+    {
+        if (format.nCode == nFormat)
+            return format.pszName;
+    }
+    return {};
+}
+
+INT CodeOfReader(const QByteArray& name)
+{
+    if (name == "jpg")
+        return 3;
+    for (const ReaderFormat& format : kReaderFormats)
+    {
+        if (name == format.pszName)
+            return format.nCode;
+    }
+    return 0;
+}
+
+// Qt refuses pictures above 128 MB by default, which a 35-megapixel photo already passes when
+// decoded whole. The bound stays, at 256 megapixels of 32 bits.
+void RaiseAllocationLimit()
+{
+    static std::once_flag s_once;
+    std::call_once(s_once,
+                   []
+                   {
+                       constexpr int kLimitMb = 1024;
+                       if (QImageReader::allocationLimit() != 0 &&
+                           QImageReader::allocationLimit() < kLimitMb)
+                           QImageReader::setAllocationLimit(kLimitMb);
+                   });
+}
+
+struct RawImageFree
+{
+    void operator()(libraw_processed_image_t* p) const { LibRaw::dcraw_clear_mem(p); }
+};
+using RawImagePtr = std::unique_ptr<libraw_processed_image_t, RawImageFree>;
+
+// LibRaw reports damaged data on stderr by default; a damaged file is just not shown here.
+void IgnoreDataError(void* /*pData*/, const char* /*pszFile*/, const int /*nOffset*/) {}
+
+std::unique_ptr<LibRaw> OpenRaw(const QString& strPath)
+{
+    auto pRaw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+    pRaw->set_dataerror_handler(IgnoreDataError, nullptr);
+    if (pRaw->open_file(QFile::encodeName(strPath).constData()) != LIBRAW_SUCCESS)
+        return nullptr;
+    return pRaw;
+}
+
+QImage FromRawBitmap(const libraw_processed_image_t& image)
+{
+    if (image.type != LIBRAW_IMAGE_BITMAP || image.colors != 3 || image.bits != 8 ||
+        image.width == 0 || image.height == 0 ||
+        static_cast<unsigned long long>(image.width) * image.height * 3 > image.data_size)
+        return {};
+    const qsizetype nStride = static_cast<qsizetype>(image.width) * 3;
+    // The rows are packed; QImage copies them into its own aligned rows.
+    return QImage(image.data, image.width, image.height, nStride, QImage::Format_RGB888).copy();
+}
+
+// The embedded preview: JPEG bytes in *pJpeg, or a decoded bitmap.
+QImage RawPreview(LibRaw& raw, QByteArray* pJpeg)
+{
+    if (raw.unpack_thumb() != LIBRAW_SUCCESS)
+        return {};
+    int nError = 0;
+    const RawImagePtr pThumb(raw.dcraw_make_mem_thumb(&nError));
+    if (!pThumb)
+        return {};
+    if (pThumb->type == LIBRAW_IMAGE_JPEG)
+    {
+        *pJpeg = QByteArray(reinterpret_cast<const char*>(pThumb->data),
+                            static_cast<qsizetype>(pThumb->data_size));
+        return {};
+    }
+    return FromRawBitmap(*pThumb);
+}
+
+QImage RawHalfSize(LibRaw& raw)
+{
+    raw.imgdata.params.half_size = 1;
+    raw.imgdata.params.use_camera_wb = 1;
+    if (raw.unpack() != LIBRAW_SUCCESS || raw.dcraw_process() != LIBRAW_SUCCESS)
+        return {};
+    int nError = 0;
+    const RawImagePtr pImage(raw.dcraw_make_mem_image(&nError));
+    return pImage ? FromRawBitmap(*pImage) : QImage();
+}
+
+// Reads with the reader at the small picture's box; the full size goes to *pOriginal.
+QImage ReadScaled(QImageReader& reader, QSize* pOriginal)
+{
+    const QSize original = reader.size();
+    if (!original.isValid() || original.isEmpty())
+        return {};
+    CSize box(kSmallPictureWidth, kSmallPictureHeight);
+    if (FitSize(original.width(), original.height(), box) != 0 || box.cx <= 0 || box.cy <= 0)
+        return {};
+    reader.setScaledSize(box.ToQSize());
+    QImage image = reader.read();
+    if (!image.isNull() && pOriginal)
+        *pOriginal = original;
+    return image;
+}
+
+} // namespace
+
+DecodedPhoto DecodePhoto(const QString& strPath, INT nFormat)
+{
+    RaiseAllocationLimit();
+    DecodedPhoto decoded;
+    if (nFormat == kFormatRaw)
+    {
+        decoded.image = DecodeRaw(strPath);
+        decoded.nFormat = decoded.image.isNull() ? 0 : kFormatRaw;
+        return decoded;
+    }
+    QImageReader reader(strPath, ReaderName(nFormat));
+    decoded.image = reader.read();
+    if (decoded.image.isNull())
+        return decoded;
+    decoded.nFormat = nFormat != 0 ? nFormat : CodeOfReader(reader.format());
+    return decoded;
+}
+
+QImage DecodePhotoScaled(const QString& strPath, QSize* pOriginal)
+{
+    RaiseAllocationLimit();
+    if (GetPhotoFormat(strPath) == kFormatRaw)
+    {
+        // The platform reads camera RAW through its embedded JPEG preview.
+        const std::unique_ptr<LibRaw> pRaw = OpenRaw(strPath);
+        QByteArray jpeg;
+        if (!pRaw || !RawPreview(*pRaw, &jpeg).isNull() || jpeg.isEmpty())
+            return {};
+        QBuffer buffer(&jpeg);
+        QImageReader reader(&buffer, "jpeg");
+        return ReadScaled(reader, pOriginal);
+    }
+    QImageReader reader(strPath);
+    return ReadScaled(reader, pOriginal);
+}
+
+QImage DecodeRaw(const QString& strPath)
+{
+    RaiseAllocationLimit();
+    const std::unique_ptr<LibRaw> pRaw = OpenRaw(strPath);
+    if (!pRaw)
+        return {};
+    QByteArray jpeg;
+    QImage image = RawPreview(*pRaw, &jpeg);
+    if (image.isNull() && !jpeg.isEmpty())
+        image.loadFromData(jpeg, "jpeg");
+    if (!image.isNull())
+        return image;
+    return RawHalfSize(*pRaw);
+}
+
+QImage ToRgb24(const QImage& image)
+{
+    if (image.isNull() || image.format() == QImage::Format_RGB888)
+        return image;
+    if (!image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_RGB888);
+    QImage white(image.size(), QImage::Format_RGB32);
+    white.fill(Qt::white);
+    {
+        QPainter painter(&white);
+        painter.drawImage(0, 0, image);
+    }
+    return white.convertToFormat(QImage::Format_RGB888);
+}
+
+QImage MakeThumbnailImage(const QImage& source, const QSize& box)
+{
+    if (source.isNull() || box.isEmpty())
+        return {};
+    if (source.width() > box.width() || source.height() > box.height())
+    {
+        return ToRgb24(source.scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    if (source.size() == box)
+        return ToRgb24(source);
+    QImage canvas(box, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    {
+        QPainter painter(&canvas);
+        painter.drawImage((box.width() - source.width()) / 2, (box.height() - source.height()) / 2,
+                          source);
+    }
+    return canvas.convertToFormat(QImage::Format_RGB888);
+}
