@@ -150,7 +150,7 @@ TEST_F(ConcurrencyTest, BurnsQueriesReadsAndTraysAtOnce)
     EXPECT_TRUE(XorrisoCheckMd5(ImagePath(QStringLiteral("burner"))));
     DISC_FULL_INFO info;
     ASSERT_EQ(GetDiscInfo(burner, info), BX_OK);
-    EXPECT_EQ(info.dwSessionCount, static_cast<DWORD>(kSessions));
+    EXPECT_EQ(+info.dwSessionCount, static_cast<DWORD>(kSessions));
 }
 
 TEST_F(ConcurrencyTest, SecondBurnOnABusyDriveIsRefusedAndDeinitStopsABurn)

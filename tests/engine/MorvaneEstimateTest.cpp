@@ -82,7 +82,7 @@ protected:
         EXPECT_EQ(Burn(dev, pRoot, QStringLiteral("estimate"), &log), BX_OK);
         DISC_FULL_INFO info;
         EXPECT_EQ(GetDiscInfo(dev, info), BX_OK);
-        EXPECT_EQ(info.dwLastSessionBlocks, dwWritten);
+        EXPECT_EQ(+info.dwLastSessionBlocks, dwWritten);
         return dwWritten;
     }
 };

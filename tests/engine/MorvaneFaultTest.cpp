@@ -81,8 +81,8 @@ TEST_F(FaultTest, CancelledBurnKeepsEarlierSessionsAndTheDiscAppendable)
     ExpectOnlyFirstSession(dev, ImagePath(QStringLiteral("dvd")));
     DISC_FULL_INFO after;
     ASSERT_EQ(GetDiscInfo(dev, after), BX_OK);
-    EXPECT_EQ(after.dwSessionCount, before.dwSessionCount);
-    EXPECT_EQ(after.byDiscStatus, 1);
+    EXPECT_EQ(+after.dwSessionCount, +before.dwSessionCount);
+    EXPECT_EQ(+after.byDiscStatus, 1);
 
     // Still appendable: the same compilation burns in full now.
     ASSERT_EQ(Burn(dev, pRoot.get(), QStringLiteral("second")), BX_OK);
@@ -237,7 +237,7 @@ TEST_F(FaultTest, BlankDiscTooSmallStaysBlank)
     EXPECT_EQ(QFileInfo(ImagePath(QStringLiteral("small"))).size(), 0);
     DISC_FULL_INFO info;
     ASSERT_EQ(GetDiscInfo(dev, info), BX_OK);
-    EXPECT_EQ(info.byDiscStatus, 0);
+    EXPECT_EQ(+info.byDiscStatus, 0);
 }
 
 TEST_F(FaultTest, SourceThatVanishedOrBecameUnreadableFailsTheBurn)
@@ -390,8 +390,8 @@ TEST_F(FaultTest, EraseMakesRewritableDiscsBlank)
         EXPECT_EQ(mmc.DiscStatus(), 0);
         DISC_FULL_INFO full;
         ASSERT_EQ(GetDiscInfo(dev, full), BX_OK);
-        EXPECT_EQ(full.dwRecordedBlocks, 0u);
-        EXPECT_EQ(full.dwFreeBlocks, full.dwCapacity - full.dwNextWritable);
+        EXPECT_EQ(+full.dwRecordedBlocks, 0u);
+        EXPECT_EQ(+full.dwFreeBlocks, +full.dwCapacity - +full.dwNextWritable);
         DiscRead read = Explore(dev);
         EXPECT_EQ(read.nResult, BX_OK);
         EXPECT_TRUE(read.files.empty());
@@ -449,8 +449,8 @@ TEST_F(FaultTest, FullWriteOnceDiscTakesNoFurtherSession)
         auto pRoot = BurnFirstSession(dev);
         DISC_FULL_INFO info;
         ASSERT_EQ(GetDiscInfo(dev, info), BX_OK);
-        EXPECT_EQ(info.dwFreeBlocks, 0u);
-        EXPECT_EQ(info.byDiscStatus, bWriteOnce ? 2 : 1);
+        EXPECT_EQ(+info.dwFreeBlocks, 0u);
+        EXPECT_EQ(+info.byDiscStatus, bWriteOnce ? 2 : 1);
         const QByteArray imageBefore = ReadAll(ImagePath(QString::fromLatin1(pszWriter)));
         WriteFile(SourcePath(QStringLiteral("more.jpg")), Noise(1000, 34));
         AddLocal(pRoot.get(), SourcePath(QStringLiteral("more.jpg")));

@@ -120,21 +120,21 @@ TEST_F(SessionTest, ThreeSessionsKeepEveryFileOfEverySession)
 
     DISC_FULL_INFO info;
     ASSERT_EQ(GetDiscInfo(dev, info), BX_OK);
-    EXPECT_EQ(info.dwSessionCount, 3u);
+    EXPECT_EQ(+info.dwSessionCount, 3u);
     EXPECT_EQ(info.sessions.size(), 3u);
-    EXPECT_EQ(info.byDiscStatus, 1);
-    EXPECT_EQ(info.dwDiscClass, DISC_CLASS_DVD);
-    EXPECT_EQ(info.dwFreeBlocks, info.dwCapacity - info.dwNextWritable);
-    EXPECT_GT(info.dwRecordedBlocks, 0u);
+    EXPECT_EQ(+info.byDiscStatus, 1);
+    EXPECT_EQ(+info.dwDiscClass, DISC_CLASS_DVD);
+    EXPECT_EQ(+info.dwFreeBlocks, +info.dwCapacity - +info.dwNextWritable);
+    EXPECT_GT(+info.dwRecordedBlocks, 0u);
     int nSessions = 0;
     int nNumber = 0;
     int nAddress = 0;
     ASSERT_EQ(GetNextWritableAddress(dev, &nSessions, &nNumber, &nAddress, true), BX_OK);
     EXPECT_EQ(nSessions, 3);
     EXPECT_EQ(nNumber, 4);
-    EXPECT_EQ(static_cast<DWORD>(nAddress), info.dwNextWritable);
+    EXPECT_EQ(static_cast<DWORD>(nAddress), +info.dwNextWritable);
     // The newest session starts where the third began.
-    EXPECT_EQ(info.sessions.back().dwStart, info.dwLastSessionStart);
+    EXPECT_EQ(info.sessions.back().dwStart, +info.dwLastSessionStart);
 }
 
 TEST_F(SessionTest, ReplacingAnOnDiscFileShowsTheNewVersion)
