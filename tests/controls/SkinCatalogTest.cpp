@@ -158,7 +158,7 @@ const NamedImage s_named[] = {
     {"btn_tool_view_list_off_n.png", 0, 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Parts, SkinNamedImage, testing::ValuesIn(s_named),
+INSTANTIATE_TEST_SUITE_P(Windows, SkinNamedImage, testing::ValuesIn(s_named),
                          [](const testing::TestParamInfo<NamedImage>& info)
                          {
                              std::string strName = info.param.pszName;
