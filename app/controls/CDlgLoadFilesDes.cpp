@@ -1,0 +1,5 @@
+#include "CDlgLoadFilesDes.h"
+
+CDlgLoadFilesDes::CDlgLoadFilesDes(QWidget* pPane, QWidget* pParent) : CDlgLoadFiles(pPane, pParent)
+{
+}

@@ -1,0 +1,5 @@
+#include "CDlgLoadFilesSrc.h"
+
+CDlgLoadFilesSrc::CDlgLoadFilesSrc(QWidget* pPane, QWidget* pParent) : CDlgLoadFiles(pPane, pParent)
+{
+}
