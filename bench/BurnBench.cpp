@@ -1,0 +1,307 @@
+// Burning and read-back against xorriso on the same generated photo tree, in one run.
+//
+//   burn:    morvane writing the tree as a session to an emulated writer, against
+//            xorriso -md5 on -joliet on -outdev stdio:IMAGE -map TREE / (the same work: Rock
+//            Ridge, Joliet, an MD5 per file, one fsync at the end);
+//   compare: reading every file back with CParseDisc::Read in the verification's 64 KiB pieces
+//            and comparing it with the local file, against xorriso -indev stdio:IMAGE
+//            -compare_r TREE / on the same image.
+//
+// Ratios are xorriso's time over ours: above 1 we are faster. Goals: burn >= 0.9, compare >= 1.0.
+// LUMARCH_BENCH_MB (default 2048) sizes the tree, LUMARCH_BENCH_ROUNDS (default 3) the rounds
+// (best time of each side counts), LUMARCH_BENCH_DIR the working folder (a temporary one by
+// default; it needs about three times the tree's size).
+
+#include "brenix/Brenix.h"
+#include "media/CFileNode.h"
+#include "morvane/CParseDisc.h"
+#include "morvane/PHOTO_MANAGER.h"
+#include "os/FindData.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <random>
+#include <vector>
+
+using namespace brenix;
+using namespace morvane;
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Photos of 1.5 to 5.5 MB with a small preview each, in month folders: noise, as compressed
+// images are.
+qint64 MakeTree(const QString& strRoot, qint64 nTargetBytes, int* pFiles)
+{
+    std::mt19937_64 gen(42);
+    std::vector<quint64> buffer;
+    qint64 nTotal = 0;
+    int nFiles = 0;
+    while (nTotal < nTargetBytes)
+    {
+        const QString strFolder = strRoot + QStringLiteral("/%1-%2")
+                                                .arg(2015 + nFiles / 600)
+                                                .arg(nFiles / 50 % 12 + 1, 2, 10, QLatin1Char('0'));
+        QDir().mkpath(strFolder);
+        for (const qint64 nSize : {static_cast<qint64>(1536 * 1024 + gen() % (4 * 1024 * 1024)),
+                                   static_cast<qint64>(20000 + gen() % 30000)})
+        {
+            buffer.resize(static_cast<size_t>(nSize / 8 + 1));
+            for (quint64& word : buffer)
+                word = gen();
+            QFile file(strFolder + QStringLiteral("/IMG_%1%2.JPG")
+                                       .arg(nFiles, 5, 10, QLatin1Char('0'))
+                                       .arg(nSize < 100000 ? QStringLiteral("_thumb") : QString()));
+            if (!file.open(QIODevice::WriteOnly) ||
+                file.write(reinterpret_cast<const char*>(buffer.data()), nSize) != nSize)
+                return -1;
+            nTotal += nSize;
+        }
+        ++nFiles;
+    }
+    *pFiles = nFiles * 2;
+    return nTotal;
+}
+
+CFileNode* AddLocal(CFileNode* pParent, const QString& strPath)
+{
+    os::FindData fd;
+    if (!os::GetFindData(strPath, fd))
+        return nullptr;
+    auto pNode = std::make_unique<CFileNode>(1, fd, 0, strPath, pParent, 2, false);
+    CFileNode* pRaw = pNode.get();
+    pParent->GetFolder(true)->m_children.AddTail(pNode.release());
+    if (fd.IsDirectory())
+    {
+        for (const QFileInfo& entry :
+             QDir(strPath).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name))
+            AddLocal(pRaw, entry.absoluteFilePath());
+    }
+    return pRaw;
+}
+
+void CollectFiles(CFileNode* pNode, const QString& strPrefix, std::map<QString, CFileNode*>& files)
+{
+    FolderContents* pContents = pNode->GetFolder(false);
+    if (!pContents)
+        return;
+    POSITION pos = pContents->m_children.GetHeadPosition();
+    while (pos)
+    {
+        CFileNode* pChild = pContents->m_children.GetNext(pos);
+        if (pChild->IsDirectory())
+            CollectFiles(pChild, strPrefix + pChild->m_strName + QLatin1Char('/'), files);
+        else
+            files[strPrefix + pChild->m_strName] = pChild;
+    }
+}
+
+bool RunXorriso(const QStringList& args)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStandardPaths::findExecutable(QStringLiteral("xorriso")), args);
+    const bool bOk = process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit &&
+                     process.exitCode() == 0;
+    if (!bOk)
+        std::fprintf(stderr, "%s\n", process.readAll().constData());
+    return bOk;
+}
+
+// One burn as the burn job runs it; the time it took, or a negative value on failure.
+double BurnWithMorvane(BX_DEVICE_TYPE dev, const QString& strTree)
+{
+    const Clock::time_point start = Clock::now();
+    auto pRoot = std::make_unique<CFileNode>(0);
+    pRoot->m_dwAttributes = 0x91;
+    for (const QFileInfo& entry :
+         QDir(strTree).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name))
+        AddLocal(pRoot.get(), entry.absoluteFilePath());
+    AddBurnGroup(0);
+    RemoveAllWriter(0);
+    AddWriter(0, dev);
+    DWORD dwFree = 0;
+    GetFreeDiscSpace(dev, &dwFree, false);
+    int nResult = PHOTO_MANAGER::Init(MakeVolumeInfo(QStringLiteral("bench")), ZEL_FS_ISO_JOLIET_RR,
+                                      false, QString(), QString(), -1, 1, true);
+    if (nResult == BX_OK)
+        nResult = PHOTO_MANAGER::BurnProcess(false, 0, ZEL_WRITE_DEFAULT, -1, true, ZEL_TOC_DVD,
+                                             false, false, pRoot.get(), QString(), nullptr, nullptr,
+                                             1, 0, dwFree, false);
+    PHOTO_MANAGER::Deinit();
+    RemoveAllWriter(0);
+    return nResult == BX_OK ? Seconds(start) : -1.0;
+}
+
+// The verification's read-back: every file in 64 KiB pieces, compared with the local file.
+double CompareWithMorvane(BX_DEVICE_TYPE dev, const QString& strTree)
+{
+    const Clock::time_point start = Clock::now();
+    LockUnit(dev, true);
+    auto pRoot = std::make_unique<CFileNode>(0);
+    pRoot->m_dwAttributes = 0x91;
+    CParseDisc parser(nullptr);
+    bool bOk = parser.Init(dev, -1) == BX_OK && parser.Parse(pRoot.get()) == BX_OK;
+    std::map<QString, CFileNode*> files;
+    CollectFiles(pRoot.get(), QString(), files);
+    std::vector<char> local(65536);
+    std::vector<char> disc(65536);
+    for (const auto& [strPath, pNode] : files)
+    {
+        QFile file(strTree + QLatin1Char('/') + strPath);
+        if (!bOk || !file.open(QIODevice::ReadOnly))
+        {
+            bOk = false;
+            break;
+        }
+        ULONGLONG nOffset = 0;
+        for (;;)
+        {
+            const qint64 n = file.read(local.data(), 65536);
+            if (n <= 0)
+                break;
+            const DWORD nBlocks = static_cast<DWORD>((n + 2047) / 2048);
+            DWORD nGot = 0;
+            if (parser.Read(pNode, disc.data(), nBlocks * 2048, nOffset, &nGot) != BX_OK ||
+                nGot == 0 || std::memcmp(local.data(), disc.data(), static_cast<size_t>(n)) != 0)
+            {
+                bOk = false;
+                break;
+            }
+            nOffset += nGot;
+        }
+    }
+    LockUnit(dev, false);
+    return bOk && !files.empty() ? Seconds(start) : -1.0;
+}
+
+int EnvInt(const char* pszName, int nDefault)
+{
+    bool bOk = false;
+    const int nValue = qEnvironmentVariableIntValue(pszName, &bOk);
+    return bOk && nValue > 0 ? nValue : nDefault;
+}
+
+} // namespace
+
+int main()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xorriso")).isEmpty())
+    {
+        std::fprintf(stderr, "BurnBench: xorriso is not installed\n");
+        return 1;
+    }
+    const qint64 nMegabytes = EnvInt("LUMARCH_BENCH_MB", 2048);
+    const int nRounds = EnvInt("LUMARCH_BENCH_ROUNDS", 3);
+    QTemporaryDir tempDir(qEnvironmentVariable("LUMARCH_BENCH_DIR", QDir::tempPath()) +
+                          QStringLiteral("/burnbench-XXXXXX"));
+    if (!tempDir.isValid())
+    {
+        std::fprintf(stderr, "BurnBench: no working folder\n");
+        return 1;
+    }
+    const QString strTree = tempDir.filePath(QStringLiteral("tree"));
+    const QString strOurs = tempDir.filePath(QStringLiteral("morvane.iso"));
+    const QString strTheirs = tempDir.filePath(QStringLiteral("xorriso.iso"));
+    int nFiles = 0;
+    const qint64 nBytes = MakeTree(strTree, nMegabytes << 20, &nFiles);
+    if (nBytes < 0)
+    {
+        std::fprintf(stderr, "BurnBench: cannot write the tree\n");
+        return 1;
+    }
+    const double dMiB = static_cast<double>(nBytes) / (1 << 20);
+    std::printf("tree: %d files, %.0f MiB\n", nFiles, dMiB);
+
+    const QByteArray writers = QStringLiteral("bench=%1,profile=0x2B,capacity=%2")
+                                   .arg(strOurs)
+                                   .arg((nBytes + (nBytes >> 3)) + (64LL << 20))
+                                   .toUtf8();
+    if (Init(BX_INIT_EMULATED_ONLY, writers.constData()) != BX_OK || GetDeviceCount() != 1)
+    {
+        std::fprintf(stderr, "BurnBench: the engine did not start\n");
+        return 1;
+    }
+    const BX_DEVICE_TYPE dev = GetDevice(0);
+
+    double dOurBurn = 1e300;
+    double dTheirBurn = 1e300;
+    double dOurCompare = 1e300;
+    double dTheirCompare = 1e300;
+    bool bOk = true;
+    for (int nRound = 0; nRound < nRounds && bOk; ++nRound)
+    {
+        // Each side starts on a blank image; the order alternates so neither always goes first.
+        for (int nSide = 0; nSide < 2 && bOk; ++nSide)
+        {
+            if ((nSide == 0) == (nRound % 2 == 0))
+            {
+                QFile::remove(strOurs);
+                const double d = BurnWithMorvane(dev, strTree);
+                bOk = d >= 0;
+                dOurBurn = std::min(dOurBurn, d);
+            }
+            else
+            {
+                QFile::remove(strTheirs);
+                const Clock::time_point start = Clock::now();
+                bOk = RunXorriso({QStringLiteral("-md5"), QStringLiteral("on"),
+                                  QStringLiteral("-joliet"), QStringLiteral("on"),
+                                  QStringLiteral("-compliance"), QStringLiteral("iso_9660_level=3"),
+                                  QStringLiteral("-stdio_sync"), QStringLiteral("end"),
+                                  QStringLiteral("-outdev"), QStringLiteral("stdio:") + strTheirs,
+                                  QStringLiteral("-map"), strTree, QStringLiteral("/"),
+                                  QStringLiteral("-commit")});
+                dTheirBurn = std::min(dTheirBurn, Seconds(start));
+            }
+        }
+        for (int nSide = 0; nSide < 2 && bOk; ++nSide)
+        {
+            if ((nSide == 0) == (nRound % 2 == 0))
+            {
+                const double d = CompareWithMorvane(dev, strTree);
+                bOk = d >= 0;
+                dOurCompare = std::min(dOurCompare, d);
+            }
+            else
+            {
+                const Clock::time_point start = Clock::now();
+                bOk = RunXorriso({QStringLiteral("-indev"), QStringLiteral("stdio:") + strOurs,
+                                  QStringLiteral("-compare_r"), strTree, QStringLiteral("/")});
+                dTheirCompare = std::min(dTheirCompare, Seconds(start));
+            }
+        }
+    }
+    Deinit();
+    if (!bOk)
+    {
+        std::fprintf(stderr, "BurnBench: a run failed\n");
+        return 1;
+    }
+    std::printf("burn:    morvane %.2f s (%.0f MiB/s), xorriso %.2f s (%.0f MiB/s), ratio %.2f "
+                "(goal >= 0.90)\n",
+                dOurBurn, dMiB / dOurBurn, dTheirBurn, dMiB / dTheirBurn, dTheirBurn / dOurBurn);
+    std::printf("compare: morvane %.2f s (%.0f MiB/s), xorriso %.2f s (%.0f MiB/s), ratio %.2f "
+                "(goal >= 1.00)\n",
+                dOurCompare, dMiB / dOurCompare, dTheirCompare, dMiB / dTheirCompare,
+                dTheirCompare / dOurCompare);
+    return 0;
+}
