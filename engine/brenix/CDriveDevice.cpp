@@ -93,8 +93,10 @@ int CDriveDevice::GrabLocked(bool bLoad, burn::burn_drive** ppDrive)
             ::close(nLockFd);
         if (m_identity.kind == Kind::Emulated)
             return BX_ERR_MEDIUM;
-        // A real drive that cannot be opened is held by someone else (O_EXCL) or gone.
-        return nResult == 0 ? BX_ERR_INVALID_DEVICE : BX_ERR_DEVICE_IN_USE;
+        // A real drive whose device node is there but cannot be opened is held by someone else
+        // (libburn opens it with O_EXCL); otherwise it is gone.
+        return ::access(m_identity.address.constData(), F_OK) == 0 ? BX_ERR_DEVICE_IN_USE
+                                                                   : BX_ERR_INVALID_DEVICE;
     }
     m_pInfos = pInfos;
     m_nLockFd = nLockFd;

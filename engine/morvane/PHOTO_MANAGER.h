@@ -1,6 +1,9 @@
 #pragma once
 // Writing a compilation tree to a disc and reading a disc's tree, over libisofs and libisoburn.
-// Results: 0 success, 0x61 aborted by the user, anything else a failure.
+// Results: 0 success, 0x61 aborted by the user, anything else a failure (brenix's BX_ERR_*).
+//
+// Init, BurnProcess and Deinit belong to one burn and run on one thread (the burn worker): each
+// thread has its own burn. The brenix engine must be running.
 
 #include "MorvaneTypes.h"
 
@@ -13,19 +16,38 @@ class PHOTO_MANAGER
 {
 public:
     // Fills pRoot (attributes 0x91 set by the caller) with the newest session's folders and files,
-    // all marked as on disc, and reports the disc's label, file system type and one value for
-    // Init. pValue2 is not used by the program.
+    // all marked as on disc (see CDiscTreeReader.h), and reports the disc's label, file system
+    // type 5, in *pValue1 the first block of the newest session (-1 on a blank disc) and in
+    // *pValue2 the number of sessions. A blank disc gives an empty tree and 0; a disc without a
+    // readable ISO 9660 image gives BX_ERR_MEDIUM.
     static int ExpolerDisc(brenix::BX_DEVICE_TYPE dev, CFileNode* pRoot, QString* pLabel,
                            ZEL_FILE_SYSTEM_TYPE* pFileSystem, int* pValue1, int* pValue2);
 
-    // Prepares a burn: volume name, file system type (5 when none was read), the value from
-    // ExpolerDisc (-1 when none). The program passes (info, fs, false, "", "", value, 1, true).
+    // Prepares a burn: volume name, file system type (5 when none was read; any other type is
+    // BX_ERR_INVALID_ARGUMENT), the value from ExpolerDisc (-1 when none). The program passes
+    // (info, fs, false, "", "", value, 1, true).
     static int Init(const CD_VOLUME_INFO& volume, ZEL_FILE_SYSTEM_TYPE nFileSystem, bool bReserved1,
                     const QString& strReserved1, const QString& strReserved2, int nDiscValue,
                     int nReserved, bool bReserved2);
 
-    // Writes the entries of pRoot that are not on the disc as a new session and returns when the
-    // burn has ended. Status and error callbacks are called on the library's threads.
+    // Writes the entries of pRoot that are not on the disc, together with the disc's existing
+    // tree, as a new session after the existing ones, on the one writer of the burn group, and
+    // returns when the burn has ended. Sessions are always added, also with bAppend false: what
+    // is on the disc is never written over (erase a rewritable disc to start anew).
+    //
+    // Nothing is written when a new file is missing or unreadable (BX_ERR_SOURCE), a name cannot
+    // be recorded or an on-disc entry of the other kind has it (BX_ERR_NAME), the disc holds data
+    // but no readable image (BX_ERR_MEDIUM), or the exact size of the session exceeds the free
+    // blocks (the drive's, or dwFreeBlocks when that is smaller and not 0; BX_ERR_NO_SPACE). A
+    // source that fails while it is being written, a cancel (a status answer of 0x61 or
+    // AbortBurn) and a write error leave the disc's newest session as it was.
+    //
+    // Status codes: 22 for phases without progress, 13 when writing starts (cancelling allowed),
+    // 12 with done and total sectors while writing, 10 while closing, 14 with the session's
+    // sectors when finished. Failures other than the user's cancel are also reported through
+    // pfnError and as the drive's last error. Both callbacks are called on the calling thread.
+    // nMethod, nToc, nNumber and nNextWritable are accepted as the program passes them; the
+    // write type follows the medium.
     static int BurnProcess(bool bReserved1, brenix::GROUP_TYPE group, ZEL_WRITE_METHODS nMethod,
                            int nSpeed, bool bReserved2, ZEL_TOC_TYPE nToc, bool bReserved3,
                            bool bReserved4, CFileNode* pRoot, const QString& strReserved,
