@@ -63,7 +63,6 @@ bool CResourceModule::Load(const QString& strPath)
         m_strError = !pfnTables
                          ? QStringLiteral("no entry point %1").arg(LUMARCH_RES_ENTRY_NAME)
                          : QStringLiteral("no tables of version %1").arg(LUMARCH_RES_VERSION);
-        pLibrary->unload();
         return false;
     }
     m_pLibrary = std::move(pLibrary);
@@ -77,11 +76,9 @@ void CResourceModule::Unload()
     if (s_pCurrent.load() == this)
         s_pCurrent.store(nullptr);
     m_pTables = nullptr;
-    if (m_pLibrary)
-    {
-        m_pLibrary->unload();
-        m_pLibrary.reset();
-    }
+    // The module stays mapped until the process ends: another CResourceModule, a string table
+    // or a menu may still point into it, and Qt 6.4 does not keep unloads of one file counted.
+    m_pLibrary.reset();
 }
 
 WORD CResourceModule::GetLangId() const
