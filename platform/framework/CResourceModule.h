@@ -38,6 +38,7 @@ public:
     // Loads the module at strPath; false (and nothing loaded) when the file cannot be loaded, has
     // no entry point, or its tables are missing or of another version.
     bool Load(const QString& strPath);
+    // Forgets the module's tables; the file itself stays mapped until the process ends.
     void Unload();
     bool IsLoaded() const { return m_pTables != nullptr; }
     QString GetErrorString() const { return m_strError; }
