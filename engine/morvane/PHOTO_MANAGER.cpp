@@ -32,7 +32,7 @@ struct BurnContext
 thread_local BurnContext t_burn;
 
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
-constexpr int kFifoBytes = 16 * 1024 * 1024;
+constexpr int kFifoBytes = 4 * 1024 * 1024;
 // 10 s of retries while libburn still winds down the previous write.
 constexpr int kMaxWriteRefusals = 500;
 constexpr int kWriteThreadWaitMillis = 10000;
@@ -387,10 +387,6 @@ int PHOTO_MANAGER::BurnProcess(bool /*bReserved1*/, GROUP_TYPE group, ZEL_WRITE_
         std::this_thread::sleep_for(kPollInterval);
     }
 
-    // A cancelled write's thread outlives the idle drive; the burn has ended only with it.
-    if (bCancelled)
-        CDriveSession::WaitForWriteThreads(kWriteThreadWaitMillis);
-
     int nResult = BX_OK;
     QString strText;
     {
@@ -406,6 +402,10 @@ int PHOTO_MANAGER::BurnProcess(bool /*bReserved1*/, GROUP_TYPE group, ZEL_WRITE_
             nResult = BX_ERR_WRITE;
         strText = CDriveSession::TakeLibraryMessages();
     }
+    // A cancelled or failed write's thread outlives the idle drive; the burn has ended only with
+    // it.
+    if (nResult != BX_OK)
+        CDriveSession::WaitForWriteThreads(kWriteThreadWaitMillis);
     if (nResult == BX_OK)
     {
         // Only now the new session becomes the disc's newest; before, the old one still was.

@@ -106,16 +106,30 @@ TEST_F(FaultTest, AbortBurnFromAnotherThreadStopsTheBurn)
     AddLocal(pRoot.get(), SourcePath(QStringLiteral("second")));
     BurnLog log;
     std::thread aborter;
+    Signal issued;
+    std::atomic<bool> bWaitedForTheEnd = false;
     log.answer = [&](const STATUS_CALLBACK_PARAM& param)
     {
-        // What the dialog's Cancel does: AbortBurn on its own thread once cancelling is allowed.
+        // What the dialog's Cancel does once cancelling is allowed: AbortBurn on its own thread,
+        // here followed by a wait for the burn's end. The writing starts once it is asked.
         if (param.dwStatus == BX_STATUS_WRITING)
-            aborter = std::thread([dev] { AbortBurn(0, dev, BX_ABORTED, true); });
+        {
+            aborter = std::thread(
+                [&]
+                {
+                    AbortBurn(0, dev, BX_ABORTED, false);
+                    issued.Set();
+                    AbortBurn(0, dev, BX_ABORTED, true);
+                    bWaitedForTheEnd = true;
+                });
+            issued.WaitFor(1);
+        }
         return 0;
     };
     EXPECT_EQ(Burn(dev, pRoot.get(), QStringLiteral("second"), &log), BX_ABORTED);
     ASSERT_TRUE(aborter.joinable());
     aborter.join();
+    EXPECT_TRUE(bWaitedForTheEnd);
     ExpectOnlyFirstSession(dev, ImagePath(QStringLiteral("dvd")));
 }
 
@@ -299,6 +313,40 @@ TEST_F(FaultTest, SourceThatVanishedOrBecameUnreadableFailsTheBurn)
         EXPECT_EQ(ReadAll(ImagePath(QStringLiteral("dvd"))), imageBefore);
     }
     ExpectOnlyFirstSession(dev, ImagePath(QStringLiteral("dvd")));
+}
+
+TEST_F(FaultTest, SourceCutShortWhileWritingFailsAndLeavesTheDisc)
+{
+    const BX_DEVICE_TYPE dev = Device(QStringLiteral("dvd"));
+    auto pRoot = BurnFirstSession(dev);
+    // Larger than the buffers between the image writer and the drive: when writing starts, most
+    // of the file has not been read yet. It then shrinks under the writer's hands.
+    const QString strVictim = SourcePath(QStringLiteral("second/shrinks.mov"));
+    WriteFile(strVictim, Noise(20 << 20, 35));
+    AddLocal(pRoot.get(), SourcePath(QStringLiteral("second")));
+    BurnLog log;
+    log.answer = [&strVictim](const STATUS_CALLBACK_PARAM& param)
+    {
+        if (param.dwStatus == BX_STATUS_WRITING)
+            QFile::resize(strVictim, 1000);
+        return 0;
+    };
+    const int nResult = Burn(dev, pRoot.get(), QStringLiteral("second"), &log);
+    EXPECT_NE(nResult, BX_OK);
+    EXPECT_NE(nResult, BX_ABORTED);
+    EXPECT_EQ(log.errors, std::vector<int>{nResult});
+    EXPECT_EQ(GetErrorCode(dev), nResult);
+    EXPECT_EQ(std::count(log.statuses.begin(), log.statuses.end(), BX_STATUS_FINISHED), 0);
+    ExpectOnlyFirstSession(dev, ImagePath(QStringLiteral("dvd")));
+
+    // With the file whole again the disc takes the session.
+    WriteFile(strVictim, Noise(2 << 20, 36));
+    auto pAgain = MakeRoot();
+    AddLocal(pAgain.get(), SourcePath(QStringLiteral("second")));
+    ASSERT_EQ(Burn(dev, pAgain.get(), QStringLiteral("again")), BX_OK);
+    DiscRead read = Explore(dev);
+    EXPECT_EQ(read.files.size(), 3u);
+    EXPECT_TRUE(XorrisoCheckMd5(ImagePath(QStringLiteral("dvd"))));
 }
 
 TEST_F(FaultTest, NamesThatCannotBeRecordedFailBeforeWriting)
