@@ -1,0 +1,187 @@
+#include "CLumarchApp.h"
+
+#include "CLumarchDlg.h"
+#include "Localization.h"
+#include "ProgramValues.h"
+#include "brenix/Brenix.h"
+#include "framework/GdiFont.h"
+#include "os/OsVersion.h"
+#include "os/StringTable.h"
+#include "res/ResourceIds.h"
+
+#include "CSoftShadow.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QScreen>
+
+namespace
+{
+
+CLumarchApp* s_pApp = nullptr;
+
+} // namespace
+
+CLumarchApp::CLumarchApp() : CLumarchApp(Services()) {}
+
+CLumarchApp::CLumarchApp(Services services) : m_services(std::move(services))
+{
+    s_pApp = this;
+}
+
+CLumarchApp::~CLumarchApp()
+{
+    ExitInstance();
+    if (CResourceModule::GetCurrent() == &m_resourceModule)
+        CResourceModule::SetCurrent(nullptr);
+    if (s_pApp == this)
+        s_pApp = nullptr;
+}
+
+CLumarchApp* CLumarchApp::GetApp()
+{
+    return s_pApp;
+}
+
+QString CLumarchApp::ProgramFolder() const
+{
+    return m_services.strProgramFolder.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                 : m_services.strProgramFolder;
+}
+
+const os::CLocale& CLumarchApp::Locale() const
+{
+    return m_services.pLocale ? *m_services.pLocale : os::CLocale::System();
+}
+
+void CLumarchApp::SystemMessageBox(const QString& strText) const
+{
+    if (m_services.pfnSystemMessageBox)
+    {
+        m_services.pfnSystemMessageBox(strText);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Lumarch"), strText, QMessageBox::Ok);
+    box.exec();
+}
+
+void CLumarchApp::WarningBox(const QString& strText) const
+{
+    if (m_services.pfnWarningBox)
+    {
+        m_services.pfnWarningBox(strText);
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Lumarch"), strText, QMessageBox::Ok);
+    box.exec();
+}
+
+std::pair<double, double> CLumarchApp::ScreenDpi() const
+{
+    if (m_services.pfnScreenDpi)
+        return m_services.pfnScreenDpi();
+    const QScreen* pScreen = QGuiApplication::primaryScreen();
+    if (!pScreen)
+        return {96.0, 96.0};
+    return {pScreen->logicalDotsPerInchX(), pScreen->logicalDotsPerInchY()};
+}
+
+BOOL CLumarchApp::InitInstance()
+{
+    // Common controls, the base start-up, OLE and COM have no counterpart here: the
+    // QApplication is the framework, and nothing of COM is used.
+
+    // The display values and the shared fonts, in the two fixed faces.
+    g_bClassicWindows = os::IsClassicWindows();
+    CreateSharedFonts(g_bClassicWindows);
+    m_pPathFont = std::make_unique<QFont>(
+        CreatePixelFont(SharedFontFace(g_bClassicWindows), 14, QFont::Normal));
+    m_pPathFont->setStyleStrategy(QFont::PreferAntialias);
+    g_pPathFont = m_pPathFont.get();
+
+    // Resource modules, skin and help are found relative to the program's folder.
+    QDir::setCurrent(ProgramFolder());
+
+    // The burn engine's result is not examined: without it the program still runs.
+    if (m_services.pfnEngineInit)
+        m_services.pfnEngineInit(brenix::BX_INIT_DEFAULT, nullptr);
+    else
+        brenix::Init(brenix::BX_INIT_DEFAULT, nullptr);
+    m_bEngineStarted = true;
+
+    if (LoadResourceLibrary(m_resourceModule, Locale()) != 0)
+    {
+        m_nEndReason = EndReason::NoResourceModule;
+        SystemMessageBox(QLatin1String(s_pszMuiFailed));
+        return FALSE;
+    }
+
+    const auto [dDpiX, dDpiY] = ScreenDpi();
+    g_dScaleX = dDpiX / 96.0;
+    g_dScaleY = dDpiY / 96.0;
+
+    ChooseUiFace();
+
+    if (m_services.account.IsGuest())
+    {
+        m_nEndReason = EndReason::GuestAccount;
+        WarningBox(os::LoadResString(IDS_GUEST_ACCOUNT));
+        return FALSE;
+    }
+
+    CSoftShadow::Initialize();
+
+    m_pSingleInstance =
+        std::make_unique<os::CSingleInstance>(m_services.strLockPath, m_services.pfnLockOwner);
+    switch (m_pSingleInstance->Acquire())
+    {
+    case os::CSingleInstance::Result::Acquired:
+        break;
+    case os::CSingleInstance::Result::AlreadyRunning:
+        m_nEndReason = EndReason::AlreadyRunning;
+        WarningBox(os::LoadResString(IDS_ALREADY_RUNNING));
+        return FALSE;
+    case os::CSingleInstance::Result::AnotherUser:
+        m_nEndReason = EndReason::AnotherUser;
+        WarningBox(os::LoadResString(IDS_ANOTHER_USER));
+        return FALSE;
+    }
+
+    m_skinImages.Load(QStringLiteral("skin"));
+
+    CLumarchDlg dlg(&m_skinImages);
+    m_pMainWnd = &dlg;
+    dlg.exec();
+    m_pMainWnd = nullptr;
+    m_nEndReason = EndReason::MainWindowClosed;
+    return FALSE;
+}
+
+int CLumarchApp::ExitInstance()
+{
+    m_skinImages.Release();
+    g_pPathFont = nullptr;
+    m_pPathFont.reset();
+    if (m_bEngineStarted)
+    {
+        if (m_services.pfnEngineDeinit)
+            m_services.pfnEngineDeinit();
+        else
+            brenix::Deinit();
+        m_bEngineStarted = false;
+    }
+    return 0;
+}
+
+void CLumarchApp::ShowHelp() const
+{
+    ::ShowHelp(Locale(), ProgramFolder());
+}
+
+int CLumarchApp::Run()
+{
+    InitInstance();
+    return ExitInstance();
+}

@@ -1,0 +1,456 @@
+#include "CLumarchDlg.h"
+
+#include "CLumarchApp.h"
+#include "Localization.h"
+#include "ProgramValues.h"
+#include "controls/SkinCatalog.h"
+#include "framework/DialogUnits.h"
+#include "framework/WindowMessages.h"
+#include "os/StringTable.h"
+#include "res/ResourceIds.h"
+
+#include "CMenuEx.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+
+#include <cmath>
+
+namespace
+{
+
+// The template's size in dialog units.
+constexpr CRect s_rcTemplate(0, 0, 600, 363);
+// Where the panes' captions and the capacity label stand, at scale 1.
+constexpr CRect s_rcSourceCaption(16, 44, 300, 64);
+constexpr CRect s_rcDestCaption(467, 44, 751, 64);
+constexpr CRect s_rcCapacityCaption(16, 538, 300, 582);
+const QColor s_clrCaptionText(72, 72, 72);
+
+QImage LoadSkin(const QString& strName)
+{
+    return strName.isEmpty() ? QImage() : QImage(QDir(QStringLiteral("skin")).filePath(strName));
+}
+
+QImage* OrNull(QImage& img)
+{
+    return img.isNull() ? nullptr : &img;
+}
+
+} // namespace
+
+CLumarchDlg::CLumarchDlg(const CSkinImageSet* pImages, QWidget* pParent)
+    : QDialog(pParent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinMaxButtonsHint),
+      m_pImages(pImages)
+{
+    setObjectName(QStringLiteral("CLumarchDlg"));
+    const CRect rcWindow = MapDialogRect(s_rcTemplate, g_dScaleX, g_dScaleY);
+    setFixedSize(rcWindow.Width(), rcWindow.Height());
+    for (int i = 0; i < CAPTION_COUNT; ++i)
+    {
+        const CaptionButton nButton = static_cast<CaptionButton>(i);
+        const CRect rc = CRect::FromQRect(Scaled(CaptionButtonRect(nButton)));
+        m_buttons[i] = std::make_unique<CRcButton>(QString(), &rc, static_cast<UINT>(i), 0, this);
+    }
+    AttachMessages(this);
+}
+
+CLumarchDlg::~CLumarchDlg()
+{
+    DetachMessages();
+}
+
+CRect CLumarchDlg::CaptionButtonRect(CaptionButton nButton)
+{
+    switch (nButton)
+    {
+    case CAPTION_HELP:
+        return {823, 9, 841, 27};
+    case CAPTION_MINIMIZE:
+        return {847, 9, 865, 27};
+    default:
+        return {873, 9, 891, 27};
+    }
+}
+
+QRect CLumarchDlg::Scaled(const CRect& rc) const
+{
+    auto x = [](int n) { return static_cast<int>(std::lround(n * g_dScaleX)); };
+    auto y = [](int n) { return static_cast<int>(std::lround(n * g_dScaleY)); };
+    return CRect(x(rc.left), y(rc.top), x(rc.right), y(rc.bottom)).ToQRect();
+}
+
+const QImage* CLumarchDlg::SkinImage(CSkinImageSet::Index nIndex) const
+{
+    if (!m_pImages || m_pImages->Image(nIndex).isNull())
+        return nullptr;
+    return &m_pImages->Image(nIndex);
+}
+
+void CLumarchDlg::setVisible(bool bVisible)
+{
+    if (bVisible && !m_bInitialized)
+    {
+        m_bInitialized = true;
+        OnInitDialog();
+    }
+    QDialog::setVisible(bVisible);
+}
+
+BOOL CLumarchDlg::OnInitDialog()
+{
+    setWindowTitle(QStringLiteral("Lumarch"));
+    LoadCaptionImages();
+
+    const QImage* pTop = SkinImage(CSkinImageSet::BG_TOP);
+    const QImage* pBottom = SkinImage(CSkinImageSet::BG_BOTTOM);
+    setMask(
+        WindowRegion(pTop ? *pTop : QImage(), pBottom ? *pBottom : QImage(), size(), g_dScaleY));
+    m_rcClient = CRect::FromQRect(rect());
+    m_nCaptionHeight = pTop ? static_cast<int>(std::lround(pTop->height() * g_dScaleY))
+                            : Scaled(CaptionButtonRect(CAPTION_CLOSE)).bottom() + 10;
+    setMouseTracking(true);
+
+    m_shadow.Create(this);
+    m_shadow.SetSize(5);
+    m_shadow.SetSharpness(6);
+    m_shadow.SetDarkness(60);
+    m_shadow.SetPosition(0, 0);
+    m_shadow.SetColor(RGB(0, 0, 0));
+    return TRUE;
+}
+
+void CLumarchDlg::LoadCaptionImages()
+{
+    static const char* const s_pszStems[CAPTION_COUNT] = {"btn_sys_help", "btn_sys_mini",
+                                                          "btn_sys_close"};
+    for (int i = 0; i < CAPTION_COUNT; ++i)
+    {
+        const SkinStateSet names = SkinStateNames(QLatin1String(s_pszStems[i]));
+        std::array<QImage, 4>& images = m_buttonImages[i];
+        images[0] = LoadSkin(names.m_strNormal);
+        images[1] = LoadSkin(names.m_strPressed);
+        images[2] = LoadSkin(names.m_strDisabled);
+        images[3] = LoadSkin(names.m_strHover);
+        m_buttons[i]->SetDrawImage(OrNull(images[0]), OrNull(images[1]), OrNull(images[2]),
+                                   OrNull(images[3]));
+    }
+}
+
+QRegion CLumarchDlg::OpaqueRegion(const QImage& img)
+{
+    const QImage argb = img.convertToFormat(QImage::Format_ARGB32);
+    std::vector<QRect> rects;
+    for (int y = 0; y < argb.height(); ++y)
+    {
+        const auto* pRow = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        auto isOpaque = [](QRgb px)
+        {
+            const bool bKey = qRed(px) == 255 && qBlue(px) == 255 && qGreen(px) <= 16;
+            return qAlpha(px) >= 128 && !bKey;
+        };
+        int x = 0;
+        while (x < argb.width())
+        {
+            while (x < argb.width() && !isOpaque(pRow[x]))
+                ++x;
+            const int x0 = x;
+            while (x < argb.width() && isOpaque(pRow[x]))
+                ++x;
+            if (x > x0)
+                rects.emplace_back(x0, y, x - x0, 1);
+        }
+    }
+    QRegion rgn;
+    rgn.setRects(rects.data(), static_cast<int>(rects.size()));
+    return rgn;
+}
+
+QRegion CLumarchDlg::WindowRegion(const QImage& imgTop, const QImage& imgBottom, const QSize& sz,
+                                  double dScaleY)
+{
+    const int W = sz.width();
+    const int H = sz.height();
+    auto band = [&](const QImage& img, int& nHeight) -> QRegion
+    {
+        nHeight = img.isNull() ? 0 : static_cast<int>(std::lround(img.height() * dScaleY));
+        nHeight = qBound(0, nHeight, H);
+        if (nHeight == 0)
+            return {};
+        const QImage scaled =
+            (img.width() == W && img.height() == nHeight)
+                ? img
+                : img.scaled(W, nHeight, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        return OpaqueRegion(scaled);
+    };
+    int nTop = 0;
+    int nBottom = 0;
+    QRegion rgn = band(imgTop, nTop);
+    const QRegion rgnBottom = band(imgBottom, nBottom);
+    nBottom = qMin(nBottom, H - nTop);
+    rgn |= rgnBottom.translated(0, H - nBottom);
+    if (H - nTop - nBottom > 0)
+        rgn |= QRegion(0, nTop, W, H - nTop - nBottom);
+    return rgn;
+}
+
+void CLumarchDlg::paintEvent(QPaintEvent*)
+{
+    QPainter dc(this);
+    dc.setRenderHint(QPainter::SmoothPixmapTransform, g_dScaleX != 1.0 || g_dScaleY != 1.0);
+    DrawBands(dc);
+    for (const auto& pButton : m_buttons)
+        pButton->Draw(dc, CSize(0, 0), CSize(0, 0));
+    DrawCaptions(dc);
+}
+
+void CLumarchDlg::DrawBands(QPainter& dc)
+{
+    const int W = width();
+    const int H = height();
+    auto scaledHeight = [](const QImage& img)
+    { return static_cast<int>(std::lround(img.height() * g_dScaleY)); };
+    if (const QImage* pMain = SkinImage(CSkinImageSet::BG_MAIN))
+        dc.drawImage(QRect(0, 0, W, H), *pMain);
+    else
+        dc.fillRect(rect(), QColor(240, 240, 240));
+    int nTop = 0;
+    if (const QImage* pTop = SkinImage(CSkinImageSet::BG_TOP))
+    {
+        nTop = scaledHeight(*pTop);
+        dc.drawImage(QRect(0, 0, W, nTop), *pTop);
+    }
+    if (const QImage* pTop2 = SkinImage(CSkinImageSet::BG_TOP2))
+        dc.drawImage(QRect(0, nTop, W, scaledHeight(*pTop2)), *pTop2);
+    if (const QImage* pBottom = SkinImage(CSkinImageSet::BG_BOTTOM))
+    {
+        const int nBottom = scaledHeight(*pBottom);
+        dc.drawImage(QRect(0, H - nBottom, W, nBottom), *pBottom);
+    }
+    if (const QImage* pLogo = SkinImage(CSkinImageSet::LOGO))
+    {
+        const QSize sz(static_cast<int>(std::lround(pLogo->width() * g_dScaleX)),
+                       scaledHeight(*pLogo));
+        dc.drawImage(
+            QRect(QPoint(static_cast<int>(std::lround(12 * g_dScaleX)), (nTop - sz.height()) / 2),
+                  sz),
+            *pLogo);
+    }
+}
+
+void CLumarchDlg::DrawCaptions(QPainter& dc)
+{
+    if (!g_pPathFont)
+        return;
+    dc.save();
+    dc.setRenderHint(QPainter::TextAntialiasing);
+    dc.setFont(*g_pPathFont);
+    dc.setPen(s_clrCaptionText);
+    const int nFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+    dc.drawText(Scaled(s_rcSourceCaption), nFlags, os::LoadResString(IDS_PANE_LOCAL));
+    dc.drawText(Scaled(s_rcDestCaption), nFlags, os::LoadResString(IDS_PANE_DISC));
+    dc.drawText(Scaled(s_rcCapacityCaption), nFlags, os::LoadResString(IDS_CAPACITY));
+    dc.restore();
+}
+
+int CLumarchDlg::ButtonAt(const QPoint& pt) const
+{
+    for (int i = 0; i < CAPTION_COUNT; ++i)
+    {
+        if (m_buttons[i]->GetRect().PtInRect(CPoint(pt.x(), pt.y())))
+            return i;
+    }
+    return -1;
+}
+
+void CLumarchDlg::ClearHover()
+{
+    for (const auto& pButton : m_buttons)
+    {
+        if (pButton->GetButtonState() != BUTTON_DISABLED)
+            pButton->SetButtonState(BUTTON_NORMAL);
+    }
+}
+
+void CLumarchDlg::mousePressEvent(QMouseEvent* pEvent)
+{
+    if (pEvent->button() != Qt::LeftButton)
+    {
+        QDialog::mousePressEvent(pEvent);
+        return;
+    }
+    const QPoint pt = pEvent->position().toPoint();
+    const int nButton = ButtonAt(pt);
+    if (nButton >= 0)
+    {
+        if (m_buttons[nButton]->GetButtonState() != BUTTON_DISABLED)
+            m_buttons[nButton]->SetButtonState(BUTTON_PRESSED);
+        return;
+    }
+    if (pt.y() >= 0 && pt.y() < m_nCaptionHeight)
+    {
+        // The caption band moves the window.
+        ClearHover();
+        if (QWindow* pWindow = windowHandle())
+            pWindow->startSystemMove();
+        return;
+    }
+    QDialog::mousePressEvent(pEvent);
+}
+
+void CLumarchDlg::mouseMoveEvent(QMouseEvent* pEvent)
+{
+    const int nButton = ButtonAt(pEvent->position().toPoint());
+    for (int i = 0; i < CAPTION_COUNT; ++i)
+    {
+        CRcButton& button = *m_buttons[i];
+        if (button.GetButtonState() == BUTTON_DISABLED)
+            continue;
+        if (i != nButton)
+            button.SetButtonState(BUTTON_NORMAL);
+        else if (button.GetButtonState() != BUTTON_PRESSED)
+            button.SetButtonState(BUTTON_HOVER);
+    }
+    QDialog::mouseMoveEvent(pEvent);
+}
+
+void CLumarchDlg::mouseReleaseEvent(QMouseEvent* pEvent)
+{
+    if (pEvent->button() != Qt::LeftButton)
+    {
+        QDialog::mouseReleaseEvent(pEvent);
+        return;
+    }
+    const int nButton = ButtonAt(pEvent->position().toPoint());
+    if (nButton < 0 || m_buttons[nButton]->GetButtonState() == BUTTON_DISABLED)
+    {
+        QDialog::mouseReleaseEvent(pEvent);
+        return;
+    }
+    m_buttons[nButton]->SetButtonState(BUTTON_HOVER);
+    OnCaptionButton(static_cast<CaptionButton>(nButton));
+}
+
+void CLumarchDlg::leaveEvent(QEvent* pEvent)
+{
+    ClearHover();
+    QDialog::leaveEvent(pEvent);
+}
+
+void CLumarchDlg::OnCaptionButton(CaptionButton nButton)
+{
+    switch (nButton)
+    {
+    case CAPTION_CLOSE:
+        PostMessage(this, WM_CLOSE);
+        break;
+    case CAPTION_MINIMIZE:
+        PostMessage(this, WM_SYSCOMMAND, SC_MINIMIZE);
+        break;
+    case CAPTION_HELP:
+        PopUpHelpMenu();
+        break;
+    default:
+        break;
+    }
+}
+
+void CLumarchDlg::PopUpHelpMenu()
+{
+    CMenuEx menu(this);
+    if (!menu.LoadMenuEx(IDR_MENU_HELP))
+        return;
+    const CRect rc = m_buttons[CAPTION_HELP]->GetRect();
+    const QPoint pt = mapToGlobal(QPoint(rc.left, rc.bottom));
+    const UINT nCommand = menu.TrackPopupMenu(0, pt.x(), pt.y(), this);
+    ClearHover();
+    if (nCommand != 0)
+        PostCommand(this, nCommand, 0);
+}
+
+LRESULT CLumarchDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_CLOSE:
+        OnClose();
+        return 0;
+    case WM_SYSCOMMAND:
+        switch (wParam & 0xFFF0)
+        {
+        case SC_MINIMIZE:
+            showMinimized();
+            break;
+        case SC_RESTORE:
+            showNormal();
+            break;
+        case SC_CLOSE:
+            OnClose();
+            break;
+        default:
+            break;
+        }
+        return 0;
+    default:
+        return CMessageTarget::WindowProc(message, wParam, lParam);
+    }
+}
+
+BOOL CLumarchDlg::OnCommand(UINT nID, UINT)
+{
+    switch (nID)
+    {
+    case ID_HELP_TOPICS:
+        ShowHelpTopics();
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+void CLumarchDlg::ShowHelpTopics()
+{
+    if (const CLumarchApp* pApp = CLumarchApp::GetApp())
+        pApp->ShowHelp();
+    else
+        ShowHelp();
+}
+
+void CLumarchDlg::OnClose()
+{
+    if (m_bClosing)
+        return;
+    m_bClosing = true;
+    done(IDCANCEL);
+}
+
+void CLumarchDlg::keyPressEvent(QKeyEvent* pEvent)
+{
+    switch (pEvent->key())
+    {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Neither ends the main window.
+        pEvent->accept();
+        return;
+    case Qt::Key_F1:
+        ShowHelpTopics();
+        pEvent->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(pEvent);
+    }
+}
+
+void CLumarchDlg::closeEvent(QCloseEvent* pEvent)
+{
+    // The window manager's close goes the way of WM_CLOSE.
+    pEvent->ignore();
+    OnClose();
+}

@@ -1,0 +1,302 @@
+#include "CLumarchApp.h"
+#include "CLumarchDlg.h"
+#include "CSkinImageSet.h"
+#include "ProgramValues.h"
+#include "framework/CResourceModule.h"
+#include "framework/GdiFont.h"
+#include "framework/WindowMessages.h"
+#include "os/StringTable.h"
+#include "res/ResourceIds.h"
+
+#include "CMenuEx.h"
+#include "ShellTestSupport.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+
+QPoint Center(const CRect& rc)
+{
+    return QPoint((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+}
+
+// A band of the skin's kind: opaque, with the outer corners cut in a three-step staircase.
+QImage Band(int nWidth, int nHeight, bool bTop)
+{
+    QImage img(nWidth, nHeight, QImage::Format_ARGB32);
+    img.fill(QColor(60, 60, 60));
+    for (int nStep = 0; nStep < 3; ++nStep)
+    {
+        const int y = bTop ? nStep : nHeight - 1 - nStep;
+        for (int x = 0; x < 3 - nStep; ++x)
+        {
+            img.setPixel(x, y, qRgba(0, 0, 0, 0));
+            img.setPixel(nWidth - 1 - x, y, qRgba(0, 0, 0, 0));
+        }
+    }
+    return img;
+}
+
+TEST(LumarchDlgRegionTest, BandsCutTheCornersAndTheMiddleIsWhole)
+{
+    const QRegion rgn =
+        CLumarchDlg::WindowRegion(Band(900, 36, true), Band(900, 60, false), QSize(900, 590));
+    for (const QPoint pt : {QPoint(0, 0), QPoint(2, 0), QPoint(1, 1), QPoint(0, 2), QPoint(899, 0),
+                            QPoint(0, 589), QPoint(897, 589), QPoint(899, 587)})
+        EXPECT_FALSE(rgn.contains(pt)) << pt.x() << "," << pt.y();
+    for (const QPoint pt : {QPoint(3, 0), QPoint(2, 1), QPoint(1, 2), QPoint(0, 3), QPoint(450, 0),
+                            QPoint(0, 300), QPoint(899, 300), QPoint(450, 589), QPoint(3, 589)})
+        EXPECT_TRUE(rgn.contains(pt)) << pt.x() << "," << pt.y();
+    // 6 pixels cut at each of the four corners.
+    EXPECT_EQ(rgn.boundingRect(), QRect(0, 0, 900, 590));
+    int nArea = 0;
+    for (const QRect& rc : rgn)
+        nArea += rc.width() * rc.height();
+    EXPECT_EQ(nArea, 900 * 590 - 4 * 6);
+}
+
+TEST(LumarchDlgRegionTest, MissingBandsLeaveTheWindowRectangular)
+{
+    EXPECT_EQ(CLumarchDlg::WindowRegion(QImage(), QImage(), QSize(900, 590)),
+              QRegion(0, 0, 900, 590));
+    // The magenta key counts as transparent too.
+    QImage keyed(4, 2, QImage::Format_RGB32);
+    keyed.fill(QColor(10, 10, 10));
+    keyed.setPixel(0, 0, qRgb(255, 8, 255));
+    const QRegion rgn = CLumarchDlg::OpaqueRegion(keyed);
+    EXPECT_FALSE(rgn.contains(QPoint(0, 0)));
+    EXPECT_TRUE(rgn.contains(QPoint(1, 0)));
+}
+
+// The main window over the laid-out program folder's skin and English resources.
+class LumarchDlgTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_strSavedFolder = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(QStringLiteral(LUMARCH_PROGRAM_DIR)));
+        ASSERT_TRUE(m_module.Load(QDir::current().filePath(QStringLiteral("resENU.so"))));
+        CResourceModule::SetCurrent(&m_module);
+        os::CStringTable::Set(m_module.GetStringTable());
+        m_images.Load(QStringLiteral("skin"));
+        g_dScaleX = g_dScaleY = 1.0;
+        m_pathFont = CreatePixelFont(QStringLiteral("Segoe UI"), 14);
+        g_pPathFont = &m_pathFont;
+        m_pDlg = std::make_unique<CLumarchDlg>(&m_images);
+        m_pFinished = std::make_unique<QSignalSpy>(m_pDlg.get(), &QDialog::finished);
+    }
+    void TearDown() override
+    {
+        m_pFinished.reset();
+        m_pDlg.reset();
+        CResourceModule::SetCurrent(nullptr);
+        os::CStringTable::Set({});
+        QDir::setCurrent(m_strSavedFolder);
+        g_dScaleX = g_dScaleY = 1.0;
+        g_pPathFont = nullptr;
+    }
+
+    void Show()
+    {
+        m_pDlg->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pDlg.get()));
+    }
+    QPoint ButtonCenter(CLumarchDlg::CaptionButton nButton) const
+    {
+        return Center(m_pDlg->GetCaptionButton(nButton).GetRect());
+    }
+    BUTTON_STATE State(CLumarchDlg::CaptionButton nButton) const
+    {
+        return m_pDlg->GetCaptionButton(nButton).GetButtonState();
+    }
+
+    QString m_strSavedFolder;
+    CResourceModule m_module;
+    CSkinImageSet m_images;
+    QFont m_pathFont;
+    std::unique_ptr<CLumarchDlg> m_pDlg;
+    std::unique_ptr<QSignalSpy> m_pFinished;
+};
+
+TEST_F(LumarchDlgTest, TemplateSizeShapeAndCaptionBand)
+{
+    Show();
+    EXPECT_EQ(m_pDlg->size(), QSize(900, 590));
+    EXPECT_EQ(m_pDlg->windowTitle(), QStringLiteral("Lumarch"));
+    EXPECT_EQ(m_pDlg->GetCaptionHeight(), m_images.Image(CSkinImageSet::BG_TOP).height());
+    const QRegion mask = m_pDlg->mask();
+    EXPECT_FALSE(mask.contains(QPoint(0, 0)));
+    EXPECT_FALSE(mask.contains(QPoint(899, 589)));
+    EXPECT_TRUE(mask.contains(QPoint(450, 300)));
+    EXPECT_TRUE(mask.contains(QPoint(450, 0)));
+    EXPECT_EQ(m_pDlg->GetCaptionButton(CLumarchDlg::CAPTION_CLOSE).GetRect(),
+              CRect(873, 9, 891, 27));
+    EXPECT_EQ(m_pDlg->GetCaptionButton(CLumarchDlg::CAPTION_MINIMIZE).GetRect(),
+              CRect(847, 9, 865, 27));
+    EXPECT_EQ(m_pDlg->GetCaptionButton(CLumarchDlg::CAPTION_HELP).GetRect(),
+              CRect(823, 9, 841, 27));
+}
+
+TEST_F(LumarchDlgTest, PaintsTheBands)
+{
+    Show();
+    const QImage shot = m_pDlg->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage& top = m_images.Image(CSkinImageSet::BG_TOP);
+    const QImage& bottom = m_images.Image(CSkinImageSet::BG_BOTTOM);
+    // Away from the logo, the buttons and the captions the window shows the bands' pixels.
+    EXPECT_EQ(shot.pixel(600, 20), top.pixel(600, 20) | 0xFF000000);
+    EXPECT_EQ(shot.pixel(600, 590 - 10), bottom.pixel(600, bottom.height() - 10) | 0xFF000000);
+    EXPECT_EQ(shot.pixel(200, 300), m_images.Image(CSkinImageSet::BG_MAIN).pixel(200, 300));
+    // The pane caption "Local" is written in the toolbar band.
+    int nDark = 0;
+    for (int y = 44; y < 64; ++y)
+        for (int x = 16; x < 60; ++x)
+            nDark += qGray(shot.pixel(x, y)) < 140;
+    EXPECT_GT(nDark, 10);
+}
+
+TEST_F(LumarchDlgTest, CloseButtonEndsTheWindow)
+{
+    Show();
+    QTest::mouseMove(m_pDlg.get(), ButtonCenter(CLumarchDlg::CAPTION_CLOSE));
+    EXPECT_EQ(State(CLumarchDlg::CAPTION_CLOSE), BUTTON_HOVER);
+    QTest::mousePress(m_pDlg.get(), Qt::LeftButton, {}, ButtonCenter(CLumarchDlg::CAPTION_CLOSE));
+    EXPECT_EQ(State(CLumarchDlg::CAPTION_CLOSE), BUTTON_PRESSED);
+    QTest::mouseRelease(m_pDlg.get(), Qt::LeftButton, {}, ButtonCenter(CLumarchDlg::CAPTION_CLOSE));
+    // WM_CLOSE is posted: the window ends once messages are processed.
+    EXPECT_TRUE(m_pDlg->isVisible());
+    QTRY_COMPARE(m_pFinished->count(), 1);
+    EXPECT_EQ(m_pDlg->result(), IDCANCEL);
+    EXPECT_FALSE(m_pDlg->isVisible());
+}
+
+TEST_F(LumarchDlgTest, PressOnAButtonAndReleaseElsewhereDoesNothing)
+{
+    Show();
+    QTest::mousePress(m_pDlg.get(), Qt::LeftButton, {}, ButtonCenter(CLumarchDlg::CAPTION_CLOSE));
+    QTest::mouseMove(m_pDlg.get(), QPoint(450, 300));
+    EXPECT_EQ(State(CLumarchDlg::CAPTION_CLOSE), BUTTON_NORMAL);
+    QTest::mouseRelease(m_pDlg.get(), Qt::LeftButton, {}, QPoint(450, 300));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_pFinished->count(), 0);
+    EXPECT_TRUE(m_pDlg->isVisible());
+
+    // A press on the caption band outside the buttons drags; it ends nothing either.
+    QTest::mouseMove(m_pDlg.get(), ButtonCenter(CLumarchDlg::CAPTION_MINIMIZE));
+    EXPECT_EQ(State(CLumarchDlg::CAPTION_MINIMIZE), BUTTON_HOVER);
+    QTest::mousePress(m_pDlg.get(), Qt::LeftButton, {}, QPoint(400, 18));
+    EXPECT_EQ(State(CLumarchDlg::CAPTION_MINIMIZE), BUTTON_NORMAL);
+    QTest::mouseRelease(m_pDlg.get(), Qt::LeftButton, {}, QPoint(400, 18));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_pFinished->count(), 0);
+}
+
+TEST_F(LumarchDlgTest, MinimizeButtonMinimizes)
+{
+    Show();
+    QTest::mouseClick(m_pDlg.get(), Qt::LeftButton, {},
+                      ButtonCenter(CLumarchDlg::CAPTION_MINIMIZE));
+    QTRY_VERIFY(m_pDlg->isMinimized());
+    EXPECT_EQ(m_pFinished->count(), 0);
+    PostMessage(m_pDlg.get(), WM_SYSCOMMAND, SC_RESTORE);
+    QTRY_VERIFY(!m_pDlg->isMinimized());
+}
+
+TEST_F(LumarchDlgTest, KeysNeverEndTheWindowAndClosingTwiceEndsOnce)
+{
+    Show();
+    QTest::keyClick(m_pDlg.get(), Qt::Key_Escape);
+    QTest::keyClick(m_pDlg.get(), Qt::Key_Return);
+    QTest::keyClick(m_pDlg.get(), Qt::Key_Enter);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_pFinished->count(), 0);
+
+    PostMessage(m_pDlg.get(), WM_CLOSE);
+    PostMessage(m_pDlg.get(), WM_CLOSE);
+    m_pDlg->close();
+    QTRY_VERIFY(m_pDlg->IsClosing());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_pFinished->count(), 1);
+}
+
+// Records the pages the desktop would open.
+class CUrlRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> m_urls;
+
+public slots:
+    void Open(const QUrl& url) { m_urls << url; }
+};
+
+TEST_F(LumarchDlgTest, HelpButtonOffersTheHelpMenu)
+{
+    // The help page comes from the application's program folder and language.
+    os::CLocale english(
+        [](const char* pszName)
+        { return qstrcmp(pszName, "LANG") == 0 ? QStringLiteral("en_GB") : QString(); });
+    CLumarchApp::Services services;
+    services.strProgramFolder = QStringLiteral(LUMARCH_PROGRAM_DIR);
+    services.pLocale = &english;
+    CLumarchApp app(services);
+    CUrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "Open");
+
+    Show();
+    QStringList items;
+    QTimer::singleShot(0,
+                       [&]
+                       {
+                           auto* pMenu = qobject_cast<CMenuEx*>(QApplication::activePopupWidget());
+                           ASSERT_NE(pMenu, nullptr);
+                           // Just under the help button (moved left where the screen ends).
+                           const QPoint ptButton = m_pDlg->mapToGlobal(QPoint(823, 27));
+                           EXPECT_EQ(pMenu->pos().y(), ptButton.y());
+                           QAction* pTopics = nullptr;
+                           for (QAction* pAction : pMenu->actions())
+                           {
+                               items << pAction->text();
+                               if (CMenuEx::GetCommandId(pAction) == ID_HELP_TOPICS)
+                                   pTopics = pAction;
+                           }
+                           ASSERT_NE(pTopics, nullptr);
+                           pMenu->setActiveAction(pTopics);
+                           QTest::keyClick(pMenu, Qt::Key_Return);
+                       });
+    QTest::mouseClick(m_pDlg.get(), Qt::LeftButton, {}, ButtonCenter(CLumarchDlg::CAPTION_HELP));
+    QTRY_COMPARE(recorder.m_urls.size(), 1);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    EXPECT_EQ(
+        recorder.m_urls[0].toLocalFile(),
+        QDir(QStringLiteral(LUMARCH_PROGRAM_DIR)).filePath(QStringLiteral("help/LMAenu.html")));
+    EXPECT_EQ(State(CLumarchDlg::CAPTION_HELP), BUTTON_NORMAL);
+    EXPECT_EQ(m_pFinished->count(), 0);
+}
+
+TEST_F(LumarchDlgTest, ScaledScreenScalesTheWindowAndItsButtons)
+{
+    g_dScaleX = g_dScaleY = 1.25;
+    CLumarchDlg dlg(&m_images);
+    EXPECT_EQ(dlg.size(), QSize(1125, 738));
+    EXPECT_EQ(dlg.GetCaptionButton(CLumarchDlg::CAPTION_CLOSE).GetRect(),
+              CRect(1091, 11, 1114, 34));
+}
+
+} // namespace
+
+#include "LumarchDlgTest.moc"
