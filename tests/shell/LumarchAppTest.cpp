@@ -1,6 +1,7 @@
 #include "CLumarchApp.h"
 #include "CLumarchDlg.h"
 #include "ProgramValues.h"
+#include "brenix/Brenix.h"
 #include "framework/CResourceModule.h"
 #include "framework/WindowMessages.h"
 #include "res/ResourceIds.h"
@@ -315,6 +316,32 @@ INSTANTIATE_TEST_SUITE_P(Screens, LumarchAppRunTest,
                                            ScaleCase{"Dpi144", 144.0, 1.5, 1350, 885}),
                          [](const ::testing::TestParamInfo<ScaleCase>& info)
                          { return info.param.pszName; });
+
+TEST_F(LumarchAppTest, BurnEngineRunsFromStartUpToShutdown)
+{
+    // The real engine, with one emulated writer and without a bus scan.
+    const QByteArray writers = QFile::encodeName(
+        QStringLiteral("dvd=%1,profile=0x1A").arg(m_dir.filePath(QStringLiteral("dvd.iso"))));
+    m_services.pfnEngineInit = [&writers](DWORD dwFlags, const char* pszWriters)
+    {
+        EXPECT_EQ(dwFlags, brenix::BX_INIT_DEFAULT);
+        EXPECT_EQ(pszWriters, nullptr);
+        return brenix::Init(dwFlags | brenix::BX_INIT_EMULATED_ONLY, writers.constData());
+    };
+    m_services.pfnEngineDeinit = [] { return brenix::Deinit(); };
+    CLumarchApp app(m_services);
+    int nDevices = -1;
+    QTimer::singleShot(0,
+                       [&]
+                       {
+                           nDevices = brenix::GetDeviceCount();
+                           PostMessage(app.GetMainWnd(), WM_CLOSE);
+                       });
+    app.InitInstance();
+    EXPECT_EQ(nDevices, 1);
+    app.ExitInstance();
+    EXPECT_EQ(brenix::GetDeviceCount(), 0);
+}
 
 TEST_F(LumarchAppTest, ShutdownWithoutStartUp)
 {
