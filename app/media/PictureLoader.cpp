@@ -5,6 +5,7 @@
 #include "MediaTables.h"
 #include "ThumbnailDecoder.h"
 #include "ThumbnailGeometry.h"
+#include "ThumbnailScale.h"
 #include "ThumbnailVideo.h"
 #include "TimelineDate.h"
 #include "TimelineIndex.h"

@@ -2,6 +2,7 @@
 
 #include "MediaTables.h"
 #include "ThumbnailGeometry.h"
+#include "ThumbnailScale.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -10,6 +11,8 @@
 
 #include <libraw/libraw.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <mutex>
 
@@ -123,6 +126,20 @@ QImage RawHalfSize(LibRaw& raw)
     return pImage ? FromRawBitmap(*pImage) : QImage();
 }
 
+// The size libjpeg decodes a picture of the given size to on its way to the box: the smallest
+// of its M/8 scalings (M from 1 to 8) that still covers the box, as Qt's reader picks it. Asked
+// for exactly that size, the reader does no scaling of its own (Qt would do it on its thread
+// pool). When M/8 of a side is no whole number the size is rounded down, and the reader's own
+// last step is a pixel at most.
+QSize DctScaledSize(const QSize& original, const QSize& box)
+{
+    const double dFactor = std::min(static_cast<double>(original.width()) / box.width(),
+                                    static_cast<double>(original.height()) / box.height());
+    const int nEighths = std::clamp(static_cast<int>(std::ceil(8 / dFactor)), 1, 8);
+    return {std::max(1, original.width() * nEighths / 8),
+            std::max(1, original.height() * nEighths / 8)};
+}
+
 // Reads with the reader at the small picture's box; the full size goes to *pOriginal.
 QImage ReadScaled(QImageReader& reader, QSize* pOriginal)
 {
@@ -132,8 +149,20 @@ QImage ReadScaled(QImageReader& reader, QSize* pOriginal)
     CSize box(kSmallPictureWidth, kSmallPictureHeight);
     if (FitSize(original.width(), original.height(), box) != 0 || box.cx <= 0 || box.cy <= 0)
         return {};
-    reader.setScaledSize(box.ToQSize());
-    QImage image = reader.read();
+    QImage image;
+    if (reader.supportsOption(QImageIOHandler::ScaledSize))
+    {
+        // JPEG: decoded at the size the DCT scaling gives, which the reader then hands over as
+        // it is; the last step to the box is ours.
+        reader.setScaledSize(DctScaledSize(original, box.ToQSize()));
+        image = reader.read();
+    }
+    else
+    {
+        image = reader.read();
+    }
+    if (!image.isNull() && image.size() != box.ToQSize())
+        image = SmoothScale(image, box.ToQSize());
     if (!image.isNull() && pOriginal)
         *pOriginal = original;
     return image;
@@ -192,28 +221,13 @@ QImage DecodeRaw(const QString& strPath)
     return RawHalfSize(*pRaw);
 }
 
-QImage ToRgb24(const QImage& image)
-{
-    if (image.isNull() || image.format() == QImage::Format_RGB888)
-        return image;
-    if (!image.hasAlphaChannel())
-        return image.convertToFormat(QImage::Format_RGB888);
-    QImage white(image.size(), QImage::Format_RGB32);
-    white.fill(Qt::white);
-    {
-        QPainter painter(&white);
-        painter.drawImage(0, 0, image);
-    }
-    return white.convertToFormat(QImage::Format_RGB888);
-}
-
 QImage MakeThumbnailImage(const QImage& source, const QSize& box)
 {
     if (source.isNull() || box.isEmpty())
         return {};
     if (source.width() > box.width() || source.height() > box.height())
     {
-        return ToRgb24(source.scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        return ToRgb24(SmoothScale(source, box));
     }
     if (source.size() == box)
         return ToRgb24(source);
@@ -222,7 +236,7 @@ QImage MakeThumbnailImage(const QImage& source, const QSize& box)
     {
         QPainter painter(&canvas);
         painter.drawImage((box.width() - source.width()) / 2, (box.height() - source.height()) / 2,
-                          source);
+                          To32Bit(source));
     }
     return canvas.convertToFormat(QImage::Format_RGB888);
 }

@@ -31,9 +31,6 @@ QImage DecodePhotoScaled(const QString& strPath, QSize* pOriginal);
 // Camera RAW through LibRaw: the embedded preview, else a half-size decode.
 QImage DecodeRaw(const QString& strPath);
 
-// The picture as 24-bit RGB, transparent parts laid over white.
-QImage ToRgb24(const QImage& image);
-
 // The image library's thumbnail operation: a picture larger than the box in either direction is
 // scaled to the box (proportions are the caller's: FitSize gives the box); a smaller one is
 // centred, unscaled, on a white box. The result is 24-bit RGB.

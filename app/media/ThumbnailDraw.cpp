@@ -2,6 +2,7 @@
 
 #include "MediaItem.h"
 #include "ThumbnailGeometry.h"
+#include "ThumbnailScale.h"
 
 #include <QPainter>
 
@@ -39,8 +40,7 @@ BOOL DrawPicture(MediaItem& item, QPainter& dc, CRect& rcTile, INT& nPortrait,
     }
     else
     {
-        const QImage scaled = pPicture->scaled(layout.szScaled.ToQSize(), Qt::IgnoreAspectRatio,
-                                               Qt::SmoothTransformation);
+        const QImage scaled = SmoothScale(*pPicture, layout.szScaled.ToQSize());
         dc.drawImage(rcDrawn.TopLeft().ToQPoint(), scaled,
                      QRect(layout.ptSource.ToQPoint(), rcDrawn.Size().ToQSize()));
     }

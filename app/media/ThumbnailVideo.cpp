@@ -1,7 +1,7 @@
 #include "ThumbnailVideo.h"
 
-#include "ThumbnailDecoder.h"
 #include "ThumbnailGeometry.h"
+#include "ThumbnailScale.h"
 
 #include <QFile>
 
@@ -46,5 +46,5 @@ QImage ExtractVideoThumbnail(const QString& strPath)
         return {};
     if (box.cx >= info.width && box.cy >= info.height)
         return frame.copy();
-    return ToRgb24(frame.scaled(box.ToQSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    return ToRgb24(SmoothScale(frame, box.ToQSize()));
 }

@@ -176,13 +176,14 @@ TEST_F(DrawPictureTest, WindowStartsHalfTheExcessIn)
 TEST_F(DrawPictureTest, SmallPictureDrawnAtItsOwnSizeCentred)
 {
     // Green with a yellow border: the border must land exactly on (14, 17) to (103, 76).
-    QImage picture = Solid(90, 60, qRgb(0, 255, 0));
+    QImage picture(90, 60, QImage::Format_RGB32);
+    picture.fill(qRgb(0, 255, 0));
     {
         QPainter painter(&picture);
         painter.setPen(QColor(255, 255, 0));
         painter.drawRect(0, 0, 89, 59);
     }
-    SetSmall(picture);
+    SetSmall(picture.convertToFormat(QImage::Format_RGB888));
     ASSERT_TRUE(Draw());
     EXPECT_EQ(m_nPortrait, 0);
     const CRect rcPicture = InCanvas({14, 17, 104, 77});
