@@ -51,6 +51,20 @@ TEST(SmoothScaleTest, CheckerboardBecomesEvenGrey)
     }
 }
 
+TEST(SmoothScaleTest, LongSpansSumWithoutOverflow)
+{
+    // 7000 white pixels per target pixel, far more than a 16-bit lane holds.
+    QImage image(70000, 2, QImage::Format_RGB32);
+    image.fill(qRgb(255, 255, 255));
+    for (int x = 35000; x < 70000; ++x)
+        image.setPixel(x, 1, qRgb(0, 0, 0));
+    const QImage scaled = SmoothScale(image, QSize(10, 2));
+    EXPECT_EQ(scaled.pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(scaled.pixel(9, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(scaled.pixel(4, 1), qRgb(255, 255, 255));
+    EXPECT_EQ(scaled.pixel(5, 1), qRgb(0, 0, 0));
+}
+
 TEST(SmoothScaleTest, TransparencyIsAveragedPremultiplied)
 {
     // The right half transparent: a target pixel across the edge is half covered, its colour
