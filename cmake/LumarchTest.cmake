@@ -4,6 +4,10 @@ include(GoogleTest)
 function(lumarch_add_test name label)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
+    # The test programs that paint with Qt widgets see Qt's own painting threads.
+    if(LUMARCH_SANITIZE STREQUAL "thread" AND label MATCHES "^(glazery|shell|controls)$")
+        target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/QtPaintingTsan.cpp)
+    endif()
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE

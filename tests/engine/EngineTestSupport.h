@@ -28,16 +28,6 @@
 #include <mutex>
 #include <vector>
 
-#if defined(__SANITIZE_THREAD__)
-// The tests start xorriso and flock through QProcess, whose child only executes the program:
-// ThreadSanitizer's refusal of threads after a fork of a threaded process does not apply. (Each
-// test executable has one source file, so this is defined once.)
-extern "C" __attribute__((visibility("default"))) const char* __tsan_default_options()
-{
-    return "die_after_fork=0";
-}
-#endif
-
 namespace enginetest
 {
 
