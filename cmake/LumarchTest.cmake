@@ -1,9 +1,15 @@
 include(GoogleTest)
-# lumarch_add_test(NAME LABEL SOURCES ... LIBS ...)
-# One GoogleTest executable; every test in it carries the subsystem LABEL.
+# lumarch_add_test(NAME LABEL [QT_APP] SOURCES ... LIBS ...)
+# One GoogleTest executable; every test in it carries the subsystem LABEL. QT_APP: its tests run in
+# a QApplication on the offscreen platform (tests/support/QtTestApp.cpp).
 function(lumarch_add_test name label)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "QT_APP" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
+    if(ARG_QT_APP)
+        find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets)
+        target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/QtTestApp.cpp)
+        target_link_libraries(${name} PRIVATE Qt6::Widgets)
+    endif()
     # The test programs that paint with Qt widgets see Qt's own painting threads.
     if(LUMARCH_SANITIZE STREQUAL "thread" AND label MATCHES "^(glazery|shell|controls)$")
         target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/QtPaintingTsan.cpp)

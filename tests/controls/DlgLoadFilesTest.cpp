@@ -1,7 +1,6 @@
 #include "controls/CDlgLoadFilesDes.h"
 #include "controls/CDlgLoadFilesSrc.h"
 
-#include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
 #include <QWidget>
@@ -15,26 +14,6 @@
 
 namespace
 {
-
-class QtApplicationEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        static int s_argc = 1;
-        static char s_arg0[] = "controls_test";
-        static char* s_argv[] = {s_arg0, nullptr};
-        m_pApp = std::make_unique<QApplication>(s_argc, s_argv);
-    }
-    void TearDown() override { m_pApp.reset(); }
-
-private:
-    std::unique_ptr<QApplication> m_pApp;
-};
-
-// GoogleTest owns registered environments.
-::testing::Environment* const s_pEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
 
 bool Grey(QRgb c, int nLevel, int nTolerance = 2)
 {

@@ -1,5 +1,5 @@
 #include "CCheckBoxEx.h"
-#include "GlazeryTestApp.h"
+#include "GlazeryTestSupport.h"
 
 #include <QApplication>
 #include <QEnterEvent>

@@ -1,6 +1,6 @@
 #include "CImageList.h"
 #include "CMenuEx.h"
-#include "GlazeryTestApp.h"
+#include "GlazeryTestSupport.h"
 #include "framework/CResourceModule.h"
 
 #include <QApplication>

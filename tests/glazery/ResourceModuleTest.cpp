@@ -1,4 +1,4 @@
-#include "GlazeryTestApp.h"
+#include "GlazeryTestSupport.h"
 #include "framework/CResourceModule.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The shadow window following its parent, with the compositing query answering yes.
 
 #include "CSkinDialog.h"
-#include "GlazeryTestApp.h"
+#include "GlazeryTestSupport.h"
 
 #include <QTest>
 

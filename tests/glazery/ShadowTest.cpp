@@ -1,5 +1,5 @@
 #include "CSoftShadow.h"
-#include "GlazeryTestApp.h"
+#include "GlazeryTestSupport.h"
 
 #include <gtest/gtest.h>
 

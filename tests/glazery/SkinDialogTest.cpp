@@ -1,5 +1,5 @@
 #include "CSkinDialog.h"
-#include "GlazeryTestApp.h"
+#include "GlazeryTestSupport.h"
 
 #include <QApplication>
 #include <QLabel>

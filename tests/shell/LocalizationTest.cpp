@@ -4,7 +4,6 @@
 #include "os/Locale.h"
 #include "os/StringTable.h"
 #include "res/ResourceIds.h"
-#include "ShellTestSupport.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -5,7 +5,6 @@
 #include "framework/CResourceModule.h"
 #include "framework/WindowMessages.h"
 #include "res/ResourceIds.h"
-#include "ShellTestSupport.h"
 
 #include <QApplication>
 #include <QDir>

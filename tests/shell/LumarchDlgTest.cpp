@@ -9,7 +9,6 @@
 #include "res/ResourceIds.h"
 
 #include "CMenuEx.h"
-#include "ShellTestSupport.h"
 
 #include <QApplication>
 #include <QDesktopServices>
