@@ -5,6 +5,7 @@
 #include "framework/CResourceModule.h"
 #include "framework/WindowMessages.h"
 #include "res/ResourceIds.h"
+#include "LockHolder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,8 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <map>
@@ -32,57 +31,6 @@ const QString s_strAnotherUser = QStringLiteral("Another user is using this prog
 const QString s_strGuest =
     QStringLiteral("You are currently logged in under Guest account. An Administrator or Standard "
                    "account is required to use Lumarch.");
-
-// Another running Lumarch: a process holding the lock until it is released.
-class LockHolder
-{
-public:
-    explicit LockHolder(const QString& strPath)
-    {
-        const QByteArray path = QFile::encodeName(strPath);
-        int toParent[2];
-        int toChild[2];
-        if (::pipe(toParent) != 0 || ::pipe(toChild) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0)
-        {
-            // Only system calls in the child.
-            ::close(toParent[0]);
-            ::close(toChild[1]);
-            const int nFd = ::open(path.constData(), O_RDWR | O_CREAT, 0666);
-            struct flock lock
-            {
-            };
-            lock.l_type = F_WRLCK;
-            lock.l_whence = SEEK_SET;
-            const char cState = (nFd >= 0 && ::fcntl(nFd, F_SETLK, &lock) == 0) ? 'L' : 'F';
-            (void)!::write(toParent[1], &cState, 1);
-            char c;
-            (void)!::read(toChild[0], &c, 1);
-            ::_exit(0);
-        }
-        ::close(toParent[1]);
-        ::close(toChild[0]);
-        m_nRelease = toChild[1];
-        char cState = 0;
-        m_bLocked = ::read(toParent[0], &cState, 1) == 1 && cState == 'L';
-        ::close(toParent[0]);
-    }
-    ~LockHolder()
-    {
-        if (m_nRelease >= 0)
-            ::close(m_nRelease);
-        if (m_pid > 0)
-            ::waitpid(m_pid, nullptr, 0);
-    }
-    bool IsLocked() const { return m_bLocked; }
-
-private:
-    pid_t m_pid = -1;
-    int m_nRelease = -1;
-    bool m_bLocked = false;
-};
 
 // Start-up against the laid-out program folder, with fakes for every platform service; records
 // what the user is shown and what the engine is told.
