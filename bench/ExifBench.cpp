@@ -13,6 +13,8 @@
 #include "media/ExifReader.h"
 #include "media/MediaItem.h"
 
+#include "support/AnchorTool.h"
+#include "support/CRatioReporter.h"
 // The fixture writer is shared with the media tests.
 #include "support/JpegFixture.h"
 
@@ -26,19 +28,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
@@ -151,33 +145,12 @@ void Lumarch(benchmark::State& state)
                                                    benchmark::Counter::kIsRate);
 }
 
-// Runs a tool over every file with its output in a file; the number of dated lines it printed.
+// Runs a tool (its arguments and every file) with its output in a file; the number of dated lines
+// it printed.
 int RunTool(const std::vector<std::string>& args, const std::string& strOutput)
 {
-    static std::vector<QByteArray> s_paths;
-    if (s_paths.empty())
-    {
-        for (const QString& strPath : g_paths)
-            s_paths.push_back(QFile::encodeName(strPath));
-    }
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    for (QByteArray& path : s_paths)
-        argv.push_back(path.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, strOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int nStatus = 0;
-    const bool bRan = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
-                      ::waitpid(pid, &nStatus, 0) == pid && WIFEXITED(nStatus);
-    posix_spawn_file_actions_destroy(&actions);
-    if (!bRan)
+    // Tools that find no date in a file end with an error status; the dates tell.
+    if (RunAnchorTool(args, strOutput) < 0)
         return -1;
     QFile output(QString::fromStdString(strOutput));
     if (!output.open(QIODevice::ReadOnly))
@@ -192,9 +165,11 @@ int RunTool(const std::vector<std::string>& args, const std::string& strOutput)
     return nDates;
 }
 
-void Tool(benchmark::State& state, const std::vector<std::string>& args)
+void Tool(benchmark::State& state, std::vector<std::string> args)
 {
     const std::string strOutput = QFile::encodeName(g_pCorpus->path()).toStdString() + "/out.txt";
+    for (const QString& strPath : g_paths)
+        args.push_back(QFile::encodeName(strPath).toStdString());
     for (auto _ : state)
     {
         const int nDates = RunTool(args, strOutput);
@@ -221,40 +196,6 @@ void Exiv2(benchmark::State& state)
 BENCHMARK(Lumarch)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Exiv2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ExifTool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-
-// The console report, keeping each benchmark's real time per iteration for the ratios.
-class CRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    CRatioReporter() : ConsoleReporter(::isatty(1) ? OO_ColorTabular : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        // With repetitions the mean stands for the benchmark, else its single run.
-        for (const Run& run : runs)
-        {
-            if (run.error_occurred)
-                continue;
-            const std::string strName = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean")
-                m_means[strName] = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Iteration)
-                m_times[strName] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Time(const std::string& strName) const
-    {
-        if (const auto it = m_means.find(strName); it != m_means.end())
-            return it->second;
-        const auto it = m_times.find(strName);
-        return it == m_times.end() ? 0.0 : it->second;
-    }
-
-private:
-    std::map<std::string, double> m_times;
-    std::map<std::string, double> m_means;
-};
 
 } // namespace
 

@@ -13,6 +13,8 @@
 
 #include "media/MediaCache.h"
 #include "media/MediaScan.h"
+#include "support/AnchorTool.h"
+#include "support/CRatioReporter.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,17 +23,13 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <deque>
-#include <map>
 #include <memory>
 #include <string>
-
-extern char** environ;
+#include <vector>
 
 namespace
 {
@@ -139,62 +137,18 @@ void ScanWarmCache(benchmark::State& state)
 
 void Find(benchmark::State& state)
 {
-    const QByteArray root = QFile::encodeName(g_pTree->path());
-    char szFind[] = "find";
-    char szType[] = "-type";
-    char szF[] = "f";
-    char* argv[] = {szFind, const_cast<char*>(root.constData()), szType, szF, nullptr};
+    const std::vector<std::string> args = {"find", QFile::encodeName(g_pTree->path()).toStdString(),
+                                           "-type", "f"};
     for (auto _ : state)
     {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        int nStatus = 0;
-        if (posix_spawnp(&pid, "find", &actions, nullptr, argv, environ) != 0 ||
-            ::waitpid(pid, &nStatus, 0) != pid || !WIFEXITED(nStatus) || WEXITSTATUS(nStatus) != 0)
+        if (RunAnchorTool(args, "/dev/null") != 0)
             state.SkipWithError("find failed");
-        posix_spawn_file_actions_destroy(&actions);
     }
 }
 
 BENCHMARK(ScanColdCache)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ScanWarmCache)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Find)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The console report, keeping each benchmark's real time per iteration for the ratios.
-class CRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    CRatioReporter() : ConsoleReporter(::isatty(1) ? OO_ColorTabular : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        // With repetitions the mean stands for the benchmark, else its single run.
-        for (const Run& run : runs)
-        {
-            if (run.error_occurred)
-                continue;
-            const std::string strName = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean")
-                m_means[strName] = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Iteration)
-                m_times[strName] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Time(const std::string& strName) const
-    {
-        if (const auto it = m_means.find(strName); it != m_means.end())
-            return it->second;
-        const auto it = m_times.find(strName);
-        return it == m_times.end() ? 0.0 : it->second;
-    }
-
-private:
-    std::map<std::string, double> m_times;
-    std::map<std::string, double> m_means;
-};
 
 } // namespace
 
