@@ -2,6 +2,7 @@
 #include "media/CFileNode.h"
 #include "os/Drives.h"
 #include "os/FileTime.h"
+#include "support/VirtualSlot.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -895,20 +895,7 @@ TEST(FileNodeArchiveTest, NestingIsCappedAndTheCapItselfLoads)
 // ---- layout ----
 
 #if defined(__x86_64__)
-// Itanium C++ ABI on x86-64: a pointer to a virtual member holds 1 + its vtable offset.
-template <class F>
-std::ptrdiff_t SlotOf(F pmf)
-{
-    struct Rep
-    {
-        std::ptrdiff_t ptr;
-        std::ptrdiff_t adj;
-    } rep;
-    static_assert(sizeof(F) == sizeof(Rep));
-    std::memcpy(&rep, &pmf, sizeof rep);
-    EXPECT_EQ(rep.ptr & 1, 1) << "not virtual";
-    return (rep.ptr - 1) / static_cast<std::ptrdiff_t>(sizeof(void*));
-}
+using fixture::SlotOf;
 
 TEST(FileNodeTest, VirtualSlotsComeInTheDiscLibrarysOrder)
 {

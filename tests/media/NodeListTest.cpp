@@ -1,10 +1,10 @@
 #include "media/CFileNode.h"
 #include "media/CFileNodeList.h"
 #include "media/NodeList.h"
+#include "support/VirtualSlot.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <latch>
 #include <memory>
 #include <thread>
@@ -238,20 +238,7 @@ TEST(NodeListTest, ExactlyOneOwnerDeletesANodeBothReleaseAtOnce)
 }
 
 #if defined(__x86_64__)
-// Itanium C++ ABI on x86-64: a pointer to a virtual member holds 1 + its vtable offset.
-template <class F>
-std::ptrdiff_t SlotOf(F pmf)
-{
-    struct Rep
-    {
-        std::ptrdiff_t ptr;
-        std::ptrdiff_t adj;
-    } rep;
-    static_assert(sizeof(F) == sizeof(Rep));
-    std::memcpy(&rep, &pmf, sizeof rep);
-    EXPECT_EQ(rep.ptr & 1, 1) << "not virtual";
-    return (rep.ptr - 1) / static_cast<std::ptrdiff_t>(sizeof(void*));
-}
+using fixture::SlotOf;
 
 TEST(NodeListTest, VirtualSlotsComeInTheDiscLibrarysOrder)
 {
