@@ -1,4 +1,5 @@
 #include "os/Folders.h"
+#include "FileMode.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,16 +13,6 @@ using namespace os;
 
 namespace
 {
-
-mode_t ModeOf(const QString& strPath)
-{
-    struct stat st
-    {
-    };
-    if (::stat(QFile::encodeName(strPath).constData(), &st) != 0)
-        return 0;
-    return st.st_mode & 07777;
-}
 
 // Points HOME and the XDG variables into a temporary folder for the life of a test, and puts
 // the environment and the umask back afterwards.

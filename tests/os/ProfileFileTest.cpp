@@ -1,4 +1,5 @@
 #include "os/ProfileFile.h"
+#include "FileMode.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,14 +54,6 @@ void WriteAll(const QString& strPath, const QByteArray& bytes)
     QFile file(strPath);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-mode_t Mode(const QString& strPath)
-{
-    struct stat st
-    {
-    };
-    return ::stat(QFile::encodeName(strPath).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
 void Chmod(const QString& strPath, mode_t nMode)
@@ -415,7 +408,7 @@ TEST_F(ProfileDir, CreatesUtf16WithBomAndCrLf)
     Chmod(strEmpty, 0600);
     ASSERT_TRUE(WritePrivateProfileString("COLLECTION", "SendTime", "", strEmpty));
     EXPECT_EQ(ReadAll(strEmpty), Utf16(u"[COLLECTION]\r\nSendTime=\r\n"_s));
-    EXPECT_EQ(Mode(strEmpty), 0600u);
+    EXPECT_EQ(ModeOf(strEmpty), 0600u);
 }
 
 TEST_F(ProfileDir, KeepsPermissionBits)
@@ -426,7 +419,7 @@ TEST_F(ProfileDir, KeepsPermissionBits)
     {
         Chmod(strFile, nMode);
         ASSERT_TRUE(WritePrivateProfileString("VER", "Version", "1.0.0.1", strFile));
-        EXPECT_EQ(Mode(strFile), nMode);
+        EXPECT_EQ(ModeOf(strFile), nMode);
     }
     EXPECT_EQ(GetPrivateProfileString("VER", "Version", "", strFile), "1.0.0.1");
 }

@@ -1,4 +1,5 @@
 #include "os/SingleInstance.h"
+#include "FileMode.h"
 #include "LockHolder.h"
 
 #include <QDir>
@@ -15,16 +16,6 @@ using Result = CSingleInstance::Result;
 
 namespace
 {
-
-mode_t ModeOf(const QString& strPath)
-{
-    struct stat st
-    {
-    };
-    if (::stat(QFile::encodeName(strPath).constData(), &st) != 0)
-        return 0;
-    return st.st_mode & 07777;
-}
 
 class SingleInstanceTest : public ::testing::Test
 {
