@@ -387,8 +387,12 @@ int PHOTO_MANAGER::BurnProcess(bool /*bReserved1*/, GROUP_TYPE group, ZEL_WRITE_
         std::this_thread::sleep_for(kPollInterval);
     }
 
+    // libburn's write thread outlives the idle drive: it still puts back the drive's buffer and,
+    // after a failed write, marks the write as failed half a second later. Nothing may use the
+    // drive or judge the write before it has ended.
+    QString strText = CDriveSession::TakeLibraryMessages();
+    CDriveSession::WaitForWriteThreads(kWriteThreadWaitMillis);
     int nResult = BX_OK;
-    QString strText;
     {
         const auto lock = CDriveSession::LockLibrary();
         const bool bWroteWell = isoburn_drive_wrote_well(pDrive) == 1;
@@ -400,12 +404,10 @@ int PHOTO_MANAGER::BurnProcess(bool /*bReserved1*/, GROUP_TYPE group, ZEL_WRITE_
             nResult = nStop;
         else if (!bWroteWell || nSent < static_cast<off_t>(nSectors) * 2048)
             nResult = BX_ERR_WRITE;
-        strText = CDriveSession::TakeLibraryMessages();
+        const QString strMore = CDriveSession::TakeLibraryMessages();
+        if (strText.isEmpty())
+            strText = strMore;
     }
-    // A cancelled or failed write's thread outlives the idle drive; the burn has ended only with
-    // it.
-    if (nResult != BX_OK)
-        CDriveSession::WaitForWriteThreads(kWriteThreadWaitMillis);
     if (nResult == BX_OK)
     {
         // Only now the new session becomes the disc's newest; before, the old one still was.
