@@ -82,13 +82,12 @@ int MapIsoError(int nError)
 }
 
 // The source must be a regular file we can open now; O_NONBLOCK keeps a FIFO from stalling us.
-bool IsReadableFile(const QByteArray& path)
+bool IsReadableFile(const QByteArray& path, struct stat* pStat)
 {
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat st = {};
-    const bool bRegular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const bool bRegular = ::fstat(fd, pStat) == 0 && S_ISREG(pStat->st_mode);
     ::close(fd);
     return bRegular;
 }
@@ -180,7 +179,8 @@ int CSessionBuilder::AddFile(IsoDir* pDir, CFileNode* pFile)
     if (strSource.isEmpty())
         return brenix::BX_ERR_SOURCE;
     const QByteArray path = QFile::encodeName(QFileInfo(strSource).absoluteFilePath());
-    if (!IsReadableFile(path))
+    struct stat st = {};
+    if (!IsReadableFile(path, &st))
         return brenix::BX_ERR_SOURCE;
 
     IsoNode* pExisting = nullptr;
@@ -204,10 +204,19 @@ int CSessionBuilder::AddFile(IsoDir* pDir, CFileNode* pFile)
         iso_node_remove(pNode);
         return brenix::BX_ERR_SOURCE;
     }
+    // libisofs took the size from a stat of its own: a file that changed in between is not the
+    // one we checked.
+    const off_t nSize = iso_file_get_size(reinterpret_cast<IsoFile*>(pNode));
+    if (nSize != st.st_size)
+    {
+        iso_node_remove(pNode);
+        return brenix::BX_ERR_SOURCE;
+    }
     iso_node_set_permissions(pNode, kFileMode);
     SetTimes(pNode, *pFile);
     ++m_nFiles;
-    m_nBytes += static_cast<ULONGLONG>(iso_file_get_size(reinterpret_cast<IsoFile*>(pNode)));
+    m_nBytes += static_cast<ULONGLONG>(nSize);
+    m_sources.Add(path, st);
     m_strFailed.clear();
     return brenix::BX_OK;
 }

@@ -5,11 +5,15 @@
 // a name taken by an entry of the other kind is refused rather than dropping either.
 //
 // Every new file is checked before anything is written: it must exist, be a regular file and be
-// readable. Call with the library lock held.
+// readable. Its state then is kept (TakeSources()), so that a change while the session is written
+// can be found. Call with the library lock held.
 
+#include "CSourceSnapshot.h"
 #include "os/WinTypes.h"
 
 #include <QString>
+
+#include <utility>
 
 class CFileNode;
 
@@ -33,6 +37,8 @@ public:
     int NewFiles() const { return m_nFiles; }
     ULONGLONG NewBytes() const { return m_nBytes; }
     const QString& FailedPath() const { return m_strFailed; }
+    // The new files as they were when they went into the image.
+    CSourceSnapshot TakeSources() { return std::move(m_sources); }
 
 private:
     int AddChildren(IsoDir* pDir, CFileNode* pFolder, int nDepth);
@@ -43,6 +49,7 @@ private:
     int m_nFiles = 0;
     ULONGLONG m_nBytes = 0;
     QString m_strFailed;
+    CSourceSnapshot m_sources;
 };
 
 } // namespace morvane

@@ -2,6 +2,7 @@
 
 #include "CDiscTreeReader.h"
 #include "CSessionBuilder.h"
+#include "CSourceSnapshot.h"
 #include "brenix/Brenix.h"
 #include "brenix/CDriveSession.h"
 #include "brenix/private/LibBurnia.h"
@@ -220,6 +221,7 @@ int PHOTO_MANAGER::BurnProcess(bool /*bReserved1*/, GROUP_TYPE group, ZEL_WRITE_
     auto& pDisc = objects.pDisc;
     auto& pWriteOpts = objects.pWriteOpts;
     DWORD nSectors = 0;
+    CSourceSnapshot sources;
     {
         auto lock = CDriveSession::LockLibrary();
         // The disc's own tree first, so the new session holds the old entries plus the new. A
@@ -250,6 +252,7 @@ int PHOTO_MANAGER::BurnProcess(bool /*bReserved1*/, GROUP_TYPE group, ZEL_WRITE_
             lock.unlock();
             return Fail(session, pfnError, dev, nBuilt, builder.FailedPath());
         }
+        sources = builder.TakeSources();
         SetLabel(pImage.get(), GetVolumeName(t_burn.volume));
 
         isoburn_imgen_opts* pRawGen = nullptr;
@@ -260,9 +263,15 @@ int PHOTO_MANAGER::BurnProcess(bool /*bReserved1*/, GROUP_TYPE group, ZEL_WRITE_
         }
         pGenOpts.reset(pRawGen);
         isoburn_igopt_set_level(pGenOpts.get(), 3);
-        isoburn_igopt_set_extensions(
-            pGenOpts.get(), isoburn_igopt_rockridge | isoburn_igopt_joliet | isoburn_igopt_aaip |
-                                isoburn_igopt_session_md5 | isoburn_igopt_file_md5);
+        // file_stability: libisofs reads each new file once for its MD5 before it copies it and
+        // compares the two, so a file that changes while it is copied stops the image (a
+        // MISHAP, our abort severity) before its end reaches the disc. Without it a file cut
+        // short after libisofs opened it would be padded with zeros, and the MD5 recorded of
+        // those zeros.
+        isoburn_igopt_set_extensions(pGenOpts.get(),
+                                     isoburn_igopt_rockridge | isoburn_igopt_joliet |
+                                         isoburn_igopt_aaip | isoburn_igopt_session_md5 |
+                                         isoburn_igopt_file_md5 | isoburn_igopt_file_stability);
         isoburn_igopt_set_relaxed(
             pGenOpts.get(), isoburn_igopt_allow_deep_paths | isoburn_igopt_allow_longer_paths |
                                 isoburn_igopt_joliet_longer_paths | isoburn_igopt_joliet_utf16);
@@ -409,9 +418,21 @@ int PHOTO_MANAGER::BurnProcess(bool /*bReserved1*/, GROUP_TYPE group, ZEL_WRITE_
             strText = strMore;
     }
     if (nResult == BX_OK)
+        reporter.Report(BX_STATUS_CLOSING);
+    if (!bCancelled)
+    {
+        // However far libisofs had read a new file, one that is not as it was when the session
+        // was made may be short, padded or mixed in the image: the old session stays the newest.
+        const QString strChanged = sources.FirstChanged();
+        if (!strChanged.isEmpty())
+        {
+            nResult = BX_ERR_SOURCE;
+            strText = strChanged;
+        }
+    }
+    if (nResult == BX_OK)
     {
         // Only now the new session becomes the disc's newest; before, the old one still was.
-        reporter.Report(BX_STATUS_CLOSING);
         const auto lock = CDriveSession::LockLibrary();
         if (isoburn_activate_session(pDrive) <= 0)
             nResult = BX_ERR_WRITE;

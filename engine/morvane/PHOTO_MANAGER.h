@@ -39,8 +39,10 @@ public:
     // be recorded or an on-disc entry of the other kind has it (BX_ERR_NAME), the disc holds data
     // but no readable image (BX_ERR_MEDIUM), or the exact size of the session exceeds the free
     // blocks (the drive's, or dwFreeBlocks when that is smaller and not 0; BX_ERR_NO_SPACE). A
-    // source that fails while it is being written, a cancel (a status answer of 0x61 or
-    // AbortBurn) and a write error leave the disc's newest session as it was.
+    // new file that is replaced or modified (size, modification or change time) before the
+    // session is complete fails the burn with BX_ERR_SOURCE, however much of it had been written;
+    // one that cannot be read to its end fails it too. These, a cancel (a status answer of 0x61
+    // or AbortBurn) and a write error leave the disc's newest session as it was.
     //
     // Status codes: 22 for phases without progress, 13 when writing starts (cancelling allowed),
     // 12 with done and total sectors while writing, 10 while closing, 14 with the session's

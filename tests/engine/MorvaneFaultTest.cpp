@@ -5,6 +5,11 @@
 
 #include <QStorageInfo>
 
+#include <algorithm>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -315,39 +320,183 @@ TEST_F(FaultTest, SourceThatVanishedOrBecameUnreadableFailsTheBurn)
     ExpectOnlyFirstSession(dev, ImagePath(QStringLiteral("dvd")));
 }
 
-TEST_F(FaultTest, SourceCutShortWhileWritingFailsAndLeavesTheDisc)
+// Which of some files a reader has begun to read: inotify's access events come from read()
+// alone, not from opening a file or looking at it.
+class ReadWatch
 {
+public:
+    explicit ReadWatch(const QStringList& paths) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        for (const QString& strPath : paths)
+            m_watches.push_back(
+                ::inotify_add_watch(m_fd, QFile::encodeName(strPath).constData(), IN_ACCESS));
+    }
+    ~ReadWatch()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ReadWatch(const ReadWatch&) = delete;
+    ReadWatch& operator=(const ReadWatch&) = delete;
+
+    bool IsValid() const
+    {
+        return m_fd >= 0 && std::find(m_watches.begin(), m_watches.end(), -1) == m_watches.end();
+    }
+
+    // The index of the first file read from, -1 when none was read within the time.
+    int WaitForFirstRead(std::chrono::seconds timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;)
+        {
+            alignas(inotify_event) char buffer[4096];
+            const ssize_t nRead = ::read(m_fd, buffer, sizeof(buffer));
+            for (ssize_t nAt = 0; nAt < nRead;)
+            {
+                const auto* pEvent = reinterpret_cast<const inotify_event*>(buffer + nAt);
+                const auto it = std::find(m_watches.begin(), m_watches.end(), pEvent->wd);
+                if ((pEvent->mask & IN_ACCESS) && it != m_watches.end())
+                    return static_cast<int>(it - m_watches.begin());
+                nAt += static_cast<ssize_t>(sizeof(inotify_event) + pEvent->len);
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return -1;
+            pollfd fd = {m_fd, POLLIN, 0};
+            ::poll(&fd, 1, static_cast<int>(left.count()));
+        }
+    }
+
+private:
+    int m_fd;
+    std::vector<int> m_watches;
+};
+
+// A new file that changes while its session is made, at a point of the reading that the case
+// fixes rather than the machine's speed.
+struct SourceChange
+{
+    const char* pszName;
+    // The status call that changes the file: 13 before the drive takes any data, 10 once the
+    // whole session went to the drive.
+    DWORD dwWhen;
+    enum class Pick
+    {
+        Either,
+        FirstRead,  // the file the image writer reads from first
+        NotYetRead, // the other one: the writer cannot get to it while the drive takes nothing
+    } pick;
+    std::function<void(const QString&)> change;
+};
+
+void PrintTo(const SourceChange& c, std::ostream* pOut)
+{
+    *pOut << c.pszName;
+}
+
+class SourceChangeTest : public FaultTest, public ::testing::WithParamInterface<SourceChange>
+{
+};
+
+TEST_P(SourceChangeTest, FailsTheBurnAndLeavesTheDisc)
+{
+    const SourceChange& c = GetParam();
     const BX_DEVICE_TYPE dev = Device(QStringLiteral("dvd"));
     auto pRoot = BurnFirstSession(dev);
-    // Larger than the buffers between the image writer and the drive: when writing starts, most
-    // of the file has not been read yet. It then shrinks under the writer's hands.
-    const QString strVictim = SourcePath(QStringLiteral("second/shrinks.mov"));
-    WriteFile(strVictim, Noise(20 << 20, 35));
-    AddLocal(pRoot.get(), SourcePath(QStringLiteral("second")));
-    BurnLog log;
-    log.answer = [&strVictim](const STATUS_CALLBACK_PARAM& param)
+    // Each far larger than the buffers between the image writer and the drive, which takes
+    // nothing before the status call of writing has returned: then the writer can be inside
+    // one of them at most, and has not finished it.
+    const QStringList files = {SourcePath(QStringLiteral("second/a.mov")),
+                               SourcePath(QStringLiteral("second/b.mov"))};
+    WriteFile(files[0], Noise(20 << 20, 35));
+    WriteFile(files[1], Noise(20 << 20, 36));
+    // An old modification time, so that a rewrite now shows in it whatever the clock's grain.
+    for (const QString& strPath : files)
     {
-        if (param.dwStatus == BX_STATUS_WRITING)
-            QFile::resize(strVictim, 1000);
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(strPath).constData(), times, 0), 0);
+    }
+    AddLocal(pRoot.get(), SourcePath(QStringLiteral("second")));
+
+    const qint64 nImageBefore = QFileInfo(ImagePath(QStringLiteral("dvd"))).size();
+    ReadWatch watch(files);
+    ASSERT_TRUE(watch.IsValid());
+    BurnLog log;
+    bool bChanged = false;
+    log.answer = [&](const STATUS_CALLBACK_PARAM& param)
+    {
+        if (param.dwStatus != c.dwWhen || bChanged)
+            return 0;
+        bChanged = true;
+        int nVictim = 0;
+        if (c.pick != SourceChange::Pick::Either)
+        {
+            const int nFirst = watch.WaitForFirstRead(std::chrono::seconds(60));
+            EXPECT_GE(nFirst, 0) << "the image writer read neither file";
+            if (nFirst >= 0)
+                nVictim = c.pick == SourceChange::Pick::FirstRead ? nFirst : 1 - nFirst;
+        }
+        c.change(files[nVictim]);
         return 0;
     };
     const int nResult = Burn(dev, pRoot.get(), QStringLiteral("second"), &log);
-    EXPECT_NE(nResult, BX_OK);
-    EXPECT_NE(nResult, BX_ABORTED);
-    EXPECT_EQ(log.errors, std::vector<int>{nResult});
-    EXPECT_EQ(GetErrorCode(dev), nResult);
+    EXPECT_TRUE(bChanged);
+    EXPECT_EQ(nResult, BX_ERR_SOURCE);
+    EXPECT_EQ(log.errors, std::vector<int>{BX_ERR_SOURCE});
+    EXPECT_EQ(GetErrorCode(dev), BX_ERR_SOURCE);
     EXPECT_EQ(std::count(log.statuses.begin(), log.statuses.end(), BX_STATUS_FINISHED), 0);
     ExpectOnlyFirstSession(dev, ImagePath(QStringLiteral("dvd")));
+    // A file that changed while it was read stops the image before its end reaches the drive,
+    // so that no complete session ends up on a disc that cannot be written over.
+    if (c.dwWhen == BX_STATUS_WRITING)
+    {
+        EXPECT_LT(QFileInfo(ImagePath(QStringLiteral("dvd"))).size() - nImageBefore, 40 << 20);
+    }
 
-    // With the file whole again the disc takes the session.
-    WriteFile(strVictim, Noise(2 << 20, 36));
+    // With the files left alone the disc takes the session.
+    WriteFile(files[0], Noise(2 << 20, 37));
+    WriteFile(files[1], Noise(1 << 20, 38));
     auto pAgain = MakeRoot();
     AddLocal(pAgain.get(), SourcePath(QStringLiteral("second")));
     ASSERT_EQ(Burn(dev, pAgain.get(), QStringLiteral("again")), BX_OK);
     DiscRead read = Explore(dev);
-    EXPECT_EQ(read.files.size(), 3u);
+    EXPECT_EQ(read.files.size(), 4u);
     EXPECT_TRUE(XorrisoCheckMd5(ImagePath(QStringLiteral("dvd"))));
 }
+
+void Shrink(const QString& strPath)
+{
+    EXPECT_TRUE(QFile::resize(strPath, 1000));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, SourceChangeTest,
+    ::testing::Values(SourceChange{"ShrinksBeforeItIsRead", BX_STATUS_WRITING,
+                                   SourceChange::Pick::NotYetRead, &Shrink},
+                      SourceChange{"ShrinksWhenPartOfItWasRead", BX_STATUS_WRITING,
+                                   SourceChange::Pick::FirstRead, &Shrink},
+                      SourceChange{"ShrinksOnceItWasWritten", BX_STATUS_CLOSING,
+                                   SourceChange::Pick::Either, &Shrink},
+                      SourceChange{"GrowsOnceItWasWritten", BX_STATUS_CLOSING,
+                                   SourceChange::Pick::Either,
+                                   [](const QString& strPath)
+                                   {
+                                       QFile file(strPath);
+                                       ASSERT_TRUE(file.open(QIODevice::Append));
+                                       EXPECT_EQ(file.write(Noise(1000, 39)), 1000);
+                                   }},
+                      SourceChange{"RewrittenInPlaceOnceItWasWritten", BX_STATUS_CLOSING,
+                                   SourceChange::Pick::Either,
+                                   [](const QString& strPath)
+                                   {
+                                       QFile file(strPath);
+                                       ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                                       EXPECT_EQ(file.write(Noise(1000, 40)), 1000);
+                                   }}),
+    [](const ::testing::TestParamInfo<SourceChange>& info)
+    { return std::string(info.param.pszName); });
 
 TEST_F(FaultTest, NamesThatCannotBeRecordedFailBeforeWriting)
 {
