@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -216,6 +218,7 @@ int CSessionBuilder::AddFile(IsoDir* pDir, CFileNode* pFile)
     SetTimes(pNode, *pFile);
     ++m_nFiles;
     m_nBytes += static_cast<ULONGLONG>(nSize);
+    m_nLargest = std::max(m_nLargest, static_cast<ULONGLONG>(nSize));
     m_sources.Add(path, st);
     m_strFailed.clear();
     return brenix::BX_OK;

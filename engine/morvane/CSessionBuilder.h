@@ -36,6 +36,7 @@ public:
 
     int NewFiles() const { return m_nFiles; }
     ULONGLONG NewBytes() const { return m_nBytes; }
+    ULONGLONG LargestNewFile() const { return m_nLargest; }
     const QString& FailedPath() const { return m_strFailed; }
     // The new files as they were when they went into the image.
     CSourceSnapshot TakeSources() { return std::move(m_sources); }
@@ -48,6 +49,7 @@ private:
     IsoImage* m_pImage;
     int m_nFiles = 0;
     ULONGLONG m_nBytes = 0;
+    ULONGLONG m_nLargest = 0;
     QString m_strFailed;
     CSourceSnapshot m_sources;
 };

@@ -37,6 +37,7 @@ constexpr int kFifoBytes = 4 * 1024 * 1024;
 // 10 s of retries while libburn still winds down the previous write.
 constexpr int kMaxWriteRefusals = 500;
 constexpr int kWriteThreadWaitMillis = 10000;
+constexpr ULONGLONG kMaxStableFile = 4ULL << 30;
 
 struct ImageUnref
 {
@@ -222,6 +223,7 @@ int PHOTO_MANAGER::BurnProcess(bool /*bReserved1*/, GROUP_TYPE group, ZEL_WRITE_
     auto& pWriteOpts = objects.pWriteOpts;
     DWORD nSectors = 0;
     CSourceSnapshot sources;
+    ULONGLONG nLargestNew = 0;
     {
         auto lock = CDriveSession::LockLibrary();
         // The disc's own tree first, so the new session holds the old entries plus the new. A
@@ -253,6 +255,7 @@ int PHOTO_MANAGER::BurnProcess(bool /*bReserved1*/, GROUP_TYPE group, ZEL_WRITE_
             return Fail(session, pfnError, dev, nBuilt, builder.FailedPath());
         }
         sources = builder.TakeSources();
+        nLargestNew = builder.LargestNewFile();
         SetLabel(pImage.get(), GetVolumeName(t_burn.volume));
 
         isoburn_imgen_opts* pRawGen = nullptr;
@@ -267,11 +270,14 @@ int PHOTO_MANAGER::BurnProcess(bool /*bReserved1*/, GROUP_TYPE group, ZEL_WRITE_
         // compares the two, so a file that changes while it is copied stops the image (a
         // MISHAP, our abort severity) before its end reaches the disc. Without it a file cut
         // short after libisofs opened it would be padded with zeros, and the MD5 recorded of
-        // those zeros.
-        isoburn_igopt_set_extensions(pGenOpts.get(),
-                                     isoburn_igopt_rockridge | isoburn_igopt_joliet |
-                                         isoburn_igopt_aaip | isoburn_igopt_session_md5 |
-                                         isoburn_igopt_file_md5 | isoburn_igopt_file_stability);
+        // those zeros. libisofs 1.5.4 takes the first MD5 of a file above 4 GiB with 32-bit byte
+        // offsets and so finds any such file changed that does not end on a block boundary:
+        // sessions with one rely on the check of the sources before they become the newest.
+        int nExtensions = isoburn_igopt_rockridge | isoburn_igopt_joliet | isoburn_igopt_aaip |
+                          isoburn_igopt_session_md5 | isoburn_igopt_file_md5;
+        if (nLargestNew <= kMaxStableFile)
+            nExtensions |= isoburn_igopt_file_stability;
+        isoburn_igopt_set_extensions(pGenOpts.get(), nExtensions);
         isoburn_igopt_set_relaxed(
             pGenOpts.get(), isoburn_igopt_allow_deep_paths | isoburn_igopt_allow_longer_paths |
                                 isoburn_igopt_joliet_longer_paths | isoburn_igopt_joliet_utf16);
