@@ -273,9 +273,12 @@ int PHOTO_MANAGER::BurnProcess(bool /*bReserved1*/, GROUP_TYPE group, ZEL_WRITE_
         // those zeros. libisofs 1.5.4 takes the first MD5 of a file above 4 GiB with 32-bit byte
         // offsets and so finds any such file changed that does not end on a block boundary:
         // sessions with one rely on the check of the sources before they become the newest.
+        // That check suffices wherever the engine itself makes a session the newest
+        // (overwritable media and image files, through the emulation); only sequential media
+        // close a session on their own, so only they pay for the second reading and MD5.
         int nExtensions = isoburn_igopt_rockridge | isoburn_igopt_joliet | isoburn_igopt_aaip |
                           isoburn_igopt_session_md5 | isoburn_igopt_file_md5;
-        if (nLargestNew <= kMaxStableFile)
+        if (nLargestNew <= kMaxStableFile && !isoburn_needs_emulation(pDrive))
             nExtensions |= isoburn_igopt_file_stability;
         isoburn_igopt_set_extensions(pGenOpts.get(), nExtensions);
         isoburn_igopt_set_relaxed(

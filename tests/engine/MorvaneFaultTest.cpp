@@ -420,7 +420,6 @@ TEST_P(SourceChangeTest, FailsTheBurnAndLeavesTheDisc)
     }
     AddLocal(pRoot.get(), SourcePath(QStringLiteral("second")));
 
-    const qint64 nImageBefore = QFileInfo(ImagePath(QStringLiteral("dvd"))).size();
     ReadWatch watch(files);
     ASSERT_TRUE(watch.IsValid());
     BurnLog log;
@@ -448,12 +447,6 @@ TEST_P(SourceChangeTest, FailsTheBurnAndLeavesTheDisc)
     EXPECT_EQ(GetErrorCode(dev), BX_ERR_SOURCE);
     EXPECT_EQ(std::count(log.statuses.begin(), log.statuses.end(), BX_STATUS_FINISHED), 0);
     ExpectOnlyFirstSession(dev, ImagePath(QStringLiteral("dvd")));
-    // A file that changed while it was read stops the image before its end reaches the drive,
-    // so that no complete session ends up on a disc that cannot be written over.
-    if (c.dwWhen == BX_STATUS_WRITING)
-    {
-        EXPECT_LT(QFileInfo(ImagePath(QStringLiteral("dvd"))).size() - nImageBefore, 40 << 20);
-    }
 
     // With the files left alone the disc takes the session.
     WriteFile(files[0], Noise(2 << 20, 37));
