@@ -260,30 +260,30 @@ void CBurnEngine::AddEmulatedWriters(const QString& strSpec)
     const std::vector<EmulatedWriterSpec> writers = ParseEmulatedWriters(strSpec, &rejected);
     for (const QString& strWhy : rejected)
         qWarning("brenix: emulated writer left out: %s", qUtf8Printable(strWhy));
-    for (const EmulatedWriterSpec& spec : writers)
+    for (const EmulatedWriterSpec& writer : writers)
     {
         bool bTaken = false;
         for (const auto& pDevice : m_devices)
-            bTaken =
-                bTaken || pDevice->Ident().strName.compare(spec.strName, Qt::CaseInsensitive) == 0;
+            bTaken = bTaken ||
+                     pDevice->Ident().strName.compare(writer.strName, Qt::CaseInsensitive) == 0;
         if (bTaken)
         {
             qWarning("brenix: emulated writer %s left out: a drive has that name",
-                     qUtf8Printable(spec.strName));
+                     qUtf8Printable(writer.strName));
             continue;
         }
         CDriveDevice::Identity identity;
         identity.kind = CDriveDevice::Kind::Emulated;
-        identity.strName = spec.strName;
-        identity.strImagePath = spec.strPath;
-        identity.address = QByteArrayLiteral("stdio:") + spec.strPath.toLocal8Bit();
-        identity.nEmulatedProfile = spec.nProfile;
-        identity.nEmulatedCapacity = spec.nCapacityBlocks;
-        identity.bLayerJump = spec.nProfile == MMC_MEDIUM_DVD_R_DL_LJ;
+        identity.strName = writer.strName;
+        identity.strImagePath = writer.strPath;
+        identity.address = QByteArrayLiteral("stdio:") + writer.strPath.toLocal8Bit();
+        identity.nEmulatedProfile = writer.nProfile;
+        identity.nEmulatedCapacity = writer.nCapacityBlocks;
+        identity.bLayerJump = writer.nProfile == MMC_MEDIUM_DVD_R_DL_LJ;
         identity.caps.strVendor = QStringLiteral("Lumarch");
-        identity.caps.strProduct = QStringLiteral("Emulated ") + ProfileName(spec.nProfile);
+        identity.caps.strProduct = QStringLiteral("Emulated ") + ProfileName(writer.nProfile);
         identity.caps.strRevision = QStringLiteral("1.0");
-        identity.caps.strDevice = spec.strPath;
+        identity.caps.strDevice = writer.strPath;
         const BX_DEVICE_TYPE dev = static_cast<BX_DEVICE_TYPE>(m_devices.size());
         m_devices.push_back(std::make_unique<CDriveDevice>(dev, std::move(identity)));
     }

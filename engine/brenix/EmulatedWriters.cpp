@@ -48,10 +48,10 @@ std::vector<EmulatedWriterSpec> ParseEmulatedWriters(const QString& strSpec, QSt
             reject(strEntry, "expected NAME=PATH first");
             continue;
         }
-        EmulatedWriterSpec spec;
-        spec.strName = fields.front().left(nEq).trimmed();
+        EmulatedWriterSpec writer;
+        writer.strName = fields.front().left(nEq).trimmed();
         const QString strPath = fields.front().mid(nEq + 1).trimmed();
-        if (!IsValidName(spec.strName))
+        if (!IsValidName(writer.strName))
         {
             reject(strEntry, "bad writer name");
             continue;
@@ -61,7 +61,7 @@ std::vector<EmulatedWriterSpec> ParseEmulatedWriters(const QString& strSpec, QSt
             reject(strEntry, "empty image path");
             continue;
         }
-        spec.strPath = QDir::cleanPath(QDir::current().absoluteFilePath(strPath));
+        writer.strPath = QDir::cleanPath(QDir::current().absoluteFilePath(strPath));
 
         bool bOk = true;
         bool bCapacity = false;
@@ -76,7 +76,7 @@ std::vector<EmulatedWriterSpec> ParseEmulatedWriters(const QString& strSpec, QSt
             {
                 const uint nProfile = strValue.toUInt(&bOk, 0);
                 bOk = bOk && IsRecordableProfile(nProfile);
-                spec.nProfile = nProfile;
+                writer.nProfile = nProfile;
             }
             else if (strKey == QLatin1String("capacity"))
             {
@@ -94,15 +94,15 @@ std::vector<EmulatedWriterSpec> ParseEmulatedWriters(const QString& strSpec, QSt
             continue;
         }
         const ULONGLONG nBlocks =
-            bCapacity ? nCapacityBytes / 2048 : NominalCapacityBlocks(spec.nProfile);
+            bCapacity ? nCapacityBytes / 2048 : NominalCapacityBlocks(writer.nProfile);
         // Block addresses are 32-bit signed on the disc side.
         if (nBlocks < kMinEmulatedCapacityBlocks || nBlocks > 0x7FFFFFF0ULL)
         {
             reject(strEntry, "capacity out of range");
             continue;
         }
-        spec.nCapacityBlocks = static_cast<DWORD>(nBlocks);
-        if (QFileInfo(spec.strPath).isDir())
+        writer.nCapacityBlocks = static_cast<DWORD>(nBlocks);
+        if (QFileInfo(writer.strPath).isDir())
         {
             reject(strEntry, "image path is a folder");
             continue;
@@ -111,15 +111,15 @@ std::vector<EmulatedWriterSpec> ParseEmulatedWriters(const QString& strSpec, QSt
         for (const EmulatedWriterSpec& other : writers)
         {
             bDuplicate = bDuplicate ||
-                         other.strName.compare(spec.strName, Qt::CaseInsensitive) == 0 ||
-                         other.strPath == spec.strPath;
+                         other.strName.compare(writer.strName, Qt::CaseInsensitive) == 0 ||
+                         other.strPath == writer.strPath;
         }
         if (bDuplicate)
         {
             reject(strEntry, "name or image used twice");
             continue;
         }
-        writers.push_back(spec);
+        writers.push_back(writer);
     }
     return writers;
 }

@@ -114,10 +114,10 @@ TEST(EngineLifetime, OperationsOutsideInitFailCleanly)
     EXPECT_EQ(Deinit(), BX_OK);
 
     QTemporaryDir dir;
-    const QByteArray spec =
+    const QByteArray writer =
         QStringLiteral("w=%1").arg(dir.filePath(QStringLiteral("w.iso"))).toUtf8();
-    ASSERT_EQ(Init(BX_INIT_EMULATED_ONLY, spec.constData()), BX_OK);
-    EXPECT_EQ(Init(BX_INIT_EMULATED_ONLY, spec.constData()), BX_OK);
+    ASSERT_EQ(Init(BX_INIT_EMULATED_ONLY, writer.constData()), BX_OK);
+    EXPECT_EQ(Init(BX_INIT_EMULATED_ONLY, writer.constData()), BX_OK);
     EXPECT_EQ(GetDeviceCount(), 1);
     EXPECT_EQ(TestUnitReady(1), BX_ERR_INVALID_DEVICE);
     EXPECT_EQ(TestUnitReady(-1), BX_ERR_INVALID_DEVICE);

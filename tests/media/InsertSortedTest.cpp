@@ -44,22 +44,22 @@ class Album
 public:
     Album() : m_pRoot(MakeFolder()), m_pOther(MakeFolder(QStringLiteral("Other"))) {}
 
-    std::unique_ptr<CFileNode> Make(const NodeSpec& spec)
+    std::unique_ptr<CFileNode> Make(const NodeSpec& entry)
     {
         auto pNode = std::make_unique<CFileNode>(1);
-        pNode->m_strName = spec.strName;
-        pNode->m_nSize = spec.nSize;
-        pNode->m_nId = spec.nId;
-        pNode->m_byGroup = spec.byGroup;
-        pNode->m_nLocation = spec.nLocation;
-        pNode->m_ftLastWrite = {spec.nWriteTime, 0};
-        if (!spec.bNoParent)
-            pNode->m_pParent = spec.bOtherParent ? m_pOther.get() : m_pRoot.get();
+        pNode->m_strName = entry.strName;
+        pNode->m_nSize = entry.nSize;
+        pNode->m_nId = entry.nId;
+        pNode->m_byGroup = entry.byGroup;
+        pNode->m_nLocation = entry.nLocation;
+        pNode->m_ftLastWrite = {entry.nWriteTime, 0};
+        if (!entry.bNoParent)
+            pNode->m_pParent = entry.bOtherParent ? m_pOther.get() : m_pRoot.get();
         return pNode;
     }
-    CFileNode* Append(const NodeSpec& spec)
+    CFileNode* Append(const NodeSpec& entry)
     {
-        CFileNode* pNode = Make(spec).release();
+        CFileNode* pNode = Make(entry).release();
         Folder().m_children.AddTail(pNode);
         return pNode;
     }
@@ -101,8 +101,8 @@ TEST_P(InsertSortedKindTest, PutsTheNodeInItsPlace)
 {
     const InsertCase& c = GetParam();
     Album album;
-    for (const NodeSpec& spec : c.existing)
-        album.Append(spec);
+    for (const NodeSpec& entry : c.existing)
+        album.Append(entry);
     auto pNode = album.Make(c.node);
     CFileNode* pExisting = nullptr;
     ASSERT_EQ(album.Folder().InsertSorted(pNode.get(), &pExisting, c.nKind, c.nNameMode), 0);
@@ -114,39 +114,39 @@ TEST_P(InsertSortedKindTest, PutsTheNodeInItsPlace)
 
 NodeSpec Sized(const char* pszName, ULONGLONG nSize, bool bOther = false)
 {
-    NodeSpec spec = Named(pszName);
-    spec.nSize = nSize;
-    spec.bOtherParent = bOther;
-    return spec;
+    NodeSpec entry = Named(pszName);
+    entry.nSize = nSize;
+    entry.bOtherParent = bOther;
+    return entry;
 }
 
 NodeSpec WithId(const char* pszName, INT nId, BYTE byGroup = 2)
 {
-    NodeSpec spec = Named(pszName);
-    spec.nId = nId;
-    spec.byGroup = byGroup;
-    return spec;
+    NodeSpec entry = Named(pszName);
+    entry.nId = nId;
+    entry.byGroup = byGroup;
+    return entry;
 }
 
 NodeSpec AtLocation(const char* pszName, INT nLocation)
 {
-    NodeSpec spec = Named(pszName);
-    spec.nLocation = nLocation;
-    return spec;
+    NodeSpec entry = Named(pszName);
+    entry.nLocation = nLocation;
+    return entry;
 }
 
 NodeSpec WrittenAt(const char* pszName, DWORD nTime)
 {
-    NodeSpec spec = Named(pszName);
-    spec.nWriteTime = nTime;
-    return spec;
+    NodeSpec entry = Named(pszName);
+    entry.nWriteTime = nTime;
+    return entry;
 }
 
 NodeSpec Orphan(const char* pszName, ULONGLONG nSize)
 {
-    NodeSpec spec = Sized(pszName, nSize);
-    spec.bNoParent = true;
-    return spec;
+    NodeSpec entry = Sized(pszName, nSize);
+    entry.bNoParent = true;
+    return entry;
 }
 
 INSTANTIATE_TEST_SUITE_P(
