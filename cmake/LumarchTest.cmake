@@ -18,7 +18,8 @@ function(lumarch_add_test name label)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE
         LUMARCH_SOURCE_DIR="${PROJECT_SOURCE_DIR}" LUMARCH_FIXTURE_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
-    gtest_discover_tests(${name} TEST_PREFIX "${name}/"
+    # NO_PRETTY_VALUES: parameter names come from each suite's name generator, never from a byte dump.
+    gtest_discover_tests(${name} TEST_PREFIX "${name}/" NO_PRETTY_VALUES
         PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
         DISCOVERY_TIMEOUT 60)
 endfunction()
