@@ -1,5 +1,6 @@
 #include "controls/CDlgLoadFilesDes.h"
 #include "controls/CDlgLoadFilesSrc.h"
+#include "WidgetPixels.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -7,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -17,28 +17,14 @@ namespace
 
 bool Grey(QRgb c, int nLevel, int nTolerance = 2)
 {
-    return std::abs(qRed(c) - nLevel) <= nTolerance && std::abs(qGreen(c) - nLevel) <= nTolerance &&
-           std::abs(qBlue(c) - nLevel) <= nTolerance;
-}
-
-bool White(QRgb c)
-{
-    return qRed(c) > 240 && qGreen(c) > 240 && qBlue(c) > 240;
+    return pixels::Near(c, QColor(nLevel, nLevel, nLevel), nTolerance);
 }
 
 // The bounding box of the white (text) pixels.
 QRect WhiteBox(const QImage& image)
 {
-    QRect box;
-    for (int y = 0; y < image.height(); ++y)
-    {
-        for (int x = 0; x < image.width(); ++x)
-        {
-            if (White(image.pixel(x, y)))
-                box |= QRect(x, y, 1, 1);
-        }
-    }
-    return box;
+    return pixels::PixelBox(image, [](const QColor& c)
+                            { return c.red() > 240 && c.green() > 240 && c.blue() > 240; });
 }
 
 // A window with a container holding the pane's list, as the main window holds its panes.
@@ -71,10 +57,7 @@ struct WindowKind
 class LoadingWindowTest : public ::testing::TestWithParam<WindowKind>
 {
 protected:
-    QImage Grab(QWidget& widget)
-    {
-        return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    }
+    QImage Grab(QWidget& widget) { return pixels::Grab(&widget); }
 };
 
 TEST_P(LoadingWindowTest, StaysOnThePanesRectangle)

@@ -1,5 +1,5 @@
 #include "CCheckBoxEx.h"
-#include "GlazeryTestSupport.h"
+#include "WidgetPixels.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CheckBox, PaintShowsTheStateSet)
 {
     m_pBox->SetState(1);
-    const QImage img = glazerytest::Grab(m_pBox);
+    const QImage img = pixels::Grab(m_pBox);
     EXPECT_EQ(img.copy(0, 0, 14, 14), Expected(1012));
 }
 

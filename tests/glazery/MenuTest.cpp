@@ -1,6 +1,7 @@
 #include "CImageList.h"
 #include "CMenuEx.h"
 #include "GlazeryTestSupport.h"
+#include "WidgetPixels.h"
 #include "framework/CResourceModule.h"
 
 #include <QApplication>
@@ -9,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-using glazerytest::Grab;
-using glazerytest::Near;
+using pixels::Grab;
+using pixels::Near;
 
 namespace
 {

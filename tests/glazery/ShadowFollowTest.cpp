@@ -1,7 +1,7 @@
 // The shadow window following its parent, with the compositing query answering yes.
 
 #include "CSkinDialog.h"
-#include "GlazeryTestSupport.h"
+#include "WidgetPixels.h"
 
 #include <QTest>
 
@@ -71,7 +71,7 @@ TEST_F(ShadowFollow, DialogShadowIsTenPixelsLargerCentredAndCutOutUnderTheDialog
                                             CSoftShadow::SHADOW_PARENT_VISIBLE);
     EXPECT_EQ(pShadow->geometry(), dlg.frameGeometry().adjusted(-5, -5, 5, 5));
 
-    const QImage img = pShadow->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage img = pixels::Grab(pShadow, QImage::Format_ARGB32);
     ASSERT_EQ(img.size(), QSize(310, 210));
     EXPECT_EQ(Alpha(img, 155, 105), 0);
     EXPECT_EQ(Alpha(img, 5 + 3, 5), 0); // the dialog's first pixel of its top row

@@ -1,5 +1,6 @@
 #include "CSkinDialog.h"
 #include "GlazeryTestSupport.h"
+#include "WidgetPixels.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -11,8 +12,8 @@
 
 #include <vector>
 
-using glazerytest::Grab;
-using glazerytest::Near;
+using pixels::Grab;
+using pixels::Near;
 
 namespace
 {

@@ -2,6 +2,7 @@
 #include "media/PictureLoader.h"
 #include "media/ThumbnailDraw.h"
 #include "media/TimelineIndex.h"
+#include "WidgetPixels.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -25,12 +26,8 @@ namespace
 const QRgb kLeft = qRgb(220, 30, 30);
 const QRgb kRight = qRgb(30, 30, 220);
 
-bool Near(QRgb a, QRgb b, int nTolerance = 24)
-{
-    return std::abs(qRed(a) - qRed(b)) <= nTolerance &&
-           std::abs(qGreen(a) - qGreen(b)) <= nTolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= nTolerance;
-}
+// Decoding and scaling blur the colours of the test pictures a little.
+constexpr int kBlur = 24;
 
 // Left half kLeft, right half kRight: shows that a picture is neither cut nor mirrored.
 QImage Halves(int w, int h)
@@ -355,8 +352,9 @@ TEST_P(LoadModeTest, ProducesWhatTheModeAsks)
             continue;
         const QImage& picture = **pPicture;
         EXPECT_EQ(picture.format(), QImage::Format_RGB888);
-        EXPECT_TRUE(Near(picture.pixel(2, picture.height() / 2), kLeft));
-        EXPECT_TRUE(Near(picture.pixel(picture.width() - 3, picture.height() / 2), kRight));
+        EXPECT_TRUE(pixels::Near(picture.pixel(2, picture.height() / 2), kLeft, kBlur));
+        EXPECT_TRUE(
+            pixels::Near(picture.pixel(picture.width() - 3, picture.height() / 2), kRight, kBlur));
     }
 }
 
@@ -398,8 +396,9 @@ TEST_P(SmallPictureSizeTest, FitsInto320x240)
     EXPECT_EQ(nKind, c.nMode == 4 ? kPicturePlatform : kPictureSmall);
     EXPECT_EQ(picture.size(), c.expected);
     EXPECT_TRUE(HasPhotoPicture(*pItem));
-    EXPECT_TRUE(Near(picture.pixel(1, picture.height() / 2), kLeft));
-    EXPECT_TRUE(Near(picture.pixel(picture.width() - 2, picture.height() / 2), kRight));
+    EXPECT_TRUE(pixels::Near(picture.pixel(1, picture.height() / 2), kLeft, kBlur));
+    EXPECT_TRUE(
+        pixels::Near(picture.pixel(picture.width() - 2, picture.height() / 2), kRight, kBlur));
 }
 
 INSTANTIATE_TEST_SUITE_P(Photos, SmallPictureSizeTest,
@@ -528,7 +527,7 @@ TEST(LoadTest, TransparencyBecomesWhite)
         const QImage picture = GetPicture(*pItem, &nKind);
         ASSERT_EQ(picture.size(), QSize(320, 240));
         EXPECT_EQ(picture.pixel(5, 5), qRgb(255, 255, 255)) << nMode;
-        EXPECT_TRUE(Near(picture.pixel(160, 120), qRgb(0, 0, 255), 8)) << nMode;
+        EXPECT_TRUE(pixels::Near(picture.pixel(160, 120), qRgb(0, 0, 255), 8)) << nMode;
     }
 }
 
@@ -540,11 +539,11 @@ TEST(LoadTest, CameraRawPreviewOrHalfSizeDecode)
     EXPECT_EQ(pPreview->m_nFormat, 8);
     EXPECT_EQ(pPreview->m_nLargeWidth, 640);
     ASSERT_EQ(SizeOf(pPreview->m_pSmallPicture), QSize(320, 240));
-    EXPECT_TRUE(Near(pPreview->m_pSmallPicture->pixel(5, 120), kRight));
+    EXPECT_TRUE(pixels::Near(pPreview->m_pSmallPicture->pixel(5, 120), kRight, kBlur));
     // The platform path reads the same preview.
     ASSERT_EQ(Load(*pPreview, 4), kLoadOk);
     EXPECT_EQ(SizeOf(pPreview->m_pPlatformPicture), QSize(320, 240));
-    EXPECT_TRUE(Near(pPreview->m_pPlatformPicture->pixel(5, 120), kRight));
+    EXPECT_TRUE(pixels::Near(pPreview->m_pPlatformPicture->pixel(5, 120), kRight, kBlur));
 
     // Without a preview LibRaw develops the raw data (red on the left); the platform path
     // cannot, so mode 4 goes on as mode 2.

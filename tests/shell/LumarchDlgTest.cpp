@@ -7,6 +7,7 @@
 #include "framework/WindowMessages.h"
 #include "os/StringTable.h"
 #include "res/ResourceIds.h"
+#include "WidgetPixels.h"
 
 #include "CMenuEx.h"
 
@@ -152,7 +153,7 @@ TEST_F(LumarchDlgTest, TemplateSizeShapeAndCaptionBand)
 TEST_F(LumarchDlgTest, PaintsTheBands)
 {
     Show();
-    const QImage shot = m_pDlg->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shot = pixels::Grab(m_pDlg.get());
     const QImage& top = m_images.Image(CSkinImageSet::BG_TOP);
     const QImage& bottom = m_images.Image(CSkinImageSet::BG_BOTTOM);
     // Away from the logo, the buttons and the captions the window shows the bands' pixels.
@@ -160,11 +161,7 @@ TEST_F(LumarchDlgTest, PaintsTheBands)
     EXPECT_EQ(shot.pixel(600, 590 - 10), bottom.pixel(600, bottom.height() - 10) | 0xFF000000);
     EXPECT_EQ(shot.pixel(200, 300), m_images.Image(CSkinImageSet::BG_MAIN).pixel(200, 300));
     // The pane caption "Local" is written in the toolbar band.
-    int nDark = 0;
-    for (int y = 44; y < 64; ++y)
-        for (int x = 16; x < 60; ++x)
-            nDark += qGray(shot.pixel(x, y)) < 140;
-    EXPECT_GT(nDark, 10);
+    EXPECT_GT(pixels::CountPixels(shot, QRect(16, 44, 44, 20), pixels::DarkerThan(140)), 10);
 }
 
 TEST_F(LumarchDlgTest, CloseButtonEndsTheWindow)
