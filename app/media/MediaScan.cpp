@@ -5,6 +5,7 @@
 #include "os/Drives.h"
 #include "os/FindData.h"
 #include "os/StringTable.h"
+#include "res/ResourceIds.h"
 
 #include <algorithm>
 #include <set>
@@ -12,9 +13,6 @@
 
 namespace
 {
-
-constexpr UINT IDS_LOCAL_DISK = 112;
-constexpr UINT IDS_REMOVABLE_DISK = 179;
 
 QString AllFiles(const QString& strFolder)
 {

@@ -5,11 +5,9 @@
 
 #include "os/WinTypes.h"
 
-constexpr UINT IDR_MENU_YEARS = 160;
-constexpr UINT IDR_MENU_MONTHS = 161;
-
-constexpr UINT ID_TIMELINE_ALL = 38497;        // "All": every year
-constexpr UINT ID_TIMELINE_ALL_MONTHS = 38498; // "All months" of the current year
+// The menus (IDR_MENU_YEARS, IDR_MENU_MONTHS) and their fixed items ("All" every year,
+// ID_TIMELINE_ALL_YEARS; "All months" of the current year, ID_TIMELINE_ALL_MONTHS) are
+// resources: res/ResourceIds.h.
 
 // Year number i of the index: 38196 + i, i from 0 to 300.
 constexpr UINT ID_TIMELINE_YEAR_FIRST = 38196;

@@ -1,6 +1,7 @@
 #include "TimelineKeys.h"
 
 #include "os/StringTable.h"
+#include "res/ResourceIds.h"
 
 QString YearGroupKey(INT nYear)
 {
@@ -21,6 +22,9 @@ QString MonthGroupLabel(INT nYear, INT nMonth)
 {
     return QString::asprintf("%4d-%02d", nYear, nMonth);
 }
+
+// The month names are consecutive string ids.
+static_assert(IDS_MONTH_DECEMBER == IDS_MONTH_JANUARY + 11);
 
 QString GetMonthName(const QString& strMonthKey)
 {

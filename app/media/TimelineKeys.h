@@ -10,10 +10,6 @@
 constexpr char kszYearGroupKey[] = "Time_Line_Year";
 constexpr char kszMonthGroupKey[] = "Time_Line_Month";
 
-// String ids of "January" to "December".
-constexpr UINT IDS_MONTH_JANUARY = 195;
-constexpr UINT IDS_MONTH_DECEMBER = 206;
-
 // "Time_Line_Year %4d"
 QString YearGroupKey(INT nYear);
 // "Time_Line_Month %4d %02d"
@@ -23,6 +19,6 @@ QString MonthMenuStateKey(INT nYear, INT nMonthPos);
 // "%4d-%02d": how the list labels a month group.
 QString MonthGroupLabel(INT nYear, INT nMonth);
 
-// Month keys "01" to "12" give the interface language's month name; any other key is returned
-// as it is.
+// Month keys "01" to "12" give the interface language's month name (IDS_MONTH_JANUARY on);
+// any other key is returned as it is.
 QString GetMonthName(const QString& strMonthKey);

@@ -4,6 +4,7 @@
 #include "media/TimelineIndex.h"
 #include "media/TimelineKeys.h"
 #include "os/StringTable.h"
+#include "res/ResourceIds.h"
 #include "support/JpegFixture.h"
 
 #include <QDateTime>
@@ -243,7 +244,7 @@ TEST(TimelineCommands, IdentifierArithmetic)
     } years[] = {{38196, true, 0},
                  {38496, true, 300},
                  {38195, false, 0},
-                 {ID_TIMELINE_ALL, false, 0},
+                 {ID_TIMELINE_ALL_YEARS, false, 0},
                  {ID_TIMELINE_ALL_MONTHS, false, 0}};
     for (const auto& row : years)
     {
