@@ -1,6 +1,7 @@
 #include "controls/SkinCatalog.h"
 
-#include <QCoreApplication>
+#include "controls/ProgramFolder.h"
+
 #include <QHash>
 
 #include <array>
@@ -365,8 +366,12 @@ QString SkinFolderName()
     return QStringLiteral("skin");
 }
 
+QString SkinFolder()
+{
+    return ProgramFilePath(SkinFolderName());
+}
+
 QString SkinPath(const QString& strName)
 {
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + SkinFolderName() +
-           QLatin1Char('/') + strName;
+    return SkinFolder() + QLatin1Char('/') + strName;
 }

@@ -99,5 +99,8 @@ constexpr int SkinLoadingFrameCount()
 // The name of the skin folder beside the program.
 QString SkinFolderName();
 
-// The full path of a skin image: the program folder + "/skin/" + the name.
+// The skin folder: the program folder (controls/ProgramFolder.h) + "/skin".
+QString SkinFolder();
+
+// The full path of a skin image: SkinFolder() + "/" + the name.
 QString SkinPath(const QString& strName);

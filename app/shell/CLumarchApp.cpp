@@ -4,6 +4,8 @@
 #include "Localization.h"
 #include "ProgramValues.h"
 #include "brenix/Brenix.h"
+#include "controls/ProgramFolder.h"
+#include "controls/SkinCatalog.h"
 #include "framework/GdiFont.h"
 #include "os/OsVersion.h"
 #include "os/StringTable.h"
@@ -12,7 +14,6 @@
 #include "CSoftShadow.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QDir>
 #include <QMessageBox>
 #include <QScreen>
@@ -47,8 +48,7 @@ CLumarchApp* CLumarchApp::GetApp()
 
 QString CLumarchApp::ProgramFolder() const
 {
-    return m_services.strProgramFolder.isEmpty() ? QCoreApplication::applicationDirPath()
-                                                 : m_services.strProgramFolder;
+    return m_services.strProgramFolder.isEmpty() ? GetProgramFolder() : m_services.strProgramFolder;
 }
 
 const os::CLocale& CLumarchApp::Locale() const
@@ -101,7 +101,9 @@ BOOL CLumarchApp::InitInstance()
     m_pPathFont->setStyleStrategy(QFont::PreferAntialias);
     g_pPathFont = m_pPathFont.get();
 
-    // Resource modules, skin and help are found relative to the program's folder.
+    // Resource modules, skin and help are found in the program's folder; it is the current
+    // folder too, as the resource module loading expects.
+    SetProgramFolder(m_services.strProgramFolder);
     QDir::setCurrent(ProgramFolder());
 
     // The burn engine's result is not examined: without it the program still runs.
@@ -149,7 +151,7 @@ BOOL CLumarchApp::InitInstance()
         return FALSE;
     }
 
-    m_skinImages.Load(QStringLiteral("skin"));
+    m_skinImages.Load(SkinFolder());
 
     CLumarchDlg dlg(&m_skinImages);
     m_pMainWnd = &dlg;

@@ -12,7 +12,6 @@
 #include "CMenuEx.h"
 
 #include <QCloseEvent>
-#include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -33,7 +32,7 @@ const QColor s_clrCaptionText(72, 72, 72);
 
 QImage LoadSkin(const QString& strName)
 {
-    return strName.isEmpty() ? QImage() : QImage(QDir(QStringLiteral("skin")).filePath(strName));
+    return strName.isEmpty() ? QImage() : QImage(SkinPath(strName));
 }
 
 QImage* OrNull(QImage& img)

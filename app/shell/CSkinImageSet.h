@@ -34,8 +34,8 @@ public:
         COUNT
     };
 
-    // Loads every image from strSkinFolder (start-up passes "skin", relative to the program
-    // folder it made current). Returns how many files loaded.
+    // Loads every image from strSkinFolder (start-up passes SkinFolder(), the program folder's
+    // skin). Returns how many files loaded.
     int Load(const QString& strSkinFolder);
     void Release();
 

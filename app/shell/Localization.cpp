@@ -1,6 +1,7 @@
 #include "Localization.h"
 
 #include "ProgramValues.h"
+#include "controls/ProgramFolder.h"
 #include "framework/CResourceModule.h"
 #include "framework/Shell.h"
 #include "os/Locale.h"
@@ -89,11 +90,6 @@ bool Lists(const LangIds& langIds, WORD wLangId)
             return true;
     }
     return false;
-}
-
-QString ProgramFolder()
-{
-    return QCoreApplication::applicationDirPath();
 }
 
 // The face of the icon titles: the desktop's general interface font.
@@ -203,5 +199,5 @@ void ShowHelp(const os::CLocale& locale, const QString& strProgramFolder)
 
 void ShowHelp()
 {
-    ShowHelp(os::CLocale::System(), ProgramFolder());
+    ShowHelp(os::CLocale::System(), GetProgramFolder());
 }

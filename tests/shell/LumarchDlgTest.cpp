@@ -1,6 +1,8 @@
 #include "CLumarchApp.h"
 #include "CLumarchDlg.h"
 #include "CSkinImageSet.h"
+#include "controls/ProgramFolder.h"
+#include "controls/SkinCatalog.h"
 #include "ProgramValues.h"
 #include "framework/CResourceModule.h"
 #include "framework/GdiFont.h"
@@ -86,12 +88,12 @@ class LumarchDlgTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_strSavedFolder = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(QStringLiteral(LUMARCH_PROGRAM_DIR)));
-        ASSERT_TRUE(m_module.Load(QDir::current().filePath(QStringLiteral("resENU.so"))));
+        // The skin is found in the program folder whatever the current folder is.
+        SetProgramFolder(QStringLiteral(LUMARCH_PROGRAM_DIR));
+        ASSERT_TRUE(m_module.Load(ProgramFilePath(QStringLiteral("resENU.so"))));
         CResourceModule::SetCurrent(&m_module);
         os::CStringTable::Set(m_module.GetStringTable());
-        m_images.Load(QStringLiteral("skin"));
+        ASSERT_EQ(m_images.Load(SkinFolder()), CSkinImageSet::COUNT);
         g_dScaleX = g_dScaleY = 1.0;
         m_pathFont = CreatePixelFont(QStringLiteral("Segoe UI"), 14);
         g_pPathFont = &m_pathFont;
@@ -104,7 +106,7 @@ protected:
         m_pDlg.reset();
         CResourceModule::SetCurrent(nullptr);
         os::CStringTable::Set({});
-        QDir::setCurrent(m_strSavedFolder);
+        SetProgramFolder({});
         g_dScaleX = g_dScaleY = 1.0;
         g_pPathFont = nullptr;
     }
@@ -123,7 +125,6 @@ protected:
         return m_pDlg->GetCaptionButton(nButton).GetButtonState();
     }
 
-    QString m_strSavedFolder;
     CResourceModule m_module;
     CSkinImageSet m_images;
     QFont m_pathFont;
