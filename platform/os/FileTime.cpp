@@ -2,6 +2,10 @@
 
 #include <QTimeZone>
 
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
 namespace os
 {
 
@@ -39,6 +43,57 @@ bool FromSystemTime(const SYSTEMTIME& st, const QTimeZone& zone, FILETIME& ft)
     ft = FileTimeFromDateTime(dt);
     return true;
 }
+
+// Milliseconds since 1970; floor division keeps pre-1970 instants on the right millisecond.
+LONGLONG UnixMilliseconds(const FILETIME& ft)
+{
+    const LONGLONG nTicks =
+        static_cast<LONGLONG>(FileTimeToQuad(ft)) - static_cast<LONGLONG>(kFileTimeUnixEpoch);
+    LONGLONG nMs = nTicks / kTicksPerMs;
+    if (nTicks % kTicksPerMs < 0)
+        --nMs;
+    return nMs;
+}
+
+// The local wall clock of a second since 1970, as QDateTime::toLocalTime gives it (glibc's
+// localtime_r). Qt calls tzset() before every conversion, and glibc then checks /etc/localtime
+// again each time. Here tzset() runs only when TZ is not what this thread loaded, when someone
+// else's tzset() loaded another zone since (glibc's zone names and offset moved), and a second
+// after the last time otherwise, so that a new system zone is still seen.
+bool LocalFields(LONGLONG nSeconds, tm& fields)
+{
+    using Clock = std::chrono::steady_clock;
+    struct Loaded
+    {
+        bool bZone = false;
+        std::string strZone;
+        const char* pszStandard = nullptr;
+        const char* pszDaylight = nullptr;
+        long nOffset = 0;
+        Clock::time_point next;
+    };
+    thread_local Loaded s_loaded;
+    thread_local bool s_bValid = false;
+
+    const char* pszZone = std::getenv("TZ");
+    const Clock::time_point now = Clock::now();
+    if (!s_bValid || now >= s_loaded.next || (pszZone != nullptr) != s_loaded.bZone ||
+        (pszZone && s_loaded.strZone != pszZone) || tzname[0] != s_loaded.pszStandard ||
+        tzname[1] != s_loaded.pszDaylight || timezone != s_loaded.nOffset)
+    {
+        ::tzset();
+        s_loaded.bZone = pszZone != nullptr;
+        s_loaded.strZone = pszZone ? pszZone : "";
+        s_loaded.pszStandard = tzname[0];
+        s_loaded.pszDaylight = tzname[1];
+        s_loaded.nOffset = timezone;
+        s_loaded.next = now + std::chrono::seconds(1);
+        s_bValid = true;
+    }
+    const time_t t = static_cast<time_t>(nSeconds);
+    return ::localtime_r(&t, &fields) != nullptr;
+}
+
 } // namespace
 
 FILETIME FileTimeFromTimespec(const timespec& ts)
@@ -72,13 +127,7 @@ FILETIME FileTimeFromDateTime(const QDateTime& dt)
 
 QDateTime FileTimeToDateTime(const FILETIME& ft)
 {
-    const LONGLONG nTicks =
-        static_cast<LONGLONG>(FileTimeToQuad(ft)) - static_cast<LONGLONG>(kFileTimeUnixEpoch);
-    // Floor division keeps pre-1970 instants on the right millisecond.
-    LONGLONG nMs = nTicks / kTicksPerMs;
-    if (nTicks % kTicksPerMs < 0)
-        --nMs;
-    return QDateTime::fromMSecsSinceEpoch(nMs, QTimeZone::utc());
+    return QDateTime::fromMSecsSinceEpoch(UnixMilliseconds(ft), QTimeZone::utc());
 }
 
 bool FileTimeToSystemTime(const FILETIME& ft, SYSTEMTIME& st)
@@ -97,7 +146,29 @@ bool FileTimeToLocalSystemTime(const FILETIME& ft, SYSTEMTIME& st)
 {
     if (FileTimeToQuad(ft) > 0x7FFFFFFFFFFFFFFFULL)
         return false;
-    return ToSystemTime(FileTimeToDateTime(ft).toLocalTime(), st);
+    const LONGLONG nMs = UnixMilliseconds(ft);
+    LONGLONG nSeconds = nMs / 1000;
+    LONGLONG nRest = nMs % 1000;
+    if (nRest < 0)
+    {
+        nRest += 1000;
+        --nSeconds;
+    }
+    tm fields{};
+    if (!LocalFields(nSeconds, fields))
+        return false;
+    const LONGLONG nYear = static_cast<LONGLONG>(fields.tm_year) + 1900;
+    if (nYear < 1601 || nYear > 30827)
+        return false;
+    st.wYear = static_cast<WORD>(nYear);
+    st.wMonth = static_cast<WORD>(fields.tm_mon + 1);
+    st.wDayOfWeek = static_cast<WORD>(fields.tm_wday); // Sunday = 0
+    st.wDay = static_cast<WORD>(fields.tm_mday);
+    st.wHour = static_cast<WORD>(fields.tm_hour);
+    st.wMinute = static_cast<WORD>(fields.tm_min);
+    st.wSecond = static_cast<WORD>(fields.tm_sec);
+    st.wMilliseconds = static_cast<WORD>(nRest);
+    return true;
 }
 
 bool LocalSystemTimeToFileTime(const SYSTEMTIME& st, FILETIME& ft)

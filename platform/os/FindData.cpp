@@ -25,6 +25,24 @@ timespec ToTimespec(const statx_timestamp& t)
     return ts;
 }
 
+LONGLONG Nanoseconds(const statx_timestamp& t)
+{
+    return static_cast<LONGLONG>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+ULONGLONG DeviceOf(const struct statx& sx)
+{
+    return (static_cast<ULONGLONG>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
+}
+
+// The kind bits of the attribute mapping: directory, or system for whatever is no regular file.
+DWORD KindAttributes(mode_t nMode)
+{
+    if (S_ISDIR(nMode))
+        return FILE_ATTRIBUTE_DIRECTORY;
+    return S_ISREG(nMode) ? 0 : FILE_ATTRIBUTE_SYSTEM;
+}
+
 // Fills everything but the names from a stat of the entry; follows links, falling back to the
 // link itself when its target is gone.
 bool FillFromStat(int nDirFd, const char* pszPath, FindData& fd)
@@ -37,11 +55,7 @@ bool FillFromStat(int nDirFd, const char* pszPath, FindData& fd)
         ::statx(nDirFd, pszPath, AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT, kMask, &sx) != 0)
         return false;
 
-    DWORD dwAttr = 0;
-    if (S_ISDIR(sx.stx_mode))
-        dwAttr |= FILE_ATTRIBUTE_DIRECTORY;
-    else if (!S_ISREG(sx.stx_mode))
-        dwAttr |= FILE_ATTRIBUTE_SYSTEM;
+    DWORD dwAttr = KindAttributes(sx.stx_mode);
     if ((sx.stx_mode & S_IWUSR) == 0)
         dwAttr |= FILE_ATTRIBUTE_READONLY;
     fd.dwFileAttributes = dwAttr;
@@ -54,17 +68,26 @@ bool FillFromStat(int nDirFd, const char* pszPath, FindData& fd)
     const ULONGLONG nSize = S_ISREG(sx.stx_mode) ? sx.stx_size : 0;
     fd.nFileSizeHigh = static_cast<DWORD>(nSize >> 32);
     fd.nFileSizeLow = static_cast<DWORD>(nSize & 0xFFFFFFFFu);
-    fd.nDevice = (static_cast<ULONGLONG>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
+    fd.nDevice = DeviceOf(sx);
     fd.nInode = sx.stx_ino;
     return true;
 }
 
+DWORD FinishAttributes(const QString& strName, DWORD dwAttributes)
+{
+    if (strName.startsWith(QLatin1Char('.')))
+        dwAttributes |= FILE_ATTRIBUTE_HIDDEN;
+    return dwAttributes == 0 ? FILE_ATTRIBUTE_NORMAL : dwAttributes;
+}
+
 void FinishAttributes(FindData& fd)
 {
-    if (fd.cFileName.startsWith(QLatin1Char('.')))
-        fd.dwFileAttributes |= FILE_ATTRIBUTE_HIDDEN;
-    if (fd.dwFileAttributes == 0)
-        fd.dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
+    fd.dwFileAttributes = FinishAttributes(fd.cFileName, fd.dwFileAttributes);
+}
+
+bool IsDotOrDotDot(const char* pszName)
+{
+    return pszName[0] == '.' && (pszName[1] == 0 || (pszName[1] == '.' && pszName[2] == 0));
 }
 
 bool IsMatchAll(const QString& strPattern)
@@ -144,6 +167,106 @@ bool MatchWildcard(const QString& strPattern, const QString& strName)
     return i == p.size();
 }
 
+bool ReadFolderEntry(int nDirFd, const char* pszName, unsigned char nDirentType, FolderEntry& entry)
+{
+    entry = FolderEntry{};
+    entry.strName = QFile::decodeName(pszName);
+    struct statx sx
+    {
+    };
+    constexpr unsigned kMask = STATX_TYPE | STATX_INO;
+    const auto StatEntry = [&](int nFlags)
+    { return ::statx(nDirFd, pszName, nFlags | AT_STATX_SYNC_AS_STAT, kMask, &sx) == 0; };
+    mode_t nMode = 0;
+    switch (nDirentType)
+    {
+    case DT_REG:
+        nMode = S_IFREG;
+        break;
+    case DT_DIR:
+        if (!StatEntry(AT_SYMLINK_NOFOLLOW))
+            return false;
+        nMode = sx.stx_mode;
+        break;
+    case DT_LNK:
+        entry.bLink = true;
+        // A dangling link stands for itself, as FindFiles has it.
+        nMode = StatEntry(0) ? sx.stx_mode : S_IFLNK;
+        break;
+    case DT_UNKNOWN:
+        if (!StatEntry(AT_SYMLINK_NOFOLLOW))
+            return false;
+        nMode = sx.stx_mode;
+        if (S_ISLNK(nMode))
+        {
+            entry.bLink = true;
+            if (StatEntry(0))
+                nMode = sx.stx_mode;
+        }
+        break;
+    default: // FIFOs, sockets, devices
+        nMode = S_IFIFO;
+        break;
+    }
+    entry.dwAttributes = FinishAttributes(entry.strName, KindAttributes(nMode));
+    if (S_ISDIR(nMode))
+    {
+        entry.nDevice = DeviceOf(sx);
+        entry.nInode = sx.stx_ino;
+    }
+    return true;
+}
+
+bool ListFolder(const QString& strFolder, std::vector<FolderEntry>& out, FolderStamp* pStamp)
+{
+    out.clear();
+    const int nFd =
+        ::open(QFile::encodeName(strFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (nFd < 0)
+        return false;
+    std::unique_ptr<DIR, DirCloser> dir(::fdopendir(nFd));
+    if (!dir)
+    {
+        ::close(nFd);
+        return false;
+    }
+    if (pStamp)
+    {
+        struct statx sx
+        {
+        };
+        if (::statx(nFd, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT,
+                    STATX_INO | STATX_MTIME | STATX_CTIME, &sx) != 0)
+            return false;
+        *pStamp = FolderStamp{DeviceOf(sx), sx.stx_ino, Nanoseconds(sx.stx_mtime),
+                              Nanoseconds(sx.stx_ctime)};
+    }
+    FolderEntry entry;
+    while (const dirent* pEntry = ::readdir(dir.get()))
+    {
+        if (IsDotOrDotDot(pEntry->d_name))
+            continue;
+        if (ReadFolderEntry(nFd, pEntry->d_name, pEntry->d_type, entry))
+            out.push_back(std::move(entry));
+    }
+    return true;
+}
+
+bool GetFolderStamp(const QString& strFolder, FolderStamp& stamp)
+{
+    struct statx sx
+    {
+    };
+    if (strFolder.isEmpty() ||
+        ::statx(AT_FDCWD, QFile::encodeName(strFolder).constData(), AT_STATX_SYNC_AS_STAT,
+                STATX_TYPE | STATX_INO | STATX_MTIME | STATX_CTIME, &sx) != 0 ||
+        !S_ISDIR(sx.stx_mode))
+        return false;
+    stamp =
+        FolderStamp{DeviceOf(sx), sx.stx_ino, Nanoseconds(sx.stx_mtime), Nanoseconds(sx.stx_ctime)};
+    return true;
+}
+
 bool FindFiles(const QString& strPattern, std::vector<FindData>& out)
 {
     out.clear();
@@ -165,7 +288,7 @@ bool FindFiles(const QString& strPattern, std::vector<FindData>& out)
     while (const dirent* pEntry = ::readdir(dir.get()))
     {
         const char* pszName = pEntry->d_name;
-        if (pszName[0] == '.' && (pszName[1] == 0 || (pszName[1] == '.' && pszName[2] == 0)))
+        if (IsDotOrDotDot(pszName))
             continue;
         FindData fd;
         fd.cFileName = QFile::decodeName(pszName);

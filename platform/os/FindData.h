@@ -32,6 +32,35 @@ struct FindData
     ULONGLONG Size() const { return (static_cast<ULONGLONG>(nFileSizeHigh) << 32) | nFileSizeLow; }
 };
 
+// One entry of a light listing (ListFolder): what the folder's listing itself tells, so that
+// walks over large trees read no status for plain files.
+struct FolderEntry
+{
+    QString strName;
+    // Directory, hidden and system as FindData maps them (read-only is not known here).
+    DWORD dwAttributes = 0;
+    // A symbolic link: its target decided the attributes, and the target may change without the
+    // folder changing.
+    bool bLink = false;
+    // Folders only: the identity of the folder the entry names (links followed).
+    ULONGLONG nDevice = 0;
+    ULONGLONG nInode = 0;
+
+    bool IsDirectory() const { return (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+};
+
+// What tells whether a folder's entries changed: its identity and its last modification and
+// status change, in nanoseconds since 1970.
+struct FolderStamp
+{
+    ULONGLONG nDevice = 0;
+    ULONGLONG nInode = 0;
+    LONGLONG nModified = 0;
+    LONGLONG nChanged = 0;
+
+    bool operator==(const FolderStamp&) const = default;
+};
+
 // The find data of one path (links followed). False when the path cannot be read.
 bool GetFindData(const QString& strPath, FindData& fd);
 
@@ -43,6 +72,23 @@ DWORD GetFileAttributes(const QString& strPath);
 // "." and ".." are never listed. Entries are in the order the file system returns them.
 // Returns false when the folder cannot be opened (out stays empty).
 bool FindFiles(const QString& strPattern, std::vector<FindData>& out);
+
+// Lists every entry of a folder ("." and ".." left out) in the order the file system returns
+// them, taking each entry's type from the listing (d_type). Only folders, symbolic links and
+// entries whose type the file system does not report are stat'ed, links followed as FindFiles
+// follows them. pStamp, when given, receives the stamp of the folder as it was opened, before
+// its entries were read. False when the folder cannot be opened (out stays empty).
+bool ListFolder(const QString& strFolder, std::vector<FolderEntry>& out,
+                FolderStamp* pStamp = nullptr);
+
+// The entry pszName of the open folder nDirFd as ListFolder gives it, when the listing reported
+// the type nDirentType (a d_type value, DT_UNKNOWN where the file system reports none). False
+// when the entry vanished.
+bool ReadFolderEntry(int nDirFd, const char* pszName, unsigned char nDirentType,
+                     FolderEntry& entry);
+
+// The stamp of a folder (links followed). False when the path cannot be read or is no folder.
+bool GetFolderStamp(const QString& strFolder, FolderStamp& stamp);
 
 // The folder's path joined with a name: no separator added when the folder already ends in one.
 QString JoinPath(const QString& strFolder, const QString& strName);

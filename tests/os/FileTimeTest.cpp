@@ -1,14 +1,19 @@
 #include "os/FileTime.h"
 
+#include <QTimeZone>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace os;
 
 namespace
 {
-// Runs the body with TZ set, restoring it afterwards.
+// Sets TZ for the test's scope, restoring it afterwards.
 class ScopedTimeZone
 {
 public:
@@ -16,16 +21,21 @@ public:
     {
         if (const char* p = std::getenv("TZ"))
             m_strOld = p, m_bHad = true;
-        ::setenv("TZ", pszZone, 1);
+        Set(pszZone);
         ::tzset();
     }
     ~ScopedTimeZone()
     {
-        if (m_bHad)
-            ::setenv("TZ", m_strOld.c_str(), 1);
+        Set(m_bHad ? m_strOld.c_str() : nullptr);
+        ::tzset();
+    }
+    // Only the variable (nullptr unsets it): what the conversion sees is up to the conversion.
+    static void Set(const char* pszZone)
+    {
+        if (pszZone)
+            ::setenv("TZ", pszZone, 1);
         else
             ::unsetenv("TZ");
-        ::tzset();
     }
 
 private:
@@ -103,4 +113,115 @@ TEST(FileTime, LocalTimeFollowsTheZoneRulesOfTheInstant)
     FILETIME ft;
     ASSERT_TRUE(LocalSystemTimeToFileTime(st, ft));
     EXPECT_EQ(FileTimeToQuad(ft), FileTimeToQuad(FileTimeFromTimespec({1357034400, 0})));
+}
+
+namespace
+{
+// The conversion as Qt does it, re-reading the zone for every call.
+bool QtLocalSystemTime(const FILETIME& ft, SYSTEMTIME& st)
+{
+    const QDateTime dt = FileTimeToDateTime(ft).toLocalTime();
+    const QDate d = dt.date();
+    if (!d.isValid() || d.year() < 1601 || d.year() > 30827)
+        return false;
+    const QTime t = dt.time();
+    st = SYSTEMTIME{static_cast<WORD>(d.year()),          static_cast<WORD>(d.month()),
+                    static_cast<WORD>(d.dayOfWeek() % 7), static_cast<WORD>(d.day()),
+                    static_cast<WORD>(t.hour()),          static_cast<WORD>(t.minute()),
+                    static_cast<WORD>(t.second()),        static_cast<WORD>(t.msec())};
+    return true;
+}
+
+FILETIME FromUnixMs(LONGLONG nMs)
+{
+    return FileTimeFromQuad(
+        static_cast<ULONGLONG>(static_cast<LONGLONG>(kFileTimeUnixEpoch) + nMs * 10000));
+}
+
+std::string Text(const SYSTEMTIME& st)
+{
+    char sz[64];
+    std::snprintf(sz, sizeof(sz), "%05u-%02u-%02u (%u) %02u:%02u:%02u.%03u", st.wYear, st.wMonth,
+                  st.wDay, st.wDayOfWeek, st.wHour, st.wMinute, st.wSecond, st.wMilliseconds);
+    return sz;
+}
+} // namespace
+
+// The cached zone gives what Qt's conversion gives, around daylight saving changes (an hour, half
+// an hour, Dublin's negative summer offset), before 1970, past 2038 (the zone's rule beyond its
+// table) and at the ends of the SYSTEMTIME range, in named zones, a POSIX rule, an empty TZ and
+// the system's own zone; and it follows TZ from one call to the next.
+TEST(FileTime, LocalTimeEqualsQtsConversion)
+{
+    // nullptr: TZ unset, the system's zone.
+    const char* const zones[] = {
+        "Europe/Berlin",
+        "America/New_York",
+        "Australia/Lord_Howe",
+        "Europe/Dublin",
+        "America/Sao_Paulo",
+        "Asia/Kolkata",
+        "CET-1CEST,M3.5.0,M10.5.0/3",
+        "",
+        nullptr,
+    };
+    const LONGLONG kHour = 3600000;
+    const struct
+    {
+        LONGLONG nMs;
+        const char* pszWhat;
+    } instants[] = {
+        {1679792400000 - 1, "Berlin, Dublin: before spring forward"},
+        {1679792400000, "Berlin, Dublin: spring forward"},
+        {1698541200000 - 1, "Berlin, Dublin: before fall back"},
+        {1698541200000, "Berlin, Dublin: fall back"},
+        {1698541200000 + kHour - 1, "Berlin: end of the repeated hour"},
+        {1698541200000 + kHour, "Berlin: after the repeated hour"},
+        {1678604400000 - 1, "New York: before spring forward"},
+        {1678604400000, "New York: spring forward"},
+        {1699164000000 - 1, "New York: before fall back"},
+        {1699164000000, "New York: fall back"},
+        {1680361200000 - 1, "Lord Howe: before half an hour back"},
+        {1680361200000, "Lord Howe: half an hour back"},
+        {1696087800000 - 1, "Lord Howe: before half an hour forward"},
+        {1696087800000, "Lord Howe: half an hour forward"},
+        {572140800000, "Sao Paulo: 1988 summer time"},
+        {-1693706400000, "1916: the first summer time"},
+        {-1500, "1969, a millisecond part below 0"},
+        {-1, "the last millisecond of 1969"},
+        {0, "1970"},
+        {999, "1970, a millisecond part"},
+        {2147483648000, "past the 32-bit time_t"},
+        {4118000000000, "2100, summer: the rule beyond the table"},
+        {-11644473600000, "1601-01-01, the FILETIME epoch"},
+        {910692730085477, "30827-12-31 23:59:59 UTC: east of UTC it is 30828"},
+    };
+    const ScopedTimeZone restore("UTC");
+    for (const char* pszZone : zones)
+    {
+        // TZ changes without tzset(), and the zone's conversions run before Qt's (which calls
+        // tzset()), so the cached zone must notice the change itself.
+        ScopedTimeZone::Set(pszZone);
+        std::vector<std::pair<bool, SYSTEMTIME>> actual;
+        for (const auto& instant : instants)
+        {
+            SYSTEMTIME st{};
+            const bool bOk = FileTimeToLocalSystemTime(FromUnixMs(instant.nMs), st);
+            actual.emplace_back(bOk, st);
+        }
+        for (size_t i = 0; i < std::size(instants); ++i)
+        {
+            SYSTEMTIME expected{};
+            const bool bExpected = QtLocalSystemTime(FromUnixMs(instants[i].nMs), expected);
+            const char* pszName = pszZone ? pszZone : "system";
+            EXPECT_EQ(actual[i].first, bExpected) << pszName << ": " << instants[i].pszWhat;
+            if (bExpected && actual[i].first)
+            {
+                EXPECT_EQ(Text(actual[i].second), Text(expected))
+                    << pszName << ": " << instants[i].pszWhat;
+            }
+        }
+    }
+    SYSTEMTIME st;
+    EXPECT_FALSE(FileTimeToLocalSystemTime(FileTimeFromQuad(0x8000000000000000ULL), st));
 }
