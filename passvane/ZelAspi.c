@@ -107,6 +107,14 @@ static int RunBuffered(int fd, SRB_ExecSCSICmd* pSrb, PASSVANE_BLOCK* pBlock)
     return nError;
 }
 
+/* The pass-through call turned the method itself down (a header, buffer or length it cannot
+   map): the command never reached the drive. Timeouts, adapter and driver errors and
+   interrupted calls may have reached it. */
+static int MethodRefused(int nError)
+{
+    return nError == EINVAL || nError == EFAULT || nError == ENOMEM;
+}
+
 static uint32_t OpenDeviceRecord(DeviceRecord* pRecord)
 {
     char szNode[PASSVANE_DEVICE_PATH_LEN];
@@ -125,9 +133,11 @@ static uint32_t OpenDeviceRecord(DeviceRecord* pRecord)
 }
 
 /* The steps both methods share: borrow a node when none is open, exchange, copy the sense,
-   give the borrowed node back. */
-static uint8_t RunMethod(DeviceRecord* pRecord, SRB_ExecSCSICmd* pSrb, int bBuffered)
+   give the borrowed node back. *pbRefused tells whether the other method may still run. */
+static uint8_t RunMethod(DeviceRecord* pRecord, SRB_ExecSCSICmd* pSrb, int bBuffered,
+                         int* pbRefused)
 {
+    *pbRefused = 0;
     if (pRecord->hDevice == PASSVANE_INVALID_HANDLE)
     {
         pRecord->bTransient = 0;
@@ -161,6 +171,7 @@ static uint8_t RunMethod(DeviceRecord* pRecord, SRB_ExecSCSICmd* pSrb, int bBuff
         pSrb->SenseArea[13] = (uint8_t)nError;
         if (!bBuffered)
             pRecord->bDirect = 0;
+        *pbRefused = MethodRefused(nError);
     }
 
     if (pRecord->bTransient)
@@ -172,19 +183,22 @@ static uint8_t RunMethod(DeviceRecord* pRecord, SRB_ExecSCSICmd* pSrb, int bBuff
     return pSrb->SRB_Status;
 }
 
-static uint8_t SendASPI32Command_DirectWithBuffer(DeviceRecord* pRecord, SRB_ExecSCSICmd* pSrb)
+static uint8_t SendASPI32Command_DirectWithBuffer(DeviceRecord* pRecord, SRB_ExecSCSICmd* pSrb,
+                                                  int* pbRefused)
 {
-    return RunMethod(pRecord, pSrb, 0);
+    return RunMethod(pRecord, pSrb, 0, pbRefused);
 }
 
-static uint8_t SendASPI32Command_WithBigBuffers(DeviceRecord* pRecord, SRB_ExecSCSICmd* pSrb)
+static uint8_t SendASPI32Command_WithBigBuffers(DeviceRecord* pRecord, SRB_ExecSCSICmd* pSrb,
+                                                int* pbRefused)
 {
     if (pSrb->SRB_BufLen > PASSVANE_BUFFERED_LIMIT)
     {
+        *pbRefused = 0;
         pSrb->SRB_Status = SS_BUFFER_TO_BIG;
         return pSrb->SRB_Status;
     }
-    return RunMethod(pRecord, pSrb, 1);
+    return RunMethod(pRecord, pSrb, 1, pbRefused);
 }
 
 static void SetEventDescriptor(int fd)
@@ -220,19 +234,22 @@ static uint32_t ExecSCSICommand(SRB_ExecSCSICmd* pSrb)
         return pSrb->SRB_Status;
     }
 
+    // The other method runs only for a command the drive never received: a repeated WRITE
+    // would be written twice, and a repeated command would lose a unit attention.
     uint8_t nStatus;
+    int bRefused = 0;
     if (pRecord->bDirect || pSrb->SRB_BufLen >= PASSVANE_DIRECT_THRESHOLD)
     {
-        nStatus = SendASPI32Command_DirectWithBuffer(pRecord, pSrb);
-        if (nStatus == SS_ERR && !pRecord->bDirect)
-            nStatus = SendASPI32Command_WithBigBuffers(pRecord, pSrb);
+        nStatus = SendASPI32Command_DirectWithBuffer(pRecord, pSrb, &bRefused);
+        if (bRefused)
+            nStatus = SendASPI32Command_WithBigBuffers(pRecord, pSrb, &bRefused);
     }
     else
     {
-        nStatus = SendASPI32Command_WithBigBuffers(pRecord, pSrb);
-        if (nStatus == SS_ERR)
+        nStatus = SendASPI32Command_WithBigBuffers(pRecord, pSrb, &bRefused);
+        if (bRefused)
         {
-            nStatus = SendASPI32Command_DirectWithBuffer(pRecord, pSrb);
+            nStatus = SendASPI32Command_DirectWithBuffer(pRecord, pSrb, &bRefused);
             if (nStatus == SS_COMP)
                 pRecord->bDirect = 1;
         }

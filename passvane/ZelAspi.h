@@ -197,8 +197,11 @@ ZEL_API uint32_t ZEL_GetASPI32SupportInfo(void);
  * SRB_BufPointer / SRB_BufLen in the direction of the flags (neither SRB_DIR_IN nor
  * SRB_DIR_OUT: carried out as data from the drive, the buffer's contents offered first).
  * The data go directly between the caller's buffer and the drive, or are copied through a
- * 64 KiB block; Passvane remembers per drive which way works and falls back to the other when
- * one fails. It does not split transfers: keep them within ZEL_GetMaximumTransferLength.
+ * 64 KiB block; Passvane remembers per drive which way works and falls back to the other only
+ * when the pass-through call turned the first down before the drive saw the command (EINVAL,
+ * EFAULT, ENOMEM). A CHECK CONDITION, a timeout or an adapter or driver error is final: the
+ * command is never sent twice. It does not split transfers: keep them within
+ * ZEL_GetMaximumTransferLength.
  * Afterwards up to SRB_SenseLen (at most ZEL_MAX_SENSE_LEN) bytes of sense data are copied
  * into SenseArea. When the transfer itself failed, the status is SS_ERR and the errno value is
  * stored in SenseArea: byte 2 = bits 16 to 23, byte 12 = bits 8 to 15, byte 13 = bits 0 to 7.

@@ -254,7 +254,7 @@ TEST_F(CommandTest, DirectFailureFallsBackToBufferedAndIsRemembered)
 TEST_F(CommandTest, BufferedFailureFollowedByDirectSuccessSetsTheMemory)
 {
     m_pRecord->bDirect = 0;
-    m_fake.m_fnFail = [this](const SgCall& call) { return WentDirect(call) ? 0 : EIO; };
+    m_fake.m_fnFail = [this](const SgCall& call) { return WentDirect(call) ? 0 : EINVAL; };
     SRB_ExecSCSICmd& srb = PrepareRead(512);
     EXPECT_EQ(ZEL_SendASPI32Command(&srb), SS_COMP);
     EXPECT_TRUE(BufferHoldsMedium(512));
@@ -277,9 +277,84 @@ TEST_F(CommandTest, FailedTransferStoresErrnoInSenseBytes)
     EXPECT_EQ(srb.SenseArea[13], 0x45);
     EXPECT_EQ(srb.SenseArea[0], 0); // the rest is the (empty) sense of the block
     EXPECT_EQ(srb.SenseArea[14], 0x77);
-    EXPECT_EQ(m_fake.m_calls.size(), 2u); // direct, then buffered
+    EXPECT_EQ(m_fake.m_calls.size(), 1u); // not a refusal of the method: no second one
     EXPECT_EQ(m_event.TakeCount(), 1u);
 }
+
+// The drive may have received these commands: each is sent once and its failure is final.
+enum class Outcome
+{
+    TimedOut,
+    AdapterError,
+    IoctlIoError,
+    UnitAttention
+};
+
+struct FinalCase
+{
+    const char* pszName;
+    int bDirect;
+    std::uint32_t nLength;
+    Outcome nOutcome;
+    std::array<std::uint8_t, 3> abKeyAscAscq; // sense bytes 2, 12 and 13
+};
+
+void PrintTo(const FinalCase& row, std::ostream* pStream)
+{
+    *pStream << row.pszName;
+}
+
+class FinalAnswerTest : public CommandTest, public ::testing::WithParamInterface<FinalCase>
+{
+};
+
+TEST_P(FinalAnswerTest, WriteIsSentOnceAndReportedWithItsSense)
+{
+    const FinalCase& row = GetParam();
+    m_pRecord->bDirect = row.bDirect;
+    switch (row.nOutcome)
+    {
+    case Outcome::TimedOut:
+    case Outcome::AdapterError:
+    {
+        const std::uint16_t nHost = row.nOutcome == Outcome::TimedOut ? 0x03 : 0x07;
+        m_fake.m_fnHostStatus = [nHost](const SgCall&) { return nHost; };
+        break;
+    }
+    case Outcome::IoctlIoError:
+        m_fake.m_fnFail = [](const SgCall&) { return EIO; };
+        break;
+    case Outcome::UnitAttention:
+        m_fake.m_pendingSense.push_back({0x70, 0, 0x06, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0x28, 0x00});
+        break;
+    }
+    SRB_ExecSCSICmd& srb = PrepareRead(row.nLength, SRB_DIR_OUT);
+    srb.CDBByte[0] = 0x2A;
+    std::memset(srb.SenseArea, 0xCC, sizeof(srb.SenseArea));
+
+    EXPECT_EQ(ZEL_SendASPI32Command(&srb), SS_ERR);
+    EXPECT_EQ(srb.SRB_Status, SS_ERR);
+    ASSERT_EQ(m_fake.m_calls.size(), 1u);
+    EXPECT_EQ(m_fake.m_calls[0].abCdb[0], 0x2A);
+    EXPECT_EQ((std::array<std::uint8_t, 3>{srb.SenseArea[2], srb.SenseArea[12], srb.SenseArea[13]}),
+              row.abKeyAscAscq);
+    EXPECT_EQ(m_event.TakeCount(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, FinalAnswerTest,
+    ::testing::Values(
+        FinalCase{"TimedOutDirect", 1, 32768, Outcome::TimedOut, {0, 0, ETIMEDOUT}},
+        FinalCase{"TimedOutBuffered", 0, 1024, Outcome::TimedOut, {0, 0, ETIMEDOUT}},
+        FinalCase{"AdapterErrorDirect", 1, 32768, Outcome::AdapterError, {0, 0, EIO}},
+        FinalCase{"IoctlIoErrorBuffered", 0, 1024, Outcome::IoctlIoError, {0, 0, EIO}},
+        FinalCase{"UnitAttentionBuffered", 0, 1024, Outcome::UnitAttention, {0x06, 0x28, 0x00}},
+        FinalCase{"UnitAttentionDirectWithMemoryClear",
+                  0,
+                  32768,
+                  Outcome::UnitAttention,
+                  {0x06, 0x28, 0x00}}),
+    [](const ::testing::TestParamInfo<FinalCase>& info) { return info.param.pszName; });
 
 TEST_F(CommandTest, OversizedBufferedTransferIsRefusedWithoutTouchingTheDrive)
 {
@@ -367,7 +442,7 @@ void CountPosting(void* pSrb)
 TEST_F(CommandTest, CompletionRoutineIsCalledOnceWithTheRequest)
 {
     s_nPostings = 0;
-    m_fake.m_fnFail = [this](const SgCall& call) { return WentDirect(call) ? EIO : 0; };
+    m_fake.m_fnFail = [this](const SgCall& call) { return WentDirect(call) ? ENOMEM : 0; };
     SRB_ExecSCSICmd& srb = PrepareRead(2048);
     srb.SRB_Flags = SRB_DIR_IN | SRB_POSTING;
     srb.SRB_PostProc = reinterpret_cast<void*>(&CountPosting);
@@ -457,8 +532,8 @@ TEST_F(CommandTest, ClosedDriveBorrowsItsNodeForEachRequest)
     }
     EXPECT_EQ(m_fake.m_opens.size(), nOpens + 2);
 
-    // When the first method fails, each method borrows the node for itself.
-    m_fake.m_fnFail = [this](const SgCall& call) { return WentDirect(call) ? EIO : 0; };
+    // When the first method is refused, each method borrows the node for itself.
+    m_fake.m_fnFail = [this](const SgCall& call) { return WentDirect(call) ? EINVAL : 0; };
     PrepareRead(2048);
     EXPECT_EQ(ZEL_SendASPI32Command(&m_block.srb), SS_COMP);
     EXPECT_EQ(m_fake.m_opens.size(), nOpens + 4);

@@ -231,6 +231,21 @@ void CFakeSystem::Respond(FakeDevice& device, const SgCall& call, sg_io_hdr_t* p
         std::memcpy(pHdr->sbp, abSense.data(), pHdr->sb_len_wr);
         pHdr->resid = int(pHdr->dxfer_len);
     };
+    if (m_fnHostStatus)
+    {
+        if (const std::uint16_t nHost = m_fnHostStatus(call))
+        {
+            pHdr->host_status = nHost;
+            pHdr->resid = int(pHdr->dxfer_len);
+            return;
+        }
+    }
+    if (!m_pendingSense.empty())
+    {
+        checkCondition(m_pendingSense.front());
+        m_pendingSense.pop_front();
+        return;
+    }
     if (!m_abSense.empty())
     {
         checkCondition(m_abSense);

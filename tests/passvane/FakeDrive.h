@@ -5,6 +5,7 @@
 // construction and, on destruction, closes what the library holds and restores the real calls.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <set>
@@ -81,6 +82,12 @@ public:
     std::function<int(const SgCall&)> m_fnFail;
     // When set, commands end in CHECK CONDITION with this sense data.
     std::vector<std::uint8_t> m_abSense;
+    // CHECK CONDITION for the next commands, one sense each, ahead of m_abSense: a drive
+    // reports a unit attention once.
+    std::deque<std::vector<std::uint8_t>> m_pendingSense;
+    // A non-zero host status for an exchange the drive received (0x03 timed out, 0x07 adapter
+    // error): the command may have run, and no SCSI status comes back.
+    std::function<std::uint16_t(const SgCall&)> m_fnHostStatus;
     // SCSI status of commands that end without sense (0 GOOD, 0x08 BUSY, ...).
     std::uint8_t m_nStatus = 0;
 
