@@ -2,7 +2,9 @@
 
 #include "MediaItem.h"
 
+#include <QByteArrayView>
 #include <QFile>
+#include <QStringDecoder>
 
 #include <cstdio>
 #include <cstring>
@@ -99,6 +101,55 @@ const char* GetText(IptcDataSet* pDataset, char (&szText)[kTextSize])
     return pszText;
 }
 
+// What dataset 1:90 declares for the texts of record 2. Files without it are common, and their
+// texts are UTF-8 or Latin-1 whatever the reading machine's locale is.
+enum class CodedCharacterSet
+{
+    Undeclared,
+    Utf8,
+    Latin1,
+};
+
+constexpr unsigned int kCodedCharacterSet = 90;
+
+// The ISO 2022 escape sequences cameras and editors write: ESC % G for UTF-8, and the Latin-1
+// designations of G1 (ESC - A) and of the 96-character set (ESC . A).
+CodedCharacterSet CharacterSetOf(const unsigned char* pValue, unsigned int nSize)
+{
+    const QByteArrayView value(pValue, nSize);
+    if (value == QByteArrayView("\x1B%G"))
+        return CodedCharacterSet::Utf8;
+    if (value == QByteArrayView("\x1B-A") || value == QByteArrayView("\x1B.A"))
+        return CodedCharacterSet::Latin1;
+    return CodedCharacterSet::Undeclared;
+}
+
+CodedCharacterSet DeclaredCharacterSet(const IptcData& data)
+{
+    CodedCharacterSet nCharset = CodedCharacterSet::Undeclared;
+    for (unsigned int n = 0; n < data.count; ++n)
+    {
+        const IptcDataSet* pDataset = data.datasets[n];
+        if (pDataset && RawNumber(pDataset->record) == IPTC_RECORD_OBJECT_ENV &&
+            RawNumber(pDataset->tag) == kCodedCharacterSet)
+            nCharset = CharacterSetOf(pDataset->data, pDataset->size);
+    }
+    return nCharset;
+}
+
+// Undeclared texts are taken as UTF-8 when they are valid UTF-8 (plain ASCII among them), else
+// as Latin-1, which every byte sequence is.
+QString DecodeText(const char* pszText, CodedCharacterSet nCharset)
+{
+    if (nCharset == CodedCharacterSet::Latin1)
+        return QString::fromLatin1(pszText);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    QString strText = decoder(QByteArrayView(pszText));
+    if (nCharset == CodedCharacterSet::Utf8 || !decoder.hasError())
+        return strText;
+    return QString::fromLatin1(pszText);
+}
+
 } // namespace
 
 void ClearIptc(IptcRecord& record)
@@ -131,10 +182,17 @@ void ReadIptc(FILE* pFile, IptcRecord& record)
     const int nPs3Size = iptc_jpeg_read_ps3(pFile, pPs3.get(), kPs3BufferSize);
     if (nPs3Size <= 0)
         return;
+    ReadIptcBlock(pPs3.get(), static_cast<size_t>(nPs3Size), record);
+}
 
+void ReadIptcBlock(const BYTE* pBlock, size_t nSize, IptcRecord& record)
+{
+    ClearIptc(record);
+    if (!pBlock || nSize == 0 || nSize > kPs3BufferSize)
+        return;
     unsigned int nIptcLength = 0;
     const int nOffset =
-        iptc_jpeg_ps3_find_iptc(pPs3.get(), static_cast<unsigned int>(nPs3Size), &nIptcLength);
+        iptc_jpeg_ps3_find_iptc(pBlock, static_cast<unsigned int>(nSize), &nIptcLength);
     if (nOffset < 0)
     {
         std::fprintf(stderr, "Error: iptc_jpeg_ps3_find_iptc: %d\n", nOffset);
@@ -142,15 +200,15 @@ void ReadIptc(FILE* pFile, IptcRecord& record)
     }
     // The library's offset and length come from the file: the data must lie inside the block.
     if (nOffset == 0 || nIptcLength == 0 ||
-        static_cast<unsigned long long>(nOffset) + nIptcLength >
-            static_cast<unsigned long long>(nPs3Size))
+        static_cast<unsigned long long>(nOffset) + nIptcLength > nSize)
         return;
 
-    const ParsedBlock block(record, iptc_data_new_from_data(pPs3.get() + nOffset, nIptcLength));
+    const ParsedBlock block(record, iptc_data_new_from_data(pBlock + nOffset, nIptcLength));
     const IptcData* pData = record.m_pIptcData;
     if (!pData)
         return;
 
+    const CodedCharacterSet nCharset = DeclaredCharacterSet(*pData);
     char szText[kTextSize];
     for (unsigned int n = 0; n < pData->count; ++n)
     {
@@ -161,7 +219,7 @@ void ReadIptc(FILE* pFile, IptcRecord& record)
         if (nTag == kKeywords)
         {
             if (const char* pszText = GetText(pDataset, szText))
-                record.m_arrKeywords.append(QString::fromLocal8Bit(pszText));
+                record.m_arrKeywords.append(DecodeText(pszText, nCharset));
             continue;
         }
         for (const DatasetMember& dataset : kDatasets)
@@ -169,7 +227,7 @@ void ReadIptc(FILE* pFile, IptcRecord& record)
             if (dataset.nTag != nTag)
                 continue;
             if (const char* pszText = GetText(pDataset, szText))
-                record.*dataset.pMember = QString::fromLocal8Bit(pszText);
+                record.*dataset.pMember = DecodeText(pszText, nCharset);
             break;
         }
     }

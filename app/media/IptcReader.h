@@ -4,7 +4,9 @@
 // nobody. The caller holds the item's m_csPicture, or the item is not yet shared.
 
 #include "IptcInfo.h"
+#include "os/WinTypes.h"
 
+#include <cstddef>
 #include <cstdio>
 
 class MediaItem;
@@ -18,3 +20,7 @@ void ClearIptc(MediaItem& item);
 void ReadIptc(MediaItem& item);
 // The same from a JPEG file open at its start; the file stays open.
 void ReadIptc(FILE* pFile, IptcRecord& record);
+// The same from a Photoshop block already read: the APP13 segment after its length field, at
+// most 65533 bytes. Texts are decoded in the character set dataset 1:90 declares (UTF-8 or
+// Latin-1); without one, as UTF-8 when they are valid UTF-8, else as Latin-1.
+void ReadIptcBlock(const BYTE* pBlock, size_t nSize, IptcRecord& record);

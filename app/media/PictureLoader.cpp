@@ -1,8 +1,7 @@
 #include "PictureLoader.h"
 
-#include "ExifReader.h"
-#include "IptcReader.h"
 #include "MediaTables.h"
+#include "PhotoMetadata.h"
 #include "ThumbnailDecoder.h"
 #include "ThumbnailGeometry.h"
 #include "ThumbnailScale.h"
@@ -90,10 +89,7 @@ INT LoadLocked(MediaItem& item, INT nMode)
     ReadFileInfo(item);
     if (item.m_strName.isEmpty())
         item.m_strName = MediaItem::NameFromPath(item.m_strPath, item.m_nType);
-    item.m_bExifDate = false;
-    ClearIptc(item);
-    ReadExif(item);
-    ReadIptc(item);
+    ReadPhotoMetadata(item);
     item.m_nFormat = 0;
     item.m_nLoadMode = nMode;
     if (nMode == 1 || nMode == 7 || nMode == 8)

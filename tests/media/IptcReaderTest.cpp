@@ -126,6 +126,36 @@ TEST(IptcReader, TextsAreLimitedAndConverted)
     EXPECT_EQ(record.m_arrKeywords, QStringList(QString::fromUtf8("Z\xC3\xBCrich")));
 }
 
+TEST(IptcReader, TextsAreDecodedInTheirCharacterSet)
+{
+    const QString strCaption = QString::fromUtf8("\xC3\xA9t\xC3\xA9|Z\xC3\xBCrich");
+    const QByteArray latin1 = "\xE9t\xE9|Z\xFCrich";
+    const QByteArray utf8 = strCaption.toUtf8();
+    const struct
+    {
+        const char* pszName;
+        std::vector<IptcDataset> datasets;
+        QString strExpected;
+    } rows[] = {
+        {"undeclared Latin-1", {{2, 120, latin1}, {2, 25, latin1}}, strCaption},
+        {"undeclared UTF-8", {{2, 120, utf8}, {2, 25, utf8}}, strCaption},
+        {"declared UTF-8", {{1, 90, "\x1B%G"}, {2, 120, utf8}, {2, 25, utf8}}, strCaption},
+        {"declared Latin-1", {{1, 90, "\x1B.A"}, {2, 120, latin1}, {2, 25, latin1}}, strCaption},
+        // Valid UTF-8 that the file declares Latin-1 stays Latin-1.
+        {"declared Latin-1, UTF-8 bytes",
+         {{1, 90, "\x1B-A"}, {2, 120, utf8}, {2, 25, utf8}},
+         QString::fromLatin1(utf8)},
+        {"unknown declaration", {{1, 90, "\x1B$B"}, {2, 120, latin1}, {2, 25, latin1}}, strCaption},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.pszName);
+        const IptcRecord record = ReadBytes(JpegWithIptc(row.datasets));
+        EXPECT_EQ(record.m_strCaption, row.strExpected);
+        EXPECT_EQ(record.m_arrKeywords, QStringList(row.strExpected));
+    }
+}
+
 TEST(IptcReader, FilesWithoutIptcLeaveTheRecordEmpty)
 {
     const struct

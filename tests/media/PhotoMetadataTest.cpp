@@ -1,0 +1,116 @@
+#include "media/MediaItem.h"
+#include "media/PhotoMetadata.h"
+#include "support/JpegFixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace fixture;
+
+namespace
+{
+
+void WriteFile(const QString& strPath, const QByteArray& bytes)
+{
+    QFile file(strPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+const std::vector<IptcDataset> kTexts = {{2, 25, "harbour"}, {2, 120, "Evening"}};
+
+} // namespace
+
+TEST(PhotoMetadata, ReadsExifAndIptcOfJpegFilesOnly)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray tagged =
+        JpegFile().Jfif().Exif(MakeCameraExif(false)).Iptc(kTexts).Frame(640, 480).Scan().Bytes();
+    // The Photoshop segment after 24 others: more than the marker reader keeps.
+    JpegFile crowded;
+    crowded.Exif(MakeCameraExif(true));
+    for (int n = 0; n < 24; ++n)
+        crowded.Segment(0xE2, "profile piece");
+    crowded.Iptc(kTexts).Frame(8, 8).Scan();
+    const struct
+    {
+        const char* pszName;
+        QByteArray bytes;
+        bool bExif;     // EXIF kept in the item, with its date
+        bool bTexts;    // the IPTC texts read
+        bool bHasFrame; // the frame size comes with the EXIF
+    } rows[] = {
+        {"photo.jpg", tagged, true, true, true},
+        {"PHOTO.JPG", tagged, true, true, true},
+        {"photo.jpeg", tagged, false, true, false}, // EXIF is read only for "jpg" names
+        {"photo.png", tagged, false, false, false}, // other formats are not opened
+        {"photo.tif", tagged, false, false, false},
+        {"no-iptc.jpg", JpegFile().Exif(MakeCameraExif(false)).Frame(8, 8).Scan().Bytes(), true,
+         false, true},
+        {"no-exif.jpg", JpegFile().Jfif().Iptc(kTexts).Frame(8, 8).Scan().Bytes(), false, true,
+         true},
+        {"crowded.jpg", crowded.Bytes(), true, true, false},
+        {"missing.jpg", {}, false, false, false},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.pszName);
+        const QString strPath = dir.filePath(QString::fromLatin1(row.pszName));
+        if (!row.bytes.isEmpty())
+            WriteFile(strPath, row.bytes);
+        MediaItem item(1, strPath, QString(), MEDIA_PHOTO);
+        // Left over from an earlier read of the path.
+        item.m_bExifDate = true;
+        item.m_exif.bHasExif = true;
+        std::strcpy(item.m_exif.szModel, "stale");
+        item.m_iptc.m_strCity = QStringLiteral("stale");
+        item.m_iptc.m_arrKeywords = {QStringLiteral("stale")};
+
+        EXPECT_EQ(ReadPhotoMetadata(item), row.bExif);
+        EXPECT_EQ(item.m_bExifDate, row.bExif);
+        EXPECT_EQ(item.m_exif.bHasExif, row.bExif);
+        EXPECT_TRUE(item.m_iptc.m_strCity.isEmpty());
+        EXPECT_EQ(item.m_iptc.m_pIptcData, nullptr);
+        if (row.bExif)
+        {
+            EXPECT_EQ(item.m_stExifDate.wYear, 2011);
+            EXPECT_EQ(item.m_stExifDate.wMonth, 12);
+            EXPECT_EQ(item.m_stExifDate.wDay, 31);
+            EXPECT_STREQ(item.m_exif.szModel, "Canon EOS 5D Mark II");
+            EXPECT_EQ(item.m_exif.pThumbnail, nullptr); // it pointed into the reader's segment
+        }
+        if (row.bHasFrame)
+        {
+            EXPECT_GT(item.m_exif.nWidth, 0);
+        }
+        if (row.bTexts)
+        {
+            EXPECT_EQ(item.m_iptc.m_arrKeywords, QStringList(QStringLiteral("harbour")));
+            EXPECT_EQ(item.m_iptc.m_strCaption, QStringLiteral("Evening"));
+        }
+        else
+        {
+            EXPECT_TRUE(item.m_iptc.m_arrKeywords.isEmpty());
+            EXPECT_TRUE(item.m_iptc.m_strCaption.isEmpty());
+        }
+    }
+}
+
+TEST(PhotoMetadata, OtherItemsAreLeftAlone)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString strPath = dir.filePath(QStringLiteral("clip.jpg"));
+    WriteFile(strPath, JpegFile().Exif(MakeCameraExif(false)).Iptc(kTexts).Scan().Bytes());
+    MediaItem item(1, strPath, QString(), MEDIA_VIDEO);
+    item.m_iptc.m_strCity = QStringLiteral("kept");
+    EXPECT_FALSE(ReadPhotoMetadata(item));
+    EXPECT_FALSE(item.m_exif.bHasExif);
+    EXPECT_TRUE(item.m_iptc.m_arrKeywords.isEmpty());
+    EXPECT_EQ(item.m_iptc.m_strCity, QStringLiteral("kept"));
+}
