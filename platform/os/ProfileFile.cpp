@@ -2,10 +2,12 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -17,6 +19,8 @@ namespace
 
 constexpr QByteArrayView kBomUtf16LE("\xFF\xFE", 2);
 constexpr QByteArrayView kBomUtf8("\xEF\xBB\xBF", 3);
+// Indexed by CProfileFile::LineEnd.
+constexpr QStringView kLineEnds[] = {u"", u"\r\n", u"\n", u"\r"};
 
 bool IsBlank(QChar c)
 {
@@ -56,43 +60,20 @@ bool SameName(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-// Splits text into (line, ending) pairs; endings are CRLF, LF or a lone CR.
-template <typename S>
-std::vector<std::pair<S, S>> SplitLines(const S& text)
-{
-    std::vector<std::pair<S, S>> lines;
-    const qsizetype nSize = text.size();
-    qsizetype nStart = 0;
-    for (qsizetype i = 0; i < nSize; ++i)
-    {
-        const auto c = text.at(i);
-        if (c != u'\n' && c != u'\r')
-            continue;
-        const qsizetype nNext =
-            (c == u'\r' && i + 1 < nSize && text.at(i + 1) == u'\n') ? i + 2 : i + 1;
-        lines.emplace_back(text.mid(nStart, i - nStart), text.mid(i, nNext - i));
-        nStart = nNext;
-        i = nNext - 1;
-    }
-    if (nStart < nSize)
-        lines.emplace_back(text.mid(nStart), S());
-    return lines;
-}
-
-QString DecodeUtf16LE(const QByteArray& bytes, qsizetype nOffset)
+QString DecodeUtf16LE(QByteArrayView bytes)
 {
     QString str;
-    str.resize((bytes.size() - nOffset) / 2);
+    str.resize(bytes.size() / 2);
     for (qsizetype i = 0; i < str.size(); ++i)
     {
-        const auto nLow = static_cast<uchar>(bytes.at(nOffset + 2 * i));
-        const auto nHigh = static_cast<uchar>(bytes.at(nOffset + 2 * i + 1));
+        const auto nLow = static_cast<uchar>(bytes.at(2 * i));
+        const auto nHigh = static_cast<uchar>(bytes.at(2 * i + 1));
         str[i] = QChar(static_cast<char16_t>(nLow | (nHigh << 8)));
     }
     return str;
 }
 
-void AppendUtf16LE(QByteArray& out, const QString& str)
+void AppendUtf16LE(QByteArray& out, QStringView str)
 {
     for (const QChar c : str)
     {
@@ -113,6 +94,26 @@ bool HasLineBreakOrNul(const QString& str)
     return str.contains(u'\r') || str.contains(u'\n') || str.contains(QChar(u'\0'));
 }
 
+// The section or key names once each, as spelt first. Qt's case-insensitive comparison folds
+// each character on its own, as toCaseFolded does, so the folded names find the repeats.
+class CUniqueNames
+{
+public:
+    void Add(const QString& strName)
+    {
+        QString strFolded = strName.toCaseFolded();
+        if (m_folded.contains(strFolded))
+            return;
+        m_folded.insert(std::move(strFolded));
+        m_names.append(strName);
+    }
+    QStringList Take() { return std::move(m_names); }
+
+private:
+    QStringList m_names;
+    QSet<QString> m_folded;
+};
+
 std::mutex& ProfileMutex()
 {
     static std::mutex s_mutex;
@@ -127,75 +128,106 @@ CProfileFile CProfileFile::FromBytes(const QByteArray& bytes)
     if (bytes.isEmpty())
         return profile;
 
+    profile.m_source = bytes;
+    qsizetype nBegin = 0;
+    qsizetype nEnd = bytes.size();
+    qsizetype nWidth = 1; // bytes per code unit
     if (bytes.startsWith(kBomUtf16LE))
     {
         profile.m_nEncoding = Encoding::Utf16LE;
-        for (auto& [strText, strEnd] : SplitLines(DecodeUtf16LE(bytes, kBomUtf16LE.size())))
-        {
-            Line line;
-            line.strText = std::move(strText);
-            line.strEnd = std::move(strEnd);
-            profile.m_lines.push_back(std::move(line));
-        }
+        nBegin = kBomUtf16LE.size();
+        nWidth = 2;
+        nEnd -= (nEnd - nBegin) % 2;
+        profile.m_tail = bytes.sliced(nEnd);
+    }
+    else if (bytes.startsWith(kBomUtf8))
+    {
+        profile.m_nEncoding = Encoding::Utf8Bom;
+        nBegin = kBomUtf8.size();
     }
     else
-    {
-        QByteArray body = bytes;
-        if (bytes.startsWith(kBomUtf8))
-        {
-            profile.m_nEncoding = Encoding::Utf8Bom;
-            body = bytes.mid(kBomUtf8.size());
-        }
-        else
-            profile.m_nEncoding = IsValidUtf8(bytes) ? Encoding::Utf8 : Encoding::Local8Bit;
+        profile.m_nEncoding = IsValidUtf8(bytes) ? Encoding::Utf8 : Encoding::Local8Bit;
 
-        const bool bLocal = profile.m_nEncoding == Encoding::Local8Bit;
-        for (auto& [text, end] : SplitLines(body))
+    // Line breaks are CRLF, LF or a lone CR, in code units of the file's width. Counted first,
+    // so that a large file's lines get their memory at once.
+    const auto unitAt = [&](qsizetype i)
+    {
+        const auto nLow = static_cast<uchar>(bytes.at(i));
+        return nWidth == 1 ? char16_t(nLow)
+                           : char16_t(nLow | (static_cast<uchar>(bytes.at(i + 1)) << 8));
+    };
+    const auto forEachLine = [&](const auto& add)
+    {
+        qsizetype nLine = nBegin;
+        for (qsizetype i = nBegin; i < nEnd; i += nWidth)
         {
-            Line line;
-            line.strText = bLocal ? QString::fromLocal8Bit(text) : QString::fromUtf8(text);
-            line.strEnd = QString::fromLatin1(end);
-            if (bLocal)
-                line.raw = std::move(text);
-            profile.m_lines.push_back(std::move(line));
+            const char16_t c = unitAt(i);
+            if (c != u'\n' && c != u'\r')
+                continue;
+            qsizetype nNext = i + nWidth;
+            LineEnd nLineEnd = LineEnd::Lf;
+            if (c == u'\r' && nNext < nEnd && unitAt(nNext) == u'\n')
+            {
+                nLineEnd = LineEnd::CrLf;
+                nNext += nWidth;
+            }
+            else if (c == u'\r')
+                nLineEnd = LineEnd::Cr;
+            add(nLine, i - nLine, nLineEnd);
+            nLine = nNext;
+            i = nNext - nWidth;
         }
-    }
+        if (nLine < nEnd)
+            add(nLine, nEnd - nLine, LineEnd::None);
+    };
+    std::size_t nLines = 0;
+    forEachLine([&](qsizetype, qsizetype, LineEnd) { ++nLines; });
+    profile.m_lines.reserve(nLines);
+    forEachLine(
+        [&](qsizetype nLine, qsizetype nSize, LineEnd nLineEnd) {
+            profile.m_lines.push_back({nLine, nSize, nullptr, nLineEnd});
+        });
 
     for (Line& line : profile.m_lines)
-        Classify(line);
-    for (const Line& line : profile.m_lines)
     {
-        if (!line.strEnd.isEmpty())
-        {
-            profile.m_strNewLine = line.strEnd;
-            break;
-        }
+        if (line.nSize > 0)
+            line.pEntry = MakeEntry(profile.Text(line), false);
     }
+    const auto nFirstEnded =
+        std::find_if(profile.m_lines.begin(), profile.m_lines.end(),
+                     [](const Line& line) { return line.nEnd != LineEnd::None; });
+    if (nFirstEnded != profile.m_lines.end())
+        profile.m_nNewLine = nFirstEnded->nEnd;
     return profile;
 }
 
 QByteArray CProfileFile::ToBytes() const
 {
     QByteArray out;
+    out.reserve(m_source.size() + kBomUtf8.size());
     if (m_nEncoding == Encoding::Utf16LE)
-    {
-        out = kBomUtf16LE.toByteArray();
-        for (const Line& line : m_lines)
-            AppendUtf16LE(out, line.strText + line.strEnd);
-        return out;
-    }
+        out += kBomUtf16LE;
+    else if (m_nEncoding == Encoding::Utf8Bom)
+        out += kBomUtf8;
 
-    if (m_nEncoding == Encoding::Utf8Bom)
-        out = kBomUtf8.toByteArray();
+    const auto append = [&](QStringView str)
+    {
+        if (m_nEncoding == Encoding::Utf16LE)
+            AppendUtf16LE(out, str);
+        else if (m_nEncoding == Encoding::Local8Bit)
+            out += str.toLocal8Bit();
+        else
+            out += str.toUtf8();
+    };
     for (const Line& line : m_lines)
     {
-        if (line.raw)
-            out += *line.raw;
+        if (line.pEntry && line.pEntry->text)
+            append(*line.pEntry->text);
         else
-            out += m_nEncoding == Encoding::Local8Bit ? line.strText.toLocal8Bit()
-                                                      : line.strText.toUtf8();
-        out += line.strEnd.toLatin1();
+            out += QByteArrayView(m_source).sliced(line.nBegin, line.nSize);
+        append(kLineEnds[static_cast<std::size_t>(line.nEnd)]);
     }
+    out += m_tail;
     return out;
 }
 
@@ -223,7 +255,9 @@ bool CProfileFile::Save(const QString& strPath) const
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const QByteArray bytes = ToBytes();
-    if (file.write(bytes) != bytes.size())
+    // A small file is still in the device's buffer here; commit flushes it without looking
+    // whether that worked (a full disk, a file size limit) and would put a short file in place.
+    if (file.write(bytes) != bytes.size() || !file.flush())
     {
         file.cancelWriting();
         return false;
@@ -231,31 +265,52 @@ bool CProfileFile::Save(const QString& strPath) const
     return file.commit();
 }
 
-void CProfileFile::Classify(Line& line)
+std::shared_ptr<const CProfileFile::Entry> CProfileFile::MakeEntry(const QString& strText,
+                                                                   bool bEdited)
 {
-    line.nKind = LineKind::Other;
-    line.strName.clear();
-    line.strValue.clear();
-
-    const QString strTrim = Trimmed(line.strText);
-    if (strTrim.startsWith(u'['))
+    Entry entry;
+    const QString strTrim = Trimmed(strText);
+    const qsizetype nClose = strTrim.startsWith(u'[') ? strTrim.indexOf(u']') : -1;
+    const qsizetype nEq = strTrim.startsWith(u';') ? -1 : strTrim.indexOf(u'=');
+    if (nClose > 0)
     {
-        const qsizetype nClose = strTrim.indexOf(u']');
-        if (nClose > 0)
-        {
-            line.nKind = LineKind::Section;
-            line.strName = Trimmed(strTrim.mid(1, nClose - 1));
-            return;
-        }
+        entry.nKind = LineKind::Section;
+        entry.strName = Trimmed(strTrim.mid(1, nClose - 1));
     }
-    if (strTrim.startsWith(u';'))
-        return;
-    const qsizetype nEq = strTrim.indexOf(u'=');
-    if (nEq < 0)
-        return;
-    line.nKind = LineKind::Key;
-    line.strName = Trimmed(strTrim.left(nEq));
-    line.strValue = Unquoted(Trimmed(strTrim.mid(nEq + 1)));
+    else if (nEq >= 0)
+    {
+        entry.nKind = LineKind::Key;
+        entry.strName = Trimmed(strTrim.left(nEq));
+        entry.strValue = Unquoted(Trimmed(strTrim.mid(nEq + 1)));
+    }
+    else if (!bEdited)
+        return nullptr; // an Other line as read needs nothing beyond its bytes
+    if (bEdited)
+        entry.text = strText;
+    return std::make_shared<const Entry>(std::move(entry));
+}
+
+CProfileFile::LineKind CProfileFile::Kind(const Line& line)
+{
+    return line.pEntry ? line.pEntry->nKind : LineKind::Other;
+}
+
+QString CProfileFile::Text(const Line& line) const
+{
+    if (line.pEntry && line.pEntry->text)
+        return *line.pEntry->text;
+    const QByteArrayView bytes = QByteArrayView(m_source).sliced(line.nBegin, line.nSize);
+    switch (m_nEncoding)
+    {
+    case Encoding::Utf16LE:
+        return DecodeUtf16LE(bytes);
+    case Encoding::Local8Bit:
+        return QString::fromLocal8Bit(bytes);
+    case Encoding::Utf8Bom:
+    case Encoding::Utf8:
+        break;
+    }
+    return QString::fromUtf8(bytes);
 }
 
 std::optional<std::size_t> CProfileFile::FindSection(const QString& strSection) const
@@ -263,7 +318,7 @@ std::optional<std::size_t> CProfileFile::FindSection(const QString& strSection) 
     const QString strName = Trimmed(strSection);
     for (std::size_t i = 0; i < m_lines.size(); ++i)
     {
-        if (m_lines[i].nKind == LineKind::Section && SameName(m_lines[i].strName, strName))
+        if (Kind(m_lines[i]) == LineKind::Section && SameName(m_lines[i].pEntry->strName, strName))
             return i;
     }
     return std::nullopt;
@@ -272,7 +327,7 @@ std::optional<std::size_t> CProfileFile::FindSection(const QString& strSection) 
 std::size_t CProfileFile::SectionEnd(std::size_t nHeader) const
 {
     std::size_t i = nHeader + 1;
-    while (i < m_lines.size() && m_lines[i].nKind != LineKind::Section)
+    while (i < m_lines.size() && Kind(m_lines[i]) != LineKind::Section)
         ++i;
     return i;
 }
@@ -287,7 +342,7 @@ std::optional<std::size_t> CProfileFile::FindKey(const QString& strSection,
     const std::size_t nEnd = SectionEnd(*nHeader);
     for (std::size_t i = *nHeader + 1; i < nEnd; ++i)
     {
-        if (m_lines[i].nKind == LineKind::Key && SameName(m_lines[i].strName, strName))
+        if (Kind(m_lines[i]) == LineKind::Key && SameName(m_lines[i].pEntry->strName, strName))
             return i;
     }
     return std::nullopt;
@@ -295,16 +350,15 @@ std::optional<std::size_t> CProfileFile::FindKey(const QString& strSection,
 
 void CProfileFile::EnsureEnded(std::size_t nLine)
 {
-    if (m_lines[nLine].strEnd.isEmpty())
-        m_lines[nLine].strEnd = m_strNewLine;
+    if (m_lines[nLine].nEnd == LineEnd::None)
+        m_lines[nLine].nEnd = m_nNewLine;
 }
 
 CProfileFile::Line CProfileFile::MakeLine(const QString& strText) const
 {
     Line line;
-    line.strText = strText;
-    line.strEnd = m_strNewLine;
-    Classify(line);
+    line.pEntry = MakeEntry(strText, true);
+    line.nEnd = m_nNewLine;
     return line;
 }
 
@@ -314,7 +368,7 @@ std::optional<QString> CProfileFile::GetValue(const QString& strSection,
     const auto nLine = FindKey(strSection, strKey);
     if (!nLine)
         return std::nullopt;
-    return m_lines[*nLine].strValue;
+    return m_lines[*nLine].pEntry->strValue;
 }
 
 QString CProfileFile::GetString(const QString& strSection, const QString& strKey,
@@ -346,29 +400,28 @@ int CProfileFile::GetInt(const QString& strSection, const QString& strKey, int n
 
 QStringList CProfileFile::GetSectionNames() const
 {
-    QStringList names;
+    CUniqueNames names;
     for (const Line& line : m_lines)
     {
-        if (line.nKind == LineKind::Section && !names.contains(line.strName, Qt::CaseInsensitive))
-            names.append(line.strName);
+        if (Kind(line) == LineKind::Section)
+            names.Add(line.pEntry->strName);
     }
-    return names;
+    return names.Take();
 }
 
 QStringList CProfileFile::GetKeyNames(const QString& strSection) const
 {
-    QStringList names;
+    CUniqueNames names;
     const auto nHeader = FindSection(strSection);
     if (!nHeader)
-        return names;
+        return {};
     const std::size_t nEnd = SectionEnd(*nHeader);
     for (std::size_t i = *nHeader + 1; i < nEnd; ++i)
     {
-        const Line& line = m_lines[i];
-        if (line.nKind == LineKind::Key && !names.contains(line.strName, Qt::CaseInsensitive))
-            names.append(line.strName);
+        if (Kind(m_lines[i]) == LineKind::Key)
+            names.Add(m_lines[i].pEntry->strName);
     }
-    return names;
+    return names.Take();
 }
 
 bool CProfileFile::SetString(const QString& strSection, const QString& strKey,
@@ -385,12 +438,11 @@ bool CProfileFile::SetString(const QString& strSection, const QString& strKey,
     {
         // Keep the indent, the key as spelt and the blanks around '='; replace only the value.
         Line& line = m_lines[*nLine];
-        qsizetype nValue = line.strText.indexOf(u'=') + 1;
-        while (nValue < line.strText.size() && IsBlank(line.strText.at(nValue)))
+        const QString strText = Text(line);
+        qsizetype nValue = strText.indexOf(u'=') + 1;
+        while (nValue < strText.size() && IsBlank(strText.at(nValue)))
             ++nValue;
-        line.strText = line.strText.left(nValue) + strValue;
-        line.raw.reset();
-        Classify(line);
+        line.pEntry = MakeEntry(strText.left(nValue) + strValue, true);
         return true;
     }
 
@@ -401,7 +453,7 @@ bool CProfileFile::SetString(const QString& strSection, const QString& strKey,
         const std::size_t nEnd = SectionEnd(*nHeader);
         for (std::size_t i = *nHeader + 1; i < nEnd; ++i)
         {
-            if (m_lines[i].nKind == LineKind::Key)
+            if (Kind(m_lines[i]) == LineKind::Key)
                 nAfter = i;
         }
         EnsureEnded(nAfter);

@@ -4,15 +4,18 @@
 // duplicate keys and the first of duplicate sections win (later sections of the same name are
 // never read or written), lines before the first section and lines that are neither a section,
 // a comment (';') nor "key=value" are ignored on read. Edits change only the lines they concern;
-// everything else keeps its bytes. Files are read as UTF-16LE with BOM or UTF-8 (with or without
-// BOM), otherwise as the locale's 8-bit encoding; a file keeps its encoding and line endings on
-// write, and a file created here is UTF-16LE with BOM and CRLF.
+// everything else keeps its bytes, even bytes that do not decode (an invalid UTF-8 sequence, an
+// odd last byte of a UTF-16LE file). Files are read as UTF-16LE with BOM or UTF-8 (with or
+// without BOM), otherwise as the locale's 8-bit encoding; a file keeps its encoding and line
+// endings on write, and a file created here is UTF-16LE with BOM and CRLF.
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -36,7 +39,7 @@ public:
     // Parses the bytes of a file; an empty array is an empty new profile.
     static CProfileFile FromBytes(const QByteArray& bytes);
     // The file's bytes: unchanged lines exactly as read, changed and new lines in the file's
-    // encoding and line ending.
+    // encoding and line ending, an odd last byte of a UTF-16LE file still last.
     QByteArray ToBytes() const;
 
     // Reads a file; a missing file gives an empty new profile. False (and an empty profile) when
@@ -73,34 +76,52 @@ public:
     bool DeleteSection(const QString& strSection);
 
 private:
-    enum class LineKind
+    enum class LineKind : std::uint8_t
     {
         Other, // comment, blank, text before any section, a line without '='
         Section,
         Key
     };
+    enum class LineEnd : std::uint8_t
+    {
+        None, // a last line without one
+        CrLf,
+        Lf,
+        Cr
+    };
+    // What a section or key line, or a line edited or added here, adds to its place in the file.
+    // Shared between copies of a profile and never changed: an edit makes a new one.
+    struct Entry
+    {
+        LineKind nKind = LineKind::Other;
+        QString strName;             // trimmed section or key name
+        QString strValue;            // trimmed and unquoted value of a key
+        std::optional<QString> text; // the line as edited or added; else its bytes are read ones
+    };
+    // A line as read is its place in m_source and, for a section or key, its Entry: blank lines
+    // and comments cost a few bytes, and every line not edited keeps its bytes exactly.
     struct Line
     {
-        QString strText; // without the line ending
-        QString strEnd;  // "\r\n", "\n", "\r", or "" for a last line without one
-        // The line's original bytes in an 8-bit file until it is edited, so that text the
-        // locale cannot decode is written back unchanged.
-        std::optional<QByteArray> raw;
-        LineKind nKind = LineKind::Other;
-        QString strName;  // trimmed section or key name
-        QString strValue; // trimmed and unquoted value of a key
+        qsizetype nBegin = 0; // the line's bytes in m_source, without its ending
+        qsizetype nSize = 0;
+        std::shared_ptr<const Entry> pEntry; // null for an Other line as read
+        LineEnd nEnd = LineEnd::None;
     };
 
-    static void Classify(Line& line);
+    static std::shared_ptr<const Entry> MakeEntry(const QString& strText, bool bEdited);
+    static LineKind Kind(const Line& line);
+    QString Text(const Line& line) const;
     std::optional<std::size_t> FindSection(const QString& strSection) const;
     std::size_t SectionEnd(std::size_t nHeader) const;
     std::optional<std::size_t> FindKey(const QString& strSection, const QString& strKey) const;
     void EnsureEnded(std::size_t nLine);
     Line MakeLine(const QString& strText) const;
 
+    QByteArray m_source; // the file as read; the lines as read are ranges of it
+    QByteArray m_tail;   // an odd last byte of a UTF-16LE file, written back at the end
     std::vector<Line> m_lines;
     Encoding m_nEncoding = Encoding::Utf16LE;
-    QString m_strNewLine = QStringLiteral("\r\n");
+    LineEnd m_nNewLine = LineEnd::CrLf;
 };
 
 // The Win32 profile functions over files. Each call reads the file afresh; a per-process lock

@@ -7,10 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <functional>
 #include <ostream>
@@ -61,24 +67,33 @@ void Chmod(const QString& strPath, mode_t nMode)
     ASSERT_EQ(::chmod(QFile::encodeName(strPath).constData(), nMode), 0);
 }
 
+// Runs body in a forked child and returns its exit status, -1 when it did not exit normally.
+int RunInChild(const std::function<int()>& body)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(body());
+    int nStatus = 0;
+    EXPECT_EQ(::waitpid(pid, &nStatus, 0), pid);
+    return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+}
+
 // Runs a check where permissions are enforced: as root, in a child process that has become
 // "nobody" (root would pass every permission check). Returns the check's result.
 bool RunUnprivileged(const std::function<bool()>& check)
 {
     if (::geteuid() != 0)
         return check();
-    const pid_t pid = ::fork();
-    if (pid == 0)
-    {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(2);
-        ::_exit(check() ? 0 : 1);
-    }
-    int nStatus = 0;
-    EXPECT_EQ(::waitpid(pid, &nStatus, 0), pid);
-    EXPECT_TRUE(WIFEXITED(nStatus));
-    EXPECT_NE(WEXITSTATUS(nStatus), 2) << "could not switch to the unprivileged user";
-    return WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0;
+    const int nStatus = RunInChild(
+        [&]
+        {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                return 2;
+            return check() ? 0 : 1;
+        });
+    EXPECT_NE(nStatus, -1);
+    EXPECT_NE(nStatus, 2) << "could not switch to the unprivileged user";
+    return nStatus == 0;
 }
 
 class ProfileDir : public ::testing::Test
@@ -469,6 +484,115 @@ TEST_F(ProfileDir, FailedWritesLeaveTheFileAlone)
     }
 }
 
+namespace
+{
+
+// How a child process that saves into a folder where writing stops part way ends.
+enum SaveOutcome
+{
+    kSaveRefused = 0, // false, the old file intact, no temporary file left
+    kSaveReportedSuccess,
+    kOldFileChanged,
+    kTemporaryFileLeft,
+    kSetUpFailed,
+    kCannotMount,
+};
+
+// A full file system: a small tmpfs in a mount namespace of the child's own, so that it goes
+// away with the child, filled up after the old file was written.
+int FillUpTmpfs(const QString& strFolder, const QByteArray& original)
+{
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("lumarch-full", QFile::encodeName(strFolder).constData(), "tmpfs", 0,
+                "size=64k,mode=0755") != 0)
+        return kCannotMount;
+    WriteAll(strFolder + "/Reg.ini", original);
+    const int nFd = ::open(QFile::encodeName(strFolder + "/filler").constData(),
+                           O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (nFd < 0)
+        return kSetUpFailed;
+    const QByteArray block(4096, 'x');
+    while (::write(nFd, block.constData(), block.size()) > 0)
+        ;
+    const int nError = errno;
+    ::close(nFd);
+    return nError == ENOSPC ? kSaveRefused : kSetUpFailed;
+}
+
+// A file size limit below the new file's size: writes beyond it fail with EFBIG.
+int LimitFileSize(const QString& strFolder, const QByteArray& original)
+{
+    WriteAll(strFolder + "/Reg.ini", original);
+    const rlim_t nLimit = original.size() + 8;
+    const struct rlimit limit = {nLimit, nLimit};
+    if (::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return kSetUpFailed;
+    return kSaveRefused;
+}
+
+struct SaveFault
+{
+    const char* pszName;
+    int (*setUp)(const QString& strFolder, const QByteArray& original);
+    const char* pszFiles; // what the folder holds afterwards, separated by ','
+};
+
+const SaveFault kSaveFaults[] = {
+    {"FullDisk", FillUpTmpfs, "Reg.ini,filler"},
+    {"FileSizeLimit", LimitFileSize, "Reg.ini"},
+};
+
+void PrintTo(const SaveFault& fault, std::ostream* pOut)
+{
+    *pOut << fault.pszName;
+}
+
+class SaveFaultTest : public ::testing::TestWithParam<SaveFault>
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_P(SaveFaultTest, SaveThatCannotWriteKeepsTheOldFile)
+{
+    const SaveFault& fault = GetParam();
+    const QByteArray original = Utf16(u"[UPDATE]\r\nAUTO=true\r\n"_s);
+    const QString strFolder = m_dir.filePath("data");
+    ASSERT_TRUE(QDir().mkdir(strFolder));
+    // The checks run in the child: only it sees the tmpfs.
+    const int nOutcome = RunInChild(
+        [&]() -> int
+        {
+            if (const int nSetUp = fault.setUp(strFolder, original); nSetUp != kSaveRefused)
+                return nSetUp;
+            const QString strFile = strFolder + "/Reg.ini";
+            // A small file stays in QSaveFile's buffer until commit; a large one is written
+            // at once.
+            for (const qsizetype nValue : {200, 100000})
+            {
+                if (WritePrivateProfileString("UPDATE", "AUTO", QString(nValue, u'v'), strFile))
+                    return kSaveReportedSuccess;
+                if (ReadAll(strFile) != original)
+                    return kOldFileChanged;
+                if (QDir(strFolder).entryList(QDir::Files | QDir::Hidden, QDir::Name) !=
+                    QString::fromLatin1(fault.pszFiles).split(u','))
+                    return kTemporaryFileLeft;
+            }
+            return kSaveRefused;
+        });
+    if (nOutcome == kCannotMount)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    EXPECT_EQ(nOutcome, kSaveRefused) << "see SaveOutcome";
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, SaveFaultTest, ::testing::ValuesIn(kSaveFaults),
+                         [](const auto& info) { return std::string(info.param.pszName); });
+
 TEST(ProfileEdit, RefusesTextThatWouldBreakTheFile)
 {
     const QByteArray original = Utf16(u"[S]\r\nK=v\r\n"_s);
@@ -490,6 +614,58 @@ TEST(ProfileEdit, RefusesTextThatWouldBreakTheFile)
         EXPECT_FALSE(profile.SetString(strSection, strKey, strValue));
         EXPECT_EQ(profile.ToBytes(), original);
     }
+}
+
+TEST(ProfileEdit, UntouchedLinesKeepBytesThatDoNotDecode)
+{
+    const QString strLoneSurrogate(QChar(char16_t(0xD800)));
+    const std::tuple<const char*, QByteArray, QByteArray> kCases[] = {
+        {"Utf8BomInvalidSequences",
+         "\xEF\xBB\xBF; caf\xE9 \xC3\r\n[S]\r\nName=Andr\xE9\r\nB=old\r\nC=\xFF\xFE\r\n",
+         "\xEF\xBB\xBF; caf\xE9 \xC3\r\n[S]\r\nName=Andr\xE9\r\nB=new\r\nC=\xFF\xFE\r\n"
+         "[T]\r\nD=1\r\n"},
+        {"Utf16OddTrailingByte", Utf16(u"[S]\r\nB=old\r\n"_s) + 'x',
+         Utf16(u"[S]\r\nB=new\r\n[T]\r\nD=1\r\n"_s) + 'x'},
+        {"Utf16OddByteAfterUnterminatedLine", Utf16(u"; c\r\n[S]\r\nB=old"_s) + '\0',
+         Utf16(u"; c\r\n[S]\r\nB=new\r\n[T]\r\nD=1\r\n"_s) + '\0'},
+        {"Utf16LoneSurrogate", Utf16(u"; "_s + strLoneSurrogate + u"\r\n[S]\r\nB=old\r\n"_s),
+         Utf16(u"; "_s + strLoneSurrogate + u"\r\n[S]\r\nB=new\r\n[T]\r\nD=1\r\n"_s)},
+    };
+    for (const auto& [pszName, before, after] : kCases)
+    {
+        SCOPED_TRACE(pszName);
+        CProfileFile profile = CProfileFile::FromBytes(before);
+        ASSERT_TRUE(profile.SetString("S", "B", "new"));
+        ASSERT_TRUE(profile.SetString("T", "D", "1"));
+        EXPECT_EQ(profile.ToBytes(), after);
+    }
+}
+
+TEST(ProfileNames, ManyNamesListedOnceInFileOrder)
+{
+    // Every tenth name repeats the one ten before it in other case; so do the umlauts.
+    constexpr int kNames = 20000;
+    QString strSections;
+    QString strKeys = u"[Keys]\n"_s;
+    QStringList sections;
+    QStringList keys;
+    for (int i = 0; i < kNames; ++i)
+    {
+        const bool bRepeat = i % 10 == 9;
+        const QString strName =
+            bRepeat ? QString(u"\u00e4RGER%1"_s).arg(i - 9) : QString(u"\u00c4rger%1"_s).arg(i);
+        strSections += u'[' + strName + u"]\nk=v\n"_s;
+        strKeys += strName + u"=v\n"_s;
+        if (!bRepeat)
+        {
+            sections.append(strName);
+            keys.append(strName);
+        }
+    }
+    sections.append("Keys");
+    const CProfileFile profile = CProfileFile::FromBytes((strSections + strKeys).toUtf8());
+    EXPECT_EQ(profile.GetSectionNames(), sections);
+    EXPECT_EQ(profile.GetKeyNames("keys"), keys);
 }
 
 TEST_F(ProfileDir, ConcurrentWritersLoseNothing)
