@@ -323,7 +323,9 @@ CFileNode* CFileNode::FindById(INT nId)
 std::vector<CFileNode*> CFileNode::FindAllByOriginKey(const QString& strKey)
 {
     std::vector<CFileNode*> found;
-    CollectByOriginKey(this, strKey, found);
+    // Folders and files of other programs' discs have no key: no key names no content.
+    if (!strKey.isEmpty())
+        CollectByOriginKey(this, strKey, found);
     return found;
 }
 

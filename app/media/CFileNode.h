@@ -112,6 +112,7 @@ public:
     INT AssignIds(INT nNext);
     CFileNode* FindById(INT nId);
     // Nodes whose content key equals strKey exactly; a matching node's subtree is not searched.
+    // An empty key matches nothing.
     std::vector<CFileNode*> FindAllByOriginKey(const QString& strKey);
     bool MatchesName(const QString& strName, int nNameMode);
 

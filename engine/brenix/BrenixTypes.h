@@ -40,6 +40,8 @@ constexpr int BX_ERR_SEQUENCE = 0x1011;  // e.g. BurnProcess without a successfu
 constexpr int BX_ERR_LIBRARY = 0x1012;   // libburn / libisofs / libisoburn refused
 constexpr int BX_ERR_ABORTED = 0x1013;   // stopped by AbortBurn after an error
 constexpr int BX_ERR_DISC_FULL = 0x1014; // a write-once medium with no room left
+constexpr int BX_ERR_DISC_DAMAGED =
+    0x1016; // the disc's file system is damaged: read, never written
 
 // Init flags: the program passes BX_INIT_DEFAULT. BX_INIT_EMULATED_ONLY leaves real drives
 // alone (no bus scan), for tests and for machines where scanning is unwanted.

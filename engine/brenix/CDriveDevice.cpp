@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace brenix
@@ -26,6 +27,40 @@ constexpr int kAcquireNoXattr = 64;
 constexpr int kAcquireLoad = 1;
 
 constexpr auto kErasePoll = std::chrono::milliseconds(100);
+
+// libisoburn's emulated table of contents follows the chain of session headers; where the chain
+// breaks (an image cut short) it adds the whole alleged image as one more session at block 0,
+// lying over the others. Sessions count only as far as the medium can deliver them, one after
+// the other.
+void KeepReadableSessions(CDriveDevice::Medium& medium, DWORD nReadable)
+{
+    std::vector<SESSION_INFO> sessions;
+    std::vector<TRACK_INFO> tracks;
+    DWORD nEnd = 0; // first block after the last session kept
+    for (const SESSION_INFO& session : medium.sessions)
+    {
+        if (session.dwStart < nEnd || session.dwStart >= nReadable)
+            continue;
+        SESSION_INFO kept = session;
+        kept.dwNumber = static_cast<DWORD>(sessions.size() + 1);
+        kept.dwBlocks = std::min(session.dwBlocks, nReadable - session.dwStart);
+        for (const TRACK_INFO& track : medium.tracks)
+        {
+            if (track.dwSession != session.dwNumber || track.dwStart < kept.dwStart ||
+                track.dwStart >= nReadable)
+                continue;
+            TRACK_INFO keptTrack = track;
+            keptTrack.dwNumber = static_cast<DWORD>(tracks.size() + 1);
+            keptTrack.dwSession = kept.dwNumber;
+            keptTrack.dwBlocks = std::min(track.dwBlocks, nReadable - track.dwStart);
+            tracks.push_back(keptTrack);
+        }
+        nEnd = kept.dwStart + kept.dwBlocks;
+        sessions.push_back(kept);
+    }
+    medium.sessions = std::move(sessions);
+    medium.tracks = std::move(tracks);
+}
 
 } // namespace
 
@@ -220,6 +255,12 @@ CDriveDevice::Medium CDriveDevice::ReadMediumLocked()
         }
         isoburn_toc_disc_free(pToc);
     }
+    if (isoburn_needs_emulation(pDrive) == 1)
+    {
+        const ULONGLONG nReadable =
+            std::min<ULONGLONG>(ReadableBytesLocked(), 0xFFFFFFFFULL * 2048);
+        KeepReadableSessions(medium, static_cast<DWORD>((nReadable + 2047) / 2048));
+    }
 
     if (bEmulated)
     {
@@ -254,6 +295,27 @@ CDriveDevice::Medium CDriveDevice::ReadMediumLocked()
     CBurnEngine::TakeLibraryMessages();
     m_lastMedium = medium;
     return medium;
+}
+
+ULONGLONG CDriveDevice::ReadableBytesLocked()
+{
+    burn::burn_drive* pDrive = m_pInfos ? m_pInfos[0].drive : nullptr;
+    if (!pDrive)
+        return 0;
+    ULONGLONG nBytes = kUnknownSize;
+    {
+        const auto lock = CBurnEngine::LockLibrary();
+        int nBlocks = 0;
+        if (burn_get_read_capacity(pDrive, &nBlocks, 0) > 0 && nBlocks >= 0)
+            nBytes = static_cast<ULONGLONG>(nBlocks) * 2048;
+        CBurnEngine::TakeLibraryMessages();
+    }
+    // libburn counts an image file's last partial block as readable, and hands out zeros for a
+    // read that runs past the file's end.
+    struct stat st = {};
+    if (m_nLockFd >= 0 && ::fstat(m_nLockFd, &st) == 0 && S_ISREG(st.st_mode))
+        nBytes = std::min(nBytes, static_cast<ULONGLONG>(st.st_size));
+    return nBytes;
 }
 
 CDriveDevice::Medium CDriveDevice::Query()

@@ -108,6 +108,10 @@ public:
     void SetClaimLocked(Claim claim);
     // The medium of the grabbed drive (the drive must be grabbed).
     Medium ReadMediumLocked();
+    // Bytes the medium in the grabbed drive can deliver from block 0: the drive's read capacity,
+    // for an image file no more than the file holds. kUnknownSize when the drive does not say.
+    ULONGLONG ReadableBytesLocked();
+    static constexpr ULONGLONG kUnknownSize = ~0ULL;
 
 private:
     void EraseThread(ZEL_ERASE_TYPE nType, ERASE_INFO info);

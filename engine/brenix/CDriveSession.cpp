@@ -63,6 +63,11 @@ bool CDriveSession::IsEmulated() const
     return m_pDevice && m_pDevice->Ident().kind == CDriveDevice::Kind::Emulated;
 }
 
+ULONGLONG CDriveSession::ReadableBytes()
+{
+    return m_pDevice && m_pDrive ? m_pDevice->ReadableBytesLocked() : 0;
+}
+
 QString CDriveSession::DriveName() const
 {
     return m_pDevice ? m_pDevice->Ident().strName : QString();

@@ -37,6 +37,9 @@ public:
     // The medium when the session began (not filled for Data sessions).
     const CDriveDevice::Medium& Medium() const { return m_medium; }
     bool IsEmulated() const;
+    // Bytes the medium can deliver from block 0 (CDriveDevice::ReadableBytesLocked); reads past
+    // them must fail rather than give what the drive makes up.
+    ULONGLONG ReadableBytes();
     QString DriveName() const;
 
     // The pending AbortBurn request (BX_ABORTED or an error code), 0 when none.

@@ -1,5 +1,6 @@
 #include "CDiscTreeReader.h"
 
+#include "DiscImage.h"
 #include "FileExtents.h"
 #include "brenix/CDriveSession.h"
 #include "brenix/private/LibBurnia.h"
@@ -16,18 +17,6 @@ namespace morvane
 
 namespace
 {
-
-struct ImageUnref
-{
-    void operator()(IsoImage* pImage) const { iso_image_unref(pImage); }
-};
-using ImagePtr = std::unique_ptr<IsoImage, ImageUnref>;
-
-struct ReadOptsFree
-{
-    void operator()(isoburn_read_opts* pOpts) const { isoburn_ropt_destroy(&pOpts, 0); }
-};
-using ReadOptsPtr = std::unique_ptr<isoburn_read_opts, ReadOptsFree>;
 
 FILETIME FromTime(time_t t)
 {
@@ -102,16 +91,8 @@ int CDiscTreeReader::Read(brenix::CDriveSession& session, CFileNode* pRoot, Disc
     burn::burn_drive* pDrive = session.Drive();
     const auto lock = brenix::CDriveSession::LockLibrary();
 
-    isoburn_read_opts* pRawOpts = nullptr;
-    if (isoburn_ropt_new(&pRawOpts, 0) <= 0)
-        return brenix::BX_ERR_LIBRARY;
-    const ReadOptsPtr pOpts(pRawOpts);
-    isoburn_ropt_set_extensions(pOpts.get(), isoburn_ropt_noacl | isoburn_ropt_noea);
-    isoburn_ropt_set_input_charset(pOpts.get(), const_cast<char*>("UTF-8"));
-    IsoImage* pRawImage = nullptr;
-    const int nRead = isoburn_read_image(pDrive, pOpts.get(), &pRawImage);
-    const ImagePtr pImage(pRawImage);
-    if (nRead <= 0 || !pImage)
+    IsoImagePtr pImage;
+    if (LoadDiscImage(pDrive, session.ReadableBytes(), &pImage, &facts.bDamaged) != brenix::BX_OK)
     {
         brenix::CDriveSession::TakeLibraryMessages();
         return brenix::BX_ERR_MEDIUM;
@@ -187,6 +168,8 @@ int CDiscTreeReader::Read(brenix::CDriveSession& session, CFileNode* pRoot, Disc
                 char digest[16] = {};
                 if (iso_file_get_md5(pImage.get(), pFile, digest, 0) == 1)
                     pEntry->m_strOriginKey = HexDigest(digest);
+                else
+                    ++facts.nFilesWithoutKey;
                 ++facts.nFiles;
             }
             // Links, devices and boot images are no photos: left out.

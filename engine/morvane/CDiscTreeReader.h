@@ -27,13 +27,16 @@ struct DiscTreeFacts
     INT nSessionStart = -1; // first block of the session read; -1 on a blank disc
     int nFiles = 0;
     int nFolders = 0;
+    int nFilesWithoutKey = 0; // files without a recorded MD5 (written by other programs)
+    bool bDamaged = false;    // see LoadDiscImage
 };
 
 class CDiscTreeReader
 {
 public:
     // Appends the disc's folders and files to pRoot's children (pRoot must be a folder). A blank
-    // disc gives no children. BX_ERR_MEDIUM when the disc holds no readable ISO 9660 image.
+    // disc gives no children. A damaged disc gives what can be read of its tree, and
+    // pFacts->bDamaged. BX_ERR_MEDIUM when the disc holds no readable ISO 9660 image.
     static int Read(brenix::CDriveSession& session, CFileNode* pRoot, DiscTreeFacts* pFacts);
 };
 

@@ -25,6 +25,22 @@ constexpr ZEL_TOC_TYPE ZEL_TOC_OTHER = 20;
 
 constexpr int kVolumeNameMax = 32;
 
+// What reading a disc's tree found besides the tree (PHOTO_MANAGER::ExpolerDisc).
+struct DISC_READ_INFO
+{
+    // The file system failed its own checks or reaches beyond what the medium holds. Its tree is
+    // read as far as it goes and its files can be read and compared (each against its own
+    // recorded MD5), but nothing is ever written to the disc.
+    bool bDamaged = false;
+    // Files without a recorded MD5 (written by other programs): their nodes carry no origin key
+    // until PHOTO_MANAGER::ComputeMissingKeys reads them.
+    int nFilesWithoutKey = 0;
+};
+
+// Progress of reading files for their keys: bytes read of all bytes to read. Called on the
+// reading thread; returning BX_ABORTED stops the reading.
+using KEY_PROGRESS_CALLBACK = int (*)(void* pContext, ULONGLONG nDone, ULONGLONG nTotal);
+
 // 1536 bytes, zero-filled: two 33-character wide texts, the first empty, the second the disc name.
 struct CD_VOLUME_INFO
 {

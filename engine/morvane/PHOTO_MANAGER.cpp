@@ -1,7 +1,9 @@
 #include "PHOTO_MANAGER.h"
 
+#include "CDiscKeyReader.h"
 #include "CDiscTreeReader.h"
 #include "CSessionBuilder.h"
+#include "DiscImage.h"
 #include "CSourceSnapshot.h"
 #include "brenix/Brenix.h"
 #include "brenix/CDriveSession.h"
@@ -39,14 +41,6 @@ constexpr int kMaxWriteRefusals = 500;
 constexpr int kWriteThreadWaitMillis = 10000;
 constexpr ULONGLONG kMaxStableFile = 4ULL << 30;
 
-struct ImageUnref
-{
-    void operator()(IsoImage* pImage) const { iso_image_unref(pImage); }
-};
-struct ReadOptsFree
-{
-    void operator()(isoburn_read_opts* p) const { isoburn_ropt_destroy(&p, 0); }
-};
 struct GenOptsFree
 {
     void operator()(isoburn_imgen_opts* p) const { isoburn_igopt_destroy(&p, 0); }
@@ -63,7 +57,7 @@ struct DiscFree
 // What one burn makes of the libraries' objects, given back under the library lock.
 struct BurnObjects
 {
-    std::unique_ptr<IsoImage, ImageUnref> pImage;
+    IsoImagePtr pImage;
     std::unique_ptr<isoburn_imgen_opts, GenOptsFree> pGenOpts;
     std::unique_ptr<burn_disc, DiscFree> pDisc;
     std::unique_ptr<burn_write_opts, WriteOptsFree> pWriteOpts;
@@ -133,6 +127,52 @@ void SetLabel(IsoImage* pImage, const QString& strLabel)
                        values, 2);
 }
 
+// The files of the disc's tree that came without an MD5 (written by another program) and whose
+// data the medium can deliver: libisofs would take the zeros past an image's end for their bytes.
+std::vector<IsoFile*> ImportedFilesWithoutMd5(IsoImage* pImage, ULONGLONG nReadableBytes)
+{
+    std::vector<IsoFile*> files;
+    std::vector<IsoDir*> pending{iso_image_get_root(pImage)};
+    while (!pending.empty())
+    {
+        IsoDir* pDir = pending.back();
+        pending.pop_back();
+        IsoDirIter* pIter = nullptr;
+        if (iso_dir_get_children(pDir, &pIter) < 0)
+            continue;
+        IsoNode* pNode = nullptr;
+        while (iso_dir_iter_next(pIter, &pNode) == 1)
+        {
+            if (iso_node_get_type(pNode) == LIBISO_DIR)
+            {
+                pending.push_back(reinterpret_cast<IsoDir*>(pNode));
+                continue;
+            }
+            if (iso_node_get_type(pNode) != LIBISO_FILE)
+                continue;
+            IsoFile* pFile = reinterpret_cast<IsoFile*>(pNode);
+            char digest[16];
+            int nSections = 0;
+            iso_file_section* pSections = nullptr;
+            if (iso_file_get_md5(pImage, pFile, digest, 1) == 1 ||
+                iso_file_get_old_image_sections(pFile, &nSections, &pSections, 0) != 1)
+                continue;
+            bool bReadable = true;
+            for (int i = 0; i < nSections; ++i)
+            {
+                if (static_cast<ULONGLONG>(pSections[i].block) * 2048 + pSections[i].size >
+                    nReadableBytes)
+                    bReadable = false;
+            }
+            std::free(pSections);
+            if (bReadable)
+                files.push_back(pFile);
+        }
+        iso_dir_iter_free(pIter);
+    }
+    return files;
+}
+
 // Reports a failure through the error callback and the drive's last error.
 int Fail(CDriveSession& session, ERROR_CALLBACK pfnError, BX_DEVICE_TYPE dev, int nError,
          const QString& strText)
@@ -152,7 +192,8 @@ int Fail(CDriveSession& session, ERROR_CALLBACK pfnError, BX_DEVICE_TYPE dev, in
 } // namespace
 
 int PHOTO_MANAGER::ExpolerDisc(BX_DEVICE_TYPE dev, CFileNode* pRoot, QString* pLabel,
-                               ZEL_FILE_SYSTEM_TYPE* pFileSystem, int* pValue1, int* pValue2)
+                               ZEL_FILE_SYSTEM_TYPE* pFileSystem, int* pValue1, int* pValue2,
+                               DISC_READ_INFO* pInfo)
 {
     if (!pRoot || !pRoot->IsDirectory())
         return BX_ERR_INVALID_ARGUMENT;
@@ -171,7 +212,26 @@ int PHOTO_MANAGER::ExpolerDisc(BX_DEVICE_TYPE dev, CFileNode* pRoot, QString* pL
         *pValue1 = facts.nSessionStart;
     if (pValue2)
         *pValue2 = static_cast<int>(session.Medium().sessions.size());
+    if (pInfo)
+    {
+        pInfo->bDamaged = facts.bDamaged;
+        pInfo->nFilesWithoutKey = facts.nFilesWithoutKey;
+    }
     return BX_OK;
+}
+
+int PHOTO_MANAGER::ComputeFileKey(BX_DEVICE_TYPE dev, CFileNode* pFile, QString* pKey,
+                                  KEY_PROGRESS_CALLBACK pfnProgress, void* pContext)
+{
+    CDiscKeyReader reader(dev, pfnProgress, pContext);
+    return reader.FileKey(pFile, pKey);
+}
+
+int PHOTO_MANAGER::ComputeMissingKeys(BX_DEVICE_TYPE dev, CFileNode* pNode,
+                                      KEY_PROGRESS_CALLBACK pfnProgress, void* pContext)
+{
+    CDiscKeyReader reader(dev, pfnProgress, pContext);
+    return reader.MissingKeys(pNode);
 }
 
 int PHOTO_MANAGER::Init(const CD_VOLUME_INFO& volume, ZEL_FILE_SYSTEM_TYPE nFileSystem,
@@ -224,24 +284,22 @@ int PHOTO_MANAGER::BurnProcess(bool /*bReserved1*/, GROUP_TYPE group, ZEL_WRITE_
     DWORD nSectors = 0;
     CSourceSnapshot sources;
     ULONGLONG nLargestNew = 0;
+    const ULONGLONG nReadable = session.ReadableBytes();
     {
         auto lock = CDriveSession::LockLibrary();
         // The disc's own tree first, so the new session holds the old entries plus the new. A
-        // disc that holds data but no readable image is not written over.
-        isoburn_read_opts* pRawRead = nullptr;
-        if (isoburn_ropt_new(&pRawRead, 0) <= 0)
-            return Fail(session, pfnError, dev, BX_ERR_LIBRARY, QString());
-        const std::unique_ptr<isoburn_read_opts, ReadOptsFree> pReadOpts(pRawRead);
-        isoburn_ropt_set_extensions(pReadOpts.get(), isoburn_ropt_noacl | isoburn_ropt_noea);
-        isoburn_ropt_set_input_charset(pReadOpts.get(), const_cast<char*>("UTF-8"));
-        IsoImage* pRawImage = nullptr;
-        if (isoburn_read_image(pDrive, pReadOpts.get(), &pRawImage) <= 0 || !pRawImage)
+        // disc that holds data but no readable image, or a damaged one, is not written to.
+        bool bDamaged = false;
+        const int nLoaded = LoadDiscImage(pDrive, nReadable, &pImage, &bDamaged);
+        if (nLoaded != BX_OK || bDamaged)
         {
             const QString strText = CDriveSession::TakeLibraryMessages();
             lock.unlock();
-            return Fail(session, pfnError, dev, BX_ERR_MEDIUM, strText);
+            if (nLoaded != BX_OK)
+                return Fail(session, pfnError, dev, BX_ERR_MEDIUM, strText);
+            return Fail(session, pfnError, dev, BX_ERR_DISC_DAMAGED,
+                        QStringLiteral("The disc's file system is damaged."));
         }
-        pImage.reset(pRawImage);
         iso_tree_set_follow_symlinks(pImage.get(), 1);
         iso_image_set_truncate_mode(pImage.get(), 0, 255);
         iso_image_set_application_id(pImage.get(), "LUMARCH");
@@ -257,6 +315,21 @@ int PHOTO_MANAGER::BurnProcess(bool /*bReserved1*/, GROUP_TYPE group, ZEL_WRITE_
         sources = builder.TakeSources();
         nLargestNew = builder.LargestNewFile();
         SetLabel(pImage.get(), GetVolumeName(t_burn.volume));
+
+        // Old files without an MD5 get one now, which the new session records: the next reading
+        // of the disc recognises them. One at a time, so that other drives are served and the
+        // user can cancel in between.
+        for (IsoFile* pFile : ImportedFilesWithoutMd5(pImage.get(), nReadable))
+        {
+            lock.unlock();
+            const int nStopNow = session.AbortRequest();
+            if (nStopNow != 0 || reporter.Report(BX_STATUS_PHASE))
+                return nStopNow == 0 || nStopNow == BX_ABORTED ? BX_ABORTED : nStopNow;
+            lock.lock();
+            // A file the medium cannot read stays without; that is no reason to stop the burn.
+            iso_file_make_md5(pFile, 0);
+            CDriveSession::TakeLibraryMessages();
+        }
 
         isoburn_imgen_opts* pRawGen = nullptr;
         if (isoburn_igopt_new(&pRawGen, 0) <= 0)

@@ -19,9 +19,33 @@ public:
     // all marked as on disc (see CDiscTreeReader.h), and reports the disc's label, file system
     // type 5, in *pValue1 the first block of the newest session (-1 on a blank disc) and in
     // *pValue2 the number of sessions. A blank disc gives an empty tree and 0; a disc without a
-    // readable ISO 9660 image gives BX_ERR_MEDIUM.
+    // readable ISO 9660 image gives BX_ERR_MEDIUM. Any of the out pointers may be null.
+    //
+    // A disc whose file system fails its own checks (a damaged directory record) or reaches
+    // beyond what the medium holds is still read, as far as its tree goes, and reported in
+    // pInfo->bDamaged: its files can be read and compared, and BurnProcess refuses to write to
+    // it (BX_ERR_DISC_DAMAGED). pInfo->nFilesWithoutKey counts the files that came without a
+    // recorded MD5 (see ComputeMissingKeys).
     static int ExpolerDisc(brenix::BX_DEVICE_TYPE dev, CFileNode* pRoot, QString* pLabel,
-                           ZEL_FILE_SYSTEM_TYPE* pFileSystem, int* pValue1, int* pValue2);
+                           ZEL_FILE_SYSTEM_TYPE* pFileSystem, int* pValue1, int* pValue2,
+                           DISC_READ_INFO* pInfo = nullptr);
+
+    // Reads the file pFile of a tree that ExpolerDisc read from the disc in dev and gives the
+    // MD5 of its bytes (32 lower-case hexadecimal characters) in *pKey, whatever its recorded
+    // MD5 says. pfnProgress (may be null) is called with pContext and the bytes read of the
+    // file's size; its answer BX_ABORTED stops the reading with BX_ABORTED. The drive is locked
+    // (LockUnit) while it reads; the caller must not hold a drive session on dev. BX_ERR_READ
+    // when the medium cannot deliver the file; *pKey is then empty.
+    static int ComputeFileKey(brenix::BX_DEVICE_TYPE dev, CFileNode* pFile, QString* pKey,
+                              KEY_PROGRESS_CALLBACK pfnProgress, void* pContext);
+    // Gives every on-disc file of pNode's tree (read by ExpolerDisc from the disc in dev) that
+    // has no origin key, such as the files other programs write, the MD5 of its bytes on the
+    // disc as its m_strOriginKey, so that local copies of them are recognised. Progress, cancel
+    // and locking as for ComputeFileKey, the bytes counted over all those files; the keys found
+    // before a cancel stay. A file that cannot be read stays without a key while the others get
+    // theirs, and the result is then BX_ERR_READ. Files that have a key are not read.
+    static int ComputeMissingKeys(brenix::BX_DEVICE_TYPE dev, CFileNode* pNode,
+                                  KEY_PROGRESS_CALLBACK pfnProgress, void* pContext);
 
     // Prepares a burn: volume name, file system type (5 when none was read; any other type is
     // BX_ERR_INVALID_ARGUMENT), the value from ExpolerDisc (-1 when none). The program passes
@@ -37,12 +61,17 @@ public:
     //
     // Nothing is written when a new file is missing or unreadable (BX_ERR_SOURCE), a name cannot
     // be recorded or an on-disc entry of the other kind has it (BX_ERR_NAME), the disc holds data
-    // but no readable image (BX_ERR_MEDIUM), or the exact size of the session exceeds the free
+    // but no readable image (BX_ERR_MEDIUM), its file system is damaged (BX_ERR_DISC_DAMAGED,
+    // see ExpolerDisc), or the exact size of the session exceeds the free
     // blocks (the drive's, or dwFreeBlocks when that is smaller and not 0; BX_ERR_NO_SPACE). A
     // new file that is replaced or modified (size, modification or change time) before the
     // session is complete fails the burn with BX_ERR_SOURCE, however much of it had been written;
     // one that cannot be read to its end fails it too. These, a cancel (a status answer of 0x61
     // or AbortBurn) and a write error leave the disc's newest session as it was.
+    //
+    // Files of the disc without a recorded MD5 (written by other programs) are read for their
+    // MD5 before the session is made, and the new session records it, so that the next reading
+    // of the disc gives them their origin keys; one the medium cannot deliver stays without.
     //
     // Status codes: 22 for phases without progress, 13 when writing starts (cancelling allowed),
     // 12 with done and total sectors while writing, 10 while closing, 14 with the session's

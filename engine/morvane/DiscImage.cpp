@@ -1,0 +1,80 @@
+#include "DiscImage.h"
+
+#include "brenix/BrenixTypes.h"
+#include "brenix/CDriveSession.h"
+#include "brenix/private/LibBurnia.h"
+
+namespace morvane
+{
+
+void IsoImageUnref::operator()(IsoImage* pImage) const
+{
+    iso_image_unref(pImage);
+}
+
+namespace
+{
+
+struct ReadOptsFree
+{
+    void operator()(isoburn_read_opts* pOpts) const { isoburn_ropt_destroy(&pOpts, 0); }
+};
+
+IsoImagePtr TryLoad(burn::burn_drive* pDrive, int nExtensions)
+{
+    isoburn_read_opts* pRawOpts = nullptr;
+    if (isoburn_ropt_new(&pRawOpts, 0) <= 0)
+        return nullptr;
+    const std::unique_ptr<isoburn_read_opts, ReadOptsFree> pOpts(pRawOpts);
+    isoburn_ropt_set_extensions(pOpts.get(), nExtensions);
+    isoburn_ropt_set_input_charset(pOpts.get(), const_cast<char*>("UTF-8"));
+    IsoImage* pRawImage = nullptr;
+    const int nRead = isoburn_read_image(pDrive, pOpts.get(), &pRawImage);
+    IsoImagePtr pImage(pRawImage);
+    if (nRead <= 0)
+        pImage.reset();
+    return pImage;
+}
+
+// The image as its volume descriptor at the newest session's start claims it reaches beyond
+// what the medium holds: data of it are missing.
+bool ClaimsMoreThanReadable(burn::burn_drive* pDrive, ULONGLONG nReadableBytes)
+{
+    int nStart = 0;
+    int nBlocks = 0;
+    if (isoburn_disc_get_msc1(pDrive, &nStart) <= 0 || nStart < 0 ||
+        isoburn_read_iso_head(pDrive, nStart, &nBlocks, nullptr, 0) <= 0 || nBlocks <= 0)
+        return false;
+    return (static_cast<ULONGLONG>(nStart) + static_cast<ULONGLONG>(nBlocks)) * 2048 >
+           nReadableBytes;
+}
+
+} // namespace
+
+int LoadDiscImage(burn::burn_drive* pDrive, ULONGLONG nReadableBytes, IsoImagePtr* ppImage,
+                  bool* pDamaged)
+{
+    const int nBase = isoburn_ropt_noacl | isoburn_ropt_noea;
+    // The tags first; then without them, still loading the MD5 of every file; then without the
+    // MD5 array too, which lies at the session's end and is gone from an image cut short.
+    const int attempts[] = {nBase, nBase | isoburn_ropt_nomd5tag, nBase | isoburn_ropt_nomd5};
+    *pDamaged = false;
+    for (const int nExtensions : attempts)
+    {
+        IsoImagePtr pImage = TryLoad(pDrive, nExtensions);
+        if (!pImage)
+        {
+            *pDamaged = true;
+            continue;
+        }
+        if (ClaimsMoreThanReadable(pDrive, nReadableBytes))
+            *pDamaged = true;
+        brenix::CDriveSession::TakeLibraryMessages();
+        *ppImage = std::move(pImage);
+        return brenix::BX_OK;
+    }
+    *pDamaged = false;
+    return brenix::BX_ERR_MEDIUM;
+}
+
+} // namespace morvane
