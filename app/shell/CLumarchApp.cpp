@@ -4,6 +4,7 @@
 #include "Localization.h"
 #include "ProgramValues.h"
 #include "brenix/Brenix.h"
+#include "brenix/EmulatedWriters.h"
 #include "controls/ProgramFolder.h"
 #include "controls/SkinCatalog.h"
 #include "framework/GdiFont.h"
@@ -17,6 +18,8 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QScreen>
+
+#include <optional>
 
 namespace
 {
@@ -101,16 +104,28 @@ BOOL CLumarchApp::InitInstance()
     m_pPathFont->setStyleStrategy(QFont::PreferAntialias);
     g_pPathFont = m_pPathFont.get();
 
+    // Relative image paths of the emulated writers count from the folder the program was
+    // started in, so their list is made absolute before the current folder changes.
+    QStringList refusedWriters;
+    std::optional<QByteArray> writers;
+    if (qEnvironmentVariableIsSet(brenix::kEmulatedWritersVariable))
+        writers =
+            brenix::FormatEmulatedWriters(
+                brenix::ParseEmulatedWriters(qEnvironmentVariable(brenix::kEmulatedWritersVariable),
+                                             QDir::currentPath(), &refusedWriters))
+                .toUtf8();
+
     // Resource modules, skin and help are found in the program's folder; it is the current
     // folder too, as the resource module loading expects.
     SetProgramFolder(m_services.strProgramFolder);
     QDir::setCurrent(ProgramFolder());
 
     // The burn engine's result is not examined: without it the program still runs.
+    const char* pszWriters = writers ? writers->constData() : nullptr;
     if (m_services.pfnEngineInit)
-        m_services.pfnEngineInit(brenix::BX_INIT_DEFAULT, nullptr);
+        m_services.pfnEngineInit(brenix::BX_INIT_DEFAULT, pszWriters);
     else
-        brenix::Init(brenix::BX_INIT_DEFAULT, nullptr);
+        brenix::Init(brenix::BX_INIT_DEFAULT, pszWriters);
     m_bEngineStarted = true;
 
     if (LoadResourceLibrary(m_resourceModule, Locale()) != 0)
@@ -152,6 +167,11 @@ BOOL CLumarchApp::InitInstance()
     }
 
     m_skinImages.Load(SkinFolder());
+
+    // Writers the user asked for and would otherwise look for in vain.
+    if (!refusedWriters.isEmpty())
+        WarningBox(QStringLiteral("These emulated writers were left out:\n\n") +
+                   refusedWriters.join(QLatin1Char('\n')));
 
     CLumarchDlg dlg(&m_skinImages);
     m_pMainWnd = &dlg;

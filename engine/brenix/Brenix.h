@@ -20,9 +20,10 @@ namespace brenix
 
 // Starts the libraries and fills the device table: the real drives of a bus scan (unless
 // dwFlags has BX_INIT_EMULATED_ONLY), then the emulated writers of pszWriters, or of the
-// environment variable LUMARCH_EMULATED_WRITERS when pszWriters is null (see EmulatedWriters.h).
-// The program passes (BX_INIT_DEFAULT, nullptr). Calling Init again without Deinit changes
-// nothing and returns BX_OK.
+// environment variable LUMARCH_EMULATED_WRITERS when pszWriters is null (see EmulatedWriters.h);
+// relative image paths count from the working folder. The program passes BX_INIT_DEFAULT and
+// the variable's list made absolute at its start (nullptr without the variable). Calling Init
+// again without Deinit changes nothing and returns BX_OK.
 int Init(DWORD dwFlags, const char* pszWriters);
 // Stops running burns, waits for operations in progress, releases every drive and the
 // libraries; the device table is empty afterwards.

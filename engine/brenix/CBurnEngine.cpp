@@ -6,6 +6,7 @@
 #include "MediumTable.h"
 #include "private/LibBurnia.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QtGlobal>
 
@@ -164,8 +165,8 @@ int CBurnEngine::Start(DWORD dwFlags, const char* pszWriters)
     std::unique_ptr<CBurnEngine> pEngine(new CBurnEngine());
     if (!(dwFlags & BX_INIT_EMULATED_ONLY))
         pEngine->ScanRealDrives();
-    const QString strSpec = pszWriters ? QString::fromUtf8(pszWriters)
-                                       : qEnvironmentVariable("LUMARCH_EMULATED_WRITERS");
+    const QString strSpec =
+        pszWriters ? QString::fromUtf8(pszWriters) : qEnvironmentVariable(kEmulatedWritersVariable);
     pEngine->AddEmulatedWriters(strSpec);
     life.pEngine = std::move(pEngine);
     return BX_OK;
@@ -257,7 +258,8 @@ void CBurnEngine::ScanRealDrives()
 void CBurnEngine::AddEmulatedWriters(const QString& strSpec)
 {
     QStringList rejected;
-    const std::vector<EmulatedWriterSpec> writers = ParseEmulatedWriters(strSpec, &rejected);
+    const std::vector<EmulatedWriterSpec> writers =
+        ParseEmulatedWriters(strSpec, QDir::currentPath(), &rejected);
     for (const QString& strWhy : rejected)
         qWarning("brenix: emulated writer left out: %s", qUtf8Printable(strWhy));
     for (const EmulatedWriterSpec& writer : writers)

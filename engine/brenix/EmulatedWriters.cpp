@@ -3,13 +3,27 @@
 #include "MediumTable.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace brenix
 {
 
 namespace
 {
+
+constexpr qint64 kBlockBytes = 2048;
+// Blocks 0 to 31: the system area, and on an appendable image libisoburn's superblock copy.
+constexpr qint64 kHeadBytes = 32 * kBlockBytes;
+constexpr qint64 kDescriptorOffset = 16 * kBlockBytes;
 
 bool IsValidName(const QString& strName)
 {
@@ -24,16 +38,91 @@ bool IsValidName(const QString& strName)
     return true;
 }
 
+// Decimal, or hexadecimal after "0x": never octal, whatever the leading digits.
+bool ParseNumber(const QString& strText, ULONGLONG& nValue)
+{
+    const bool bHex = strText.startsWith(QLatin1String("0x"), Qt::CaseInsensitive);
+    const QString strDigits = bHex ? strText.mid(2) : strText;
+    if (strDigits.isEmpty())
+        return false;
+    for (QChar ch : strDigits)
+    {
+        const char16_t c = ch.unicode();
+        const bool bDigit = (c >= u'0' && c <= u'9') ||
+                            (bHex && ((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')));
+        if (!bDigit)
+            return false;
+    }
+    bool bOk = false;
+    nValue = strDigits.toULongLong(&bOk, bHex ? 16 : 10);
+    return bOk;
+}
+
+// Why the existing path strPath holds no usable disc image (see ParseEmulatedWriters), or an
+// empty text.
+QString CheckImage(const QString& strPath)
+{
+    auto failed = [](const char* pszWhat, int nErrno)
+    {
+        return QStringLiteral("%1 (%2)").arg(QLatin1String(pszWhat),
+                                             QString::fromLocal8Bit(std::strerror(nErrno)));
+    };
+    const QByteArray path = QFile::encodeName(strPath);
+    struct stat st = {};
+    if (::stat(path.constData(), &st) != 0)
+        return failed("the image cannot be examined", errno);
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("the path is a folder, not an image file");
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("the path is a device, pipe or socket, not an image file");
+    const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return failed("the image cannot be opened for reading and writing", errno);
+    QByteArray head(static_cast<qsizetype>(std::min<qint64>(st.st_size, kHeadBytes)), '\0');
+    qsizetype nRead = 0;
+    int nErrno = EIO; // a file that shrank meanwhile
+    while (nRead < head.size())
+    {
+        const ssize_t n = ::pread(fd, head.data() + nRead, static_cast<size_t>(head.size() - nRead),
+                                  static_cast<off_t>(nRead));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            nErrno = n < 0 ? errno : nErrno;
+            break;
+        }
+        nRead += n;
+    }
+    ::close(fd);
+    if (nRead < head.size())
+        return failed("the image cannot be read", nErrno);
+    if (st.st_size == 0)
+        return QString();
+    if (st.st_size % kBlockBytes != 0)
+        return QStringLiteral(
+            "the file is not a disc image: its size is not a whole number of 2048-byte blocks");
+    const QByteArray signature = head.mid(kDescriptorOffset + 1, 5);
+    const bool bDescriptor = signature == "CD001" || signature == "CDXX1";
+    const bool bZeros = std::all_of(head.cbegin(), head.cend(), [](char c) { return c == 0; });
+    if (!bDescriptor && !bZeros)
+        return QStringLiteral(
+            "the file is not a disc image: it holds no ISO 9660 volume descriptor");
+    return QString();
+}
+
 } // namespace
 
-std::vector<EmulatedWriterSpec> ParseEmulatedWriters(const QString& strSpec, QStringList* pRejected)
+std::vector<EmulatedWriterSpec>
+ParseEmulatedWriters(const QString& strSpec, const QString& strBaseFolder, QStringList* pRefused)
 {
     std::vector<EmulatedWriterSpec> writers;
-    auto reject = [pRejected](const QString& strEntry, const char* pszWhy)
+    auto refuse = [pRefused](const QString& strEntry, const QString& strWhy)
     {
-        if (pRejected)
-            pRejected->append(strEntry + QStringLiteral(": ") + QLatin1String(pszWhy));
+        if (pRefused)
+            pRefused->append(QStringLiteral("\"%1\": %2").arg(strEntry, strWhy));
     };
+    const QDir base(strBaseFolder);
 
     const QStringList entries = strSpec.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (const QString& strRaw : entries)
@@ -45,7 +134,7 @@ std::vector<EmulatedWriterSpec> ParseEmulatedWriters(const QString& strSpec, QSt
         const qsizetype nEq = fields.front().indexOf(QLatin1Char('='));
         if (nEq <= 0)
         {
-            reject(strEntry, "expected NAME=PATH first");
+            refuse(strEntry, QStringLiteral("expected NAME=PATH first"));
             continue;
         }
         EmulatedWriterSpec writer;
@@ -53,44 +142,59 @@ std::vector<EmulatedWriterSpec> ParseEmulatedWriters(const QString& strSpec, QSt
         const QString strPath = fields.front().mid(nEq + 1).trimmed();
         if (!IsValidName(writer.strName))
         {
-            reject(strEntry, "bad writer name");
+            refuse(strEntry, QStringLiteral("the name may hold only letters, digits, '-', '_' "
+                                            "and '.' (at most 32)"));
             continue;
         }
         if (strPath.isEmpty())
         {
-            reject(strEntry, "empty image path");
+            refuse(strEntry, QStringLiteral("the image path is empty"));
             continue;
         }
-        writer.strPath = QDir::cleanPath(QDir::current().absoluteFilePath(strPath));
+        writer.strPath = QDir::cleanPath(base.absoluteFilePath(strPath));
+        // The list is handed on in this form, where ',' and ';' separate fields and entries.
+        if (writer.strPath.contains(QLatin1Char(',')) || writer.strPath.contains(QLatin1Char(';')))
+        {
+            refuse(strEntry,
+                   QStringLiteral("the image's full path %1 holds ',' or ';'").arg(writer.strPath));
+            continue;
+        }
 
-        bool bOk = true;
+        QString strWhy;
         bool bCapacity = false;
         ULONGLONG nCapacityBytes = 0;
-        for (qsizetype i = 1; i < fields.size() && bOk; ++i)
+        for (qsizetype i = 1; i < fields.size() && strWhy.isEmpty(); ++i)
         {
             const QString strField = fields.at(i).trimmed();
             const qsizetype nAt = strField.indexOf(QLatin1Char('='));
             const QString strKey = strField.left(nAt).trimmed().toLower();
             const QString strValue = nAt < 0 ? QString() : strField.mid(nAt + 1).trimmed();
+            ULONGLONG nValue = 0;
             if (strKey == QLatin1String("profile"))
             {
-                const uint nProfile = strValue.toUInt(&bOk, 0);
-                bOk = bOk && IsRecordableProfile(nProfile);
-                writer.nProfile = nProfile;
+                if (!ParseNumber(strValue, nValue) || nValue > 0xFFFFFFFFULL)
+                    strWhy = QStringLiteral("the profile \"%1\" is not a number").arg(strValue);
+                else if (!IsRecordableProfile(static_cast<MMC_MEDIUM_TYPE>(nValue)))
+                    strWhy = QStringLiteral("the profile %1 is not a medium a writer records on")
+                                 .arg(strValue);
+                writer.nProfile = static_cast<MMC_MEDIUM_TYPE>(nValue);
             }
             else if (strKey == QLatin1String("capacity"))
             {
-                nCapacityBytes = strValue.toULongLong(&bOk, 0);
+                if (!ParseNumber(strValue, nCapacityBytes))
+                    strWhy = QStringLiteral("the capacity \"%1\" is not a number of bytes")
+                                 .arg(strValue);
                 bCapacity = true;
             }
             else
             {
-                bOk = false;
+                strWhy = QStringLiteral("unknown setting \"%1\" (profile and capacity are known)")
+                             .arg(strField);
             }
         }
-        if (!bOk)
+        if (!strWhy.isEmpty())
         {
-            reject(strEntry, "bad profile, capacity or unknown key");
+            refuse(strEntry, strWhy);
             continue;
         }
         const ULONGLONG nBlocks =
@@ -98,14 +202,25 @@ std::vector<EmulatedWriterSpec> ParseEmulatedWriters(const QString& strSpec, QSt
         // Block addresses are 32-bit signed on the disc side.
         if (nBlocks < kMinEmulatedCapacityBlocks || nBlocks > 0x7FFFFFF0ULL)
         {
-            reject(strEntry, "capacity out of range");
+            refuse(strEntry, QStringLiteral("the capacity must lie between 128 KiB and 4 TiB"));
             continue;
         }
         writer.nCapacityBlocks = static_cast<DWORD>(nBlocks);
-        if (QFileInfo(writer.strPath).isDir())
+
+        const QFileInfo image(writer.strPath);
+        if (!QFileInfo(image.path()).isDir())
         {
-            reject(strEntry, "image path is a folder");
+            refuse(strEntry, QStringLiteral("the folder %1 does not exist").arg(image.path()));
             continue;
+        }
+        if (image.exists() || image.isSymLink())
+        {
+            strWhy = CheckImage(writer.strPath);
+            if (!strWhy.isEmpty())
+            {
+                refuse(strEntry, QStringLiteral("%1: %2").arg(writer.strPath, strWhy));
+                continue;
+            }
         }
         bool bDuplicate = false;
         for (const EmulatedWriterSpec& other : writers)
@@ -116,12 +231,25 @@ std::vector<EmulatedWriterSpec> ParseEmulatedWriters(const QString& strSpec, QSt
         }
         if (bDuplicate)
         {
-            reject(strEntry, "name or image used twice");
+            refuse(strEntry, QStringLiteral("another writer has this name or image"));
             continue;
         }
         writers.push_back(writer);
     }
     return writers;
+}
+
+QString FormatEmulatedWriters(const std::vector<EmulatedWriterSpec>& writers)
+{
+    QStringList entries;
+    for (const EmulatedWriterSpec& writer : writers)
+    {
+        entries << QStringLiteral("%1=%2,profile=0x%3,capacity=%4")
+                       .arg(writer.strName, writer.strPath)
+                       .arg(writer.nProfile, 0, 16)
+                       .arg(static_cast<ULONGLONG>(writer.nCapacityBlocks) * 2048);
+    }
+    return entries.join(QLatin1Char(';'));
 }
 
 } // namespace brenix

@@ -2,9 +2,10 @@
 // The emulated writers of LUMARCH_EMULATED_WRITERS:
 //   "NAME=PATH,profile=0x1A,capacity=4700372992;NAME2=PATH2,..."
 // NAME is the writer's drive name (letters, digits, '-', '_', '.'), PATH its image file (made
-// absolute against the working directory; it need not exist yet, its folder must), profile the
-// MMC profile of a recordable medium (default DVD+RW 0x1A) and capacity the medium's size in
-// bytes (default: the nominal size of that medium), kept in whole 2048-byte blocks.
+// absolute against a base folder; it need not exist yet, its folder must), profile the MMC
+// profile of a recordable medium (default DVD+RW 0x1A) and capacity the medium's size in bytes
+// (default: the nominal size of that medium), kept in whole 2048-byte blocks. Numbers are
+// decimal, or hexadecimal after "0x"; a leading zero does not make them octal.
 
 #include "BrenixTypes.h"
 
@@ -24,13 +25,29 @@ struct EmulatedWriterSpec
     DWORD nCapacityBlocks = 0;
 };
 
+// The environment variable that holds the list.
+constexpr const char* kEmulatedWritersVariable = "LUMARCH_EMULATED_WRITERS";
+
 // The smallest capacity accepted: 128 KiB, the system area and the superblock copy.
 constexpr DWORD kMinEmulatedCapacityBlocks = 64;
 
-// Parses the list. Entries that are malformed, name an unknown or read-only profile, repeat a
-// name or a path, or are smaller than kMinEmulatedCapacityBlocks are left out, each with a
-// reason in pRejected (when given).
+// Parses the list, with relative image paths taken from strBaseFolder. Entries that are
+// malformed, name an unknown or read-only profile, repeat a name or a path, are smaller than
+// kMinEmulatedCapacityBlocks, or whose image cannot be used are left out, each with a sentence
+// for the user in pRefused (when given): "\"ENTRY\": why".
+//
+// An image can be used when its folder exists and the path is free (a blank disc) or holds a
+// disc image: a regular file that can be read and written and is empty (a blank disc) or a
+// whole number of 2048-byte blocks whose first 32 blocks (the system area, where libisoburn
+// keeps the superblock of an appendable image) hold an ISO 9660 volume descriptor at block 16
+// (also one libisoburn marked blank, "CDXX1") or nothing but zeros (a first session that never
+// completed). Anything else (a photo, an archive, a device) libburn would take as a blank
+// medium and overwrite.
 std::vector<EmulatedWriterSpec> ParseEmulatedWriters(const QString& strSpec,
-                                                     QStringList* pRejected = nullptr);
+                                                     const QString& strBaseFolder,
+                                                     QStringList* pRefused = nullptr);
+
+// The list as ParseEmulatedWriters reads it back, every field spelled out.
+QString FormatEmulatedWriters(const std::vector<EmulatedWriterSpec>& writers);
 
 } // namespace brenix

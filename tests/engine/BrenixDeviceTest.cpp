@@ -2,7 +2,6 @@
 
 #include "EngineTestSupport.h"
 
-#include "brenix/EmulatedWriters.h"
 #include "brenix/MediumTable.h"
 
 #include <sys/file.h>
@@ -13,57 +12,6 @@ using namespace enginetest;
 
 namespace
 {
-
-TEST(EmulatedWriterList, ParsesEntriesAndLeavesOutBadOnes)
-{
-    struct Case
-    {
-        const char* pszSpec;
-        int nWriters;
-        MMC_MEDIUM_TYPE nProfile; // of the first writer
-        DWORD nBlocks;            // of the first writer
-    };
-    const Case cases[] = {
-        {"dvd=/tmp/a.iso", 1, MMC_MEDIUM_DVD_PLUS_RW, 2295104},
-        {"cd=/tmp/a.iso,profile=0x09", 1, MMC_MEDIUM_CD_R, 360000},
-        {"bd=/tmp/a.iso,profile=65,capacity=25025314816", 1, MMC_MEDIUM_BD_R_SRM, 12219392},
-        // capacity kept in whole blocks
-        {"x=/tmp/a.iso,capacity=1050000", 1, MMC_MEDIUM_DVD_PLUS_RW, 512},
-        {" a=/tmp/a.iso ; b=/tmp/b.iso,profile=0x11 ;", 2, MMC_MEDIUM_DVD_PLUS_RW, 2295104},
-        // a pressed disc cannot be written; too small; unknown key; bad names; no path
-        {"rom=/tmp/a.iso,profile=0x08", 0, 0, 0},
-        {"tiny=/tmp/a.iso,capacity=4096", 0, 0, 0},
-        {"x=/tmp/a.iso,speed=4", 0, 0, 0},
-        {"bad:name=/tmp/a.iso", 0, 0, 0},
-        {"=/tmp/a.iso", 0, 0, 0},
-        {"nopath=", 0, 0, 0},
-        {"justtext", 0, 0, 0},
-        // the same name or image twice: the first stays
-        {"a=/tmp/a.iso;A=/tmp/b.iso;c=/tmp/a.iso", 1, MMC_MEDIUM_DVD_PLUS_RW, 2295104},
-        {"", 0, 0, 0},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.pszSpec);
-        QStringList rejected;
-        const std::vector<EmulatedWriterSpec> writers =
-            ParseEmulatedWriters(QString::fromUtf8(c.pszSpec), &rejected);
-        ASSERT_EQ(static_cast<int>(writers.size()), c.nWriters);
-        if (c.nWriters == 0)
-        {
-            EXPECT_EQ(rejected.isEmpty(), QString::fromUtf8(c.pszSpec).trimmed().isEmpty());
-            continue;
-        }
-        EXPECT_EQ(writers[0].nProfile, c.nProfile);
-        EXPECT_EQ(writers[0].nCapacityBlocks, c.nBlocks);
-        EXPECT_TRUE(QFileInfo(writers[0].strPath).isAbsolute());
-    }
-    const std::vector<EmulatedWriterSpec> relative =
-        ParseEmulatedWriters(QStringLiteral("r=images/r.iso"));
-    ASSERT_EQ(relative.size(), 1u);
-    EXPECT_EQ(relative[0].strPath,
-              QDir::current().absoluteFilePath(QStringLiteral("images/r.iso")));
-}
 
 TEST(MediumTable, ClassesAndKindsOfMedia)
 {

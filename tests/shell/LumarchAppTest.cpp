@@ -2,6 +2,7 @@
 #include "CLumarchDlg.h"
 #include "ProgramValues.h"
 #include "brenix/Brenix.h"
+#include "brenix/EmulatedWriters.h"
 #include "framework/CResourceModule.h"
 #include "framework/WindowMessages.h"
 #include "res/ResourceIds.h"
@@ -288,6 +289,53 @@ TEST_F(LumarchAppTest, BurnEngineRunsFromStartUpToShutdown)
     EXPECT_EQ(nDevices, 1);
     app.ExitInstance();
     EXPECT_EQ(brenix::GetDeviceCount(), 0);
+}
+
+TEST_F(LumarchAppTest, EmulatedWritersCountFromTheFolderTheProgramStartedIn)
+{
+    // Started from a folder of the user's, with one writer it can use and one whose folder is
+    // missing.
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("images")));
+    ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+    const QByteArray savedList = qgetenv(brenix::kEmulatedWritersVariable);
+    const bool bSavedList = qEnvironmentVariableIsSet(brenix::kEmulatedWritersVariable);
+    qputenv(brenix::kEmulatedWritersVariable,
+            "dvd=images/dvd.iso,capacity=0700000000;lost=missing/lost.iso");
+    m_services.pfnEngineInit = [](DWORD dwFlags, const char* pszWriters)
+    { return brenix::Init(dwFlags | brenix::BX_INIT_EMULATED_ONLY, pszWriters); };
+    m_services.pfnEngineDeinit = [] { return brenix::Deinit(); };
+
+    CLumarchApp app(m_services);
+    std::vector<QString> devices;
+    DWORD nCapacity = 0;
+    QTimer::singleShot(0,
+                       [&]
+                       {
+                           for (int i = 0; i < brenix::GetDeviceCount(); ++i)
+                           {
+                               brenix::DRIVE_CAPS caps;
+                               brenix::GetDriveCapabilities(brenix::GetDevice(i), caps);
+                               devices.push_back(caps.strDevice);
+                           }
+                           nCapacity = brenix::GetTotalDiscCapacity(brenix::GetDevice(0));
+                           PostMessage(app.GetMainWnd(), WM_CLOSE);
+                       });
+    app.InitInstance();
+    app.ExitInstance();
+    if (bSavedList)
+        qputenv(brenix::kEmulatedWritersVariable, savedList);
+    else
+        qunsetenv(brenix::kEmulatedWritersVariable);
+
+    EXPECT_EQ(devices, std::vector<QString>{m_dir.filePath(QStringLiteral("images/dvd.iso"))});
+    EXPECT_EQ(nCapacity, 700000000u / 2048);
+    // The writer left out is named to the user, with the reason, before the main window.
+    ASSERT_EQ(m_shown.size(), 1u);
+    EXPECT_TRUE(m_shown[0].contains(QStringLiteral("lost=missing/lost.iso")));
+    EXPECT_TRUE(m_shown[0].contains(QStringLiteral("the folder %1 does not exist")
+                                        .arg(m_dir.filePath(QStringLiteral("missing")))))
+        << m_shown[0].toStdString();
+    EXPECT_EQ(m_events, std::vector<std::string>{"warning box"});
 }
 
 TEST_F(LumarchAppTest, ShutdownWithoutStartUp)
