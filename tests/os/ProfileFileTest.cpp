@@ -497,6 +497,8 @@ enum SaveOutcome
     kSetUpFailed,
     kCannotMount,
 };
+// What a fault's set-up returns when the folder is ready; anything else ends the child.
+constexpr int kReady = 0;
 
 // A full file system: a small tmpfs in a mount namespace of the child's own, so that it goes
 // away with the child, filled up after the old file was written.
@@ -517,7 +519,7 @@ int FillUpTmpfs(const QString& strFolder, const QByteArray& original)
         ;
     const int nError = errno;
     ::close(nFd);
-    return nError == ENOSPC ? kSaveRefused : kSetUpFailed;
+    return nError == ENOSPC ? kReady : kSetUpFailed;
 }
 
 // A file size limit below the new file's size: writes beyond it fail with EFBIG.
@@ -528,7 +530,7 @@ int LimitFileSize(const QString& strFolder, const QByteArray& original)
     const struct rlimit limit = {nLimit, nLimit};
     if (::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &limit) != 0)
         return kSetUpFailed;
-    return kSaveRefused;
+    return kReady;
 }
 
 struct SaveFault
@@ -568,7 +570,7 @@ TEST_P(SaveFaultTest, SaveThatCannotWriteKeepsTheOldFile)
     const int nOutcome = RunInChild(
         [&]() -> int
         {
-            if (const int nSetUp = fault.setUp(strFolder, original); nSetUp != kSaveRefused)
+            if (const int nSetUp = fault.setUp(strFolder, original); nSetUp != kReady)
                 return nSetUp;
             const QString strFile = strFolder + "/Reg.ini";
             // A small file stays in QSaveFile's buffer until commit; a large one is written
