@@ -442,22 +442,22 @@ bool ExifReader::ProcessExifDir(const BYTE* pDirStart, const BYTE* pOffsetBase, 
         return false;
     }
     m_visitedDirs.clear();
-    return ProcessDir(nStart - nBase, pOffsetBase, nExifLength, pInfo, ppLastExifRefd);
+    return ProcessDir(nStart - nBase, pOffsetBase, nExifLength, pInfo, ppLastExifRefd, true);
 }
 
 bool ExifReader::ProcessLinkedDir(UINT nOffset, const BYTE* pOffsetBase, size_t nExifLength,
-                                  ExifInfo* pInfo, const BYTE** ppLastExifRefd)
+                                  ExifInfo* pInfo, const BYTE** ppLastExifRefd, bool bChained)
 {
     if (nOffset > nExifLength)
     {
         SetError("Illegal subdirectory link");
         return false;
     }
-    return ProcessDir(nOffset, pOffsetBase, nExifLength, pInfo, ppLastExifRefd);
+    return ProcessDir(nOffset, pOffsetBase, nExifLength, pInfo, ppLastExifRefd, bChained);
 }
 
 bool ExifReader::ProcessDir(size_t nDirOffset, const BYTE* pOffsetBase, size_t nExifLength,
-                            ExifInfo* pInfo, const BYTE** ppLastExifRefd)
+                            ExifInfo* pInfo, const BYTE** ppLastExifRefd, bool bChained)
 {
     // Offsets are kept as numbers until they are known to lie inside the block; sums of 32-bit
     // file values are formed in 64 bits, where they cannot wrap.
@@ -541,22 +541,31 @@ bool ExifReader::ProcessDir(size_t nDirOffset, const BYTE* pOffsetBase, size_t n
             break;
         case TAG_USERCOMMENT:
         {
-            size_t nLen = nAvail; // Olympus pads with trailing spaces
-            while (nLen > 0 && pValue[nLen - 1] == ' ')
-                --nLen;
-            if (nLen >= 5 && std::memcmp(pValue, "ASCII", 5) == 0)
+            // An 8-byte character code comes first: "ASCII" named, or zeros for an undefined
+            // code, which cameras write with plain 8-bit text after it.
+            size_t nStart = 0;
+            bool bText = true;
+            if (nAvail >= 5 && std::memcmp(pValue, "ASCII", 5) == 0)
             {
-                for (size_t a = 5; a < 10 && a < nLen; ++a)
-                {
-                    if (pValue[a] != 0 && pValue[a] != ' ')
-                    {
-                        CopyText(pInfo->szComment, kMaxUserComment, pValue + a, nLen - a);
-                        break;
-                    }
-                }
+                nStart = 5;
+                while (nStart < 10 && nStart < nAvail &&
+                       (pValue[nStart] == 0 || pValue[nStart] == ' '))
+                    ++nStart;
+                bText = nStart < 10 && nStart < nAvail;
             }
-            else
-                CopyText(pInfo->szComment, kMaxUserComment, pValue, nLen);
+            else if (nAvail >= 8 && std::all_of(pValue, pValue + 8, [](BYTE b) { return b == 0; }))
+            {
+                nStart = 8;
+            }
+            // The text ends at its terminator or with the value; the spaces cameras pad it with
+            // (Olympus) are cut.
+            size_t nEnd = nStart;
+            while (nEnd < nAvail && pValue[nEnd] != 0)
+                ++nEnd;
+            while (nEnd > nStart && pValue[nEnd - 1] == ' ')
+                --nEnd;
+            if (bText)
+                CopyText(pInfo->szComment, kMaxUserComment, pValue + nStart, nEnd - nStart);
             break;
         }
         case TAG_FNUMBER:
@@ -658,7 +667,8 @@ bool ExifReader::ProcessDir(size_t nDirOffset, const BYTE* pOffsetBase, size_t n
             break;
         case TAG_EXIF_OFFSET:
         case TAG_INTEROP_OFFSET:
-            if (!ProcessLinkedDir(Get32u(pValue), pOffsetBase, nExifLength, pInfo, ppLastExifRefd))
+            if (!ProcessLinkedDir(Get32u(pValue), pOffsetBase, nExifLength, pInfo, ppLastExifRefd,
+                                  false))
                 return false;
             break;
         default:
@@ -666,11 +676,14 @@ bool ExifReader::ProcessDir(size_t nDirOffset, const BYTE* pOffsetBase, size_t n
         }
     }
 
-    // The link to the next IFD is a 32-bit offset; a block that ends before it has none.
-    if (nDirEnd + 4 <= nExifLength)
+    // The link to the next IFD is a 32-bit offset; a block that ends before it has none. Only
+    // IFD0 and IFD1 form a chain: the EXIF and interoperability directories have no successor,
+    // and cameras leave junk in their link that must not cost the values already read.
+    if (bChained && nDirEnd + 4 <= nExifLength)
     {
         const DWORD nNext = Get32u(pOffsetBase + nDirEnd);
-        if (nNext != 0 && !ProcessLinkedDir(nNext, pOffsetBase, nExifLength, pInfo, ppLastExifRefd))
+        if (nNext != 0 &&
+            !ProcessLinkedDir(nNext, pOffsetBase, nExifLength, pInfo, ppLastExifRefd, true))
             return false;
     }
 

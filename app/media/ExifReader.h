@@ -44,7 +44,8 @@ public:
     bool ReadJpegSections(FILE* pFile);
     // Parses one APP1 segment (from its length field on, nLength bytes). True on success.
     bool ProcessExif(const BYTE* pSegment, UINT nLength);
-    // Parses the IFD at pDirStart and, recursively, its linked and sub IFDs. Offsets count from
+    // Parses the IFD at pDirStart and, recursively, its linked and sub IFDs (the next-IFD links of
+    // the EXIF and interoperability sub-IFDs are not followed). Offsets count from
     // pOffsetBase, whose nExifLength bytes are all there is; *ppLastExifRefd follows the highest
     // end of a value seen.
     bool ProcessExifDir(const BYTE* pDirStart, const BYTE* pOffsetBase, UINT nExifLength,
@@ -59,10 +60,11 @@ public:
     const Section& GetSection(INT n) const { return m_sections[n]; } // n below the count
 
 private:
+    // bChained: the directory is IFD0 or one linked after it, whose next-IFD link is followed.
     bool ProcessDir(size_t nDirOffset, const BYTE* pOffsetBase, size_t nExifLength, ExifInfo* pInfo,
-                    const BYTE** ppLastExifRefd);
+                    const BYTE** ppLastExifRefd, bool bChained);
     bool ProcessLinkedDir(UINT nOffset, const BYTE* pOffsetBase, size_t nExifLength,
-                          ExifInfo* pInfo, const BYTE** ppLastExifRefd);
+                          ExifInfo* pInfo, const BYTE** ppLastExifRefd, bool bChained);
     void ProcessSof(const Section& section);
     void ProcessComment(const BYTE* pData, UINT nSize);
     void DropLastSection();

@@ -116,6 +116,50 @@ TEST(ExifReader, ReadsTheCameraBlock)
     EXPECT_EQ(reader.GetSection(0).nMarker, 0xE1);
 }
 
+// The directories of MakeCameraExif.
+constexpr INT kCameraExifDir = 1;
+constexpr INT kCameraInteropDir = 2;
+constexpr INT kCameraIfd1 = 3;
+
+TEST(ExifReader, SubDirectoryNextLinksAreIgnored)
+{
+    const struct
+    {
+        const char* pszName;
+        INT nDir;
+        DWORD nNext;
+        bool bHasExif;
+    } rows[] = {
+        // A compact camera's interoperability directory ends in junk far beyond the block.
+        {"interoperability link beyond the block", kCameraInteropDir, 0x2C0A0000u, true},
+        {"EXIF sub-IFD link beyond the block", kCameraExifDir, 0x7FFFFFF0u, true},
+        {"EXIF sub-IFD link back to IFD0", kCameraExifDir, 8, true},
+        // IFD0 and IFD1 are a chain: their links are still checked.
+        {"IFD1 link beyond the block", kCameraIfd1, 0x7FFFFFF0u, false},
+    };
+    for (const auto& row : rows)
+    {
+        for (const bool bBigEndian : {false, true})
+        {
+            SCOPED_TRACE(std::string(row.pszName) + (bBigEndian ? ", MM" : ", II"));
+            ExifBlock block = MakeCameraExif(bBigEndian);
+            block.LinkNextRaw(row.nDir, row.nNext);
+            ExifReader reader;
+            ASSERT_TRUE(ReadJpeg(reader, JpegFile().Exif(block).Frame(8, 8).Scan().Bytes()));
+            const ExifInfo& info = *reader.GetInfo();
+            EXPECT_EQ(info.bHasExif, row.bHasExif) << reader.GetLastError();
+            if (!row.bHasExif)
+            {
+                EXPECT_STREQ(reader.GetLastError(), "Illegal subdirectory link");
+                continue;
+            }
+            EXPECT_STREQ(reader.GetLastError(), "");
+            EXPECT_STREQ(info.szDateTime, "2011:12:31 18:30:00");
+            EXPECT_EQ(Thumbnail(info), MakeThumbnailBytes()); // IFD1 still follows IFD0
+        }
+    }
+}
+
 TEST(ExifReader, BigEndianBlockGivesTheSameValues)
 {
     ExifReader little;
@@ -212,6 +256,17 @@ TEST(ExifReader, DerivedAndCorrectedValues)
          [](const ExifInfo& i) { EXPECT_STREQ(i.szComment, "ASC"); }},
         {"user comment of no bytes", [](ExifBlock& b) { b.AddRaw(0, 0x9286, kUndefined, 0, 0); },
          [](const ExifInfo& i) { EXPECT_STREQ(i.szComment, ""); }},
+        {"user comment with an undefined code",
+         [](ExifBlock& b)
+         { b.AddUndefined(0, 0x9286, QByteArray("\0\0\0\0\0\0\0\0Lake Bled  \0\0", 21)); },
+         [](const ExifInfo& i) { EXPECT_STREQ(i.szComment, "Lake Bled"); }},
+        {"user comment of an undefined code only",
+         [](ExifBlock& b) { b.AddUndefined(0, 0x9286, QByteArray(8, '\0')); },
+         [](const ExifInfo& i) { EXPECT_STREQ(i.szComment, ""); }},
+        {"spaces before the terminator are cut",
+         [](ExifBlock& b)
+         { b.AddUndefined(0, 0x9286, QByteArray("ASCII\0\0\0Birthday   \0\0\0", 22)); },
+         [](const ExifInfo& i) { EXPECT_STREQ(i.szComment, "Birthday"); }},
         {"user comment is cut at 199 bytes",
          [](ExifBlock& b) { b.AddUndefined(0, 0x9286, QByteArray(300, 'c')); },
          [](const ExifInfo& i) { EXPECT_EQ(std::string(i.szComment), std::string(199, 'c')); }},
