@@ -61,11 +61,25 @@ void RaiseAllocationLimit()
     std::call_once(s_once,
                    []
                    {
-                       constexpr int kLimitMb = 1024;
                        if (QImageReader::allocationLimit() != 0 &&
-                           QImageReader::allocationLimit() < kLimitMb)
-                           QImageReader::setAllocationLimit(kLimitMb);
+                           QImageReader::allocationLimit() < kPictureLimitMb)
+                           QImageReader::setAllocationLimit(kPictureLimitMb);
                    });
+}
+
+// Qt's limit covers the decoded picture only, not the decoder's own buffers: libjpeg keeps the
+// coefficients of a whole progressive picture (6 bytes a pixel in colour) even when it decodes
+// at an eighth of its size. A header is small and cheap to forge, so the size it declares is
+// checked before anything is decoded. Formats whose reader gives no size are left to Qt's limit.
+bool HeaderSizeAllowed(QImageReader& reader)
+{
+    const QSize size = reader.size();
+    return !size.isValid() || IsPictureSizeAllowed(size.width(), size.height());
+}
+
+QImage ReadWhole(QImageReader& reader)
+{
+    return HeaderSizeAllowed(reader) ? reader.read() : QImage();
 }
 
 struct RawImageFree
@@ -100,6 +114,12 @@ QImage FromRawBitmap(const libraw_processed_image_t& image)
 // The embedded preview: JPEG bytes in *pJpeg, or a decoded bitmap.
 QImage RawPreview(LibRaw& raw, QByteArray* pJpeg)
 {
+    // A bitmap preview is made at the size the file declares.
+    const libraw_thumbnail_t& thumbnail = raw.imgdata.thumbnail;
+    if ((thumbnail.tformat == LIBRAW_THUMBNAIL_BITMAP ||
+         thumbnail.tformat == LIBRAW_THUMBNAIL_BITMAP16) &&
+        !IsPictureSizeAllowed(thumbnail.twidth, thumbnail.theight))
+        return {};
     if (raw.unpack_thumb() != LIBRAW_SUCCESS)
         return {};
     int nError = 0;
@@ -117,6 +137,10 @@ QImage RawPreview(LibRaw& raw, QByteArray* pJpeg)
 
 QImage RawHalfSize(LibRaw& raw)
 {
+    // The raw buffer follows the sensor size the file declares.
+    const libraw_image_sizes_t& sizes = raw.imgdata.sizes;
+    if (!IsPictureSizeAllowed(sizes.raw_width, sizes.raw_height))
+        return {};
     raw.imgdata.params.half_size = 1;
     raw.imgdata.params.use_camera_wb = 1;
     if (raw.unpack() != LIBRAW_SUCCESS || raw.dcraw_process() != LIBRAW_SUCCESS)
@@ -144,7 +168,8 @@ QSize DctScaledSize(const QSize& original, const QSize& box)
 QImage ReadScaled(QImageReader& reader, QSize* pOriginal)
 {
     const QSize original = reader.size();
-    if (!original.isValid() || original.isEmpty())
+    if (!original.isValid() || original.isEmpty() ||
+        !IsPictureSizeAllowed(original.width(), original.height()))
         return {};
     CSize box(kSmallPictureWidth, kSmallPictureHeight);
     if (FitSize(original.width(), original.height(), box) != 0 || box.cx <= 0 || box.cy <= 0)
@@ -170,6 +195,13 @@ QImage ReadScaled(QImageReader& reader, QSize* pOriginal)
 
 } // namespace
 
+bool IsPictureSizeAllowed(qint64 nWidth, qint64 nHeight)
+{
+    // Sides beyond 32 bits are refused first, so the product cannot overflow.
+    return nWidth > 0 && nHeight > 0 && nWidth <= 0xFFFFFFFFll && nHeight <= 0xFFFFFFFFll &&
+           nWidth * nHeight <= kMaxPicturePixels;
+}
+
 DecodedPhoto DecodePhoto(const QString& strPath, INT nFormat)
 {
     RaiseAllocationLimit();
@@ -181,7 +213,7 @@ DecodedPhoto DecodePhoto(const QString& strPath, INT nFormat)
         return decoded;
     }
     QImageReader reader(strPath, ReaderName(nFormat));
-    decoded.image = reader.read();
+    decoded.image = ReadWhole(reader);
     if (decoded.image.isNull())
         return decoded;
     decoded.nFormat = nFormat != 0 ? nFormat : CodeOfReader(reader.format());
@@ -215,7 +247,11 @@ QImage DecodeRaw(const QString& strPath)
     QByteArray jpeg;
     QImage image = RawPreview(*pRaw, &jpeg);
     if (image.isNull() && !jpeg.isEmpty())
-        image.loadFromData(jpeg, "jpeg");
+    {
+        QBuffer buffer(&jpeg);
+        QImageReader reader(&buffer, "jpeg");
+        image = ReadWhole(reader);
+    }
     if (!image.isNull())
         return image;
     return RawHalfSize(*pRaw);

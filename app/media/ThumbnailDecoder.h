@@ -10,6 +10,15 @@
 #include <QSize>
 #include <QString>
 
+// The bound of a decoded picture (Qt's allocation limit, raised from its default): 1 GiB, which
+// is 256 megapixels of 32 bits.
+constexpr int kPictureLimitMb = 1024;
+constexpr qint64 kMaxPicturePixels = qint64{kPictureLimitMb} * 1024 * 1024 / 4;
+
+// A picture whose header declares more than kMaxPicturePixels (or no pixels) is not decoded in
+// any path: the decoders' own buffers grow with the declared size, not with the file's.
+bool IsPictureSizeAllowed(qint64 nWidth, qint64 nHeight);
+
 // The format code of a photo file: the code it was read with, or the one its content showed
 // when the path gave none.
 struct DecodedPhoto
@@ -20,12 +29,13 @@ struct DecodedPhoto
 
 // Decodes the whole picture. nFormat is a code of the photo table (MediaTables.h): 8 goes to
 // LibRaw (the embedded preview when there is one, else a half-size decode), the others to Qt's
-// reader of that format; 0 lets the content decide. A null image when it cannot be decoded.
+// reader of that format; 0 lets the content decide. A null image when it cannot be decoded or
+// declares too many pixels.
 DecodedPhoto DecodePhoto(const QString& strPath, INT nFormat);
 
 // Reads the picture's size from its header, fits it into the small picture's box and decodes at
 // that size. pOriginal receives the full size. A null image when the reader cannot decode it
-// (RAW files among them: the loader falls back to DecodePhoto).
+// (RAW files among them: the loader falls back to DecodePhoto) or its size is not allowed.
 QImage DecodePhotoScaled(const QString& strPath, QSize* pOriginal);
 
 // Camera RAW through LibRaw: the embedded preview, else a half-size decode.

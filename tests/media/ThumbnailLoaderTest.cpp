@@ -1,8 +1,10 @@
 #include "media/MediaItem.h"
 #include "media/PictureLoader.h"
+#include "media/ThumbnailDecoder.h"
 #include "media/ThumbnailDraw.h"
 #include "media/TimelineIndex.h"
 #include "WidgetPixels.h"
+#include "support/JpegFixture.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -182,9 +184,9 @@ private:
     std::vector<QByteArray> m_strips;
 };
 
-// A linear (demosaiced) DNG of w x h, left half red, right half blue; with a preview, IFD0 is a
-// JPEG preview of that picture and the raw data hangs below it.
-QByteArray MakeDng(int w, int h, const QImage* pPreview)
+// A linear (demosaiced) DNG of w x h, left half red, right half blue; with preview JPEG bytes,
+// IFD0 is that preview (declaring previewSize) and the raw data hangs below it.
+QByteArray MakeDngFile(int w, int h, const QByteArray* pPreviewJpeg, QSize previewSize)
 {
     using E = TiffWriter::Entry;
     TiffWriter tiff;
@@ -221,24 +223,24 @@ QByteArray MakeDng(int w, int h, const QImage* pPreview)
         {0x0117, 4, 1, TiffWriter::Longs({static_cast<quint32>(pixels.size())})},
         {0x011C, 3, 1, TiffWriter::Shorts({1})},
     };
-    if (!pPreview)
+    if (!pPreviewJpeg)
     {
         raw.insert(raw.end(), camera.begin(), camera.end());
         tiff.AddDirectory(raw);
         return tiff.Build();
     }
-    const QByteArray jpeg = Encode(*pPreview, "JPEG");
+    const QByteArray& jpeg = *pPreviewJpeg;
     const int nPreviewStrip = tiff.AddStrip(jpeg);
     std::vector<E> preview = {
         {0x00FE, 4, 1, TiffWriter::Longs({1})},
-        {0x0100, 4, 1, TiffWriter::Longs({static_cast<quint32>(pPreview->width())})},
-        {0x0101, 4, 1, TiffWriter::Longs({static_cast<quint32>(pPreview->height())})},
+        {0x0100, 4, 1, TiffWriter::Longs({static_cast<quint32>(previewSize.width())})},
+        {0x0101, 4, 1, TiffWriter::Longs({static_cast<quint32>(previewSize.height())})},
         {0x0102, 3, 3, TiffWriter::Shorts({8, 8, 8})},
         {0x0103, 3, 1, TiffWriter::Shorts({7})},
         {0x0106, 3, 1, TiffWriter::Shorts({6})},
         {0x0111, 4, 1, {}, nPreviewStrip},
         {0x0115, 3, 1, TiffWriter::Shorts({3})},
-        {0x0116, 4, 1, TiffWriter::Longs({static_cast<quint32>(pPreview->height())})},
+        {0x0116, 4, 1, TiffWriter::Longs({static_cast<quint32>(previewSize.height())})},
         {0x0117, 4, 1, TiffWriter::Longs({static_cast<quint32>(jpeg.size())})},
         {0x014A, 4, 1, {}, -1, 1},
     };
@@ -246,6 +248,14 @@ QByteArray MakeDng(int w, int h, const QImage* pPreview)
     tiff.AddDirectory(preview);
     tiff.AddDirectory(raw);
     return tiff.Build();
+}
+
+QByteArray MakeDng(int w, int h, const QImage* pPreview)
+{
+    if (!pPreview)
+        return MakeDngFile(w, h, nullptr, QSize());
+    const QByteArray jpeg = Encode(*pPreview, "JPEG");
+    return MakeDngFile(w, h, &jpeg, pPreview->size());
 }
 
 // The photo files every test here reads, made once.
@@ -270,6 +280,15 @@ public:
         Write("plain.dng", MakeDng(640, 480, nullptr));
         const QImage preview = Halves(640, 480).mirrored(true, false); // blue on the left
         Write("preview.dng", MakeDng(64, 48, &preview));
+        // Picture bombs: 144 bytes that declare 23170 x 23170 pixels (libjpeg would keep
+        // 3.1 GB of coefficients for them even when decoding at an eighth), and their harmless
+        // twins of a size that is allowed.
+        const QByteArray bomb = fixture::JpegFile().ProgressivePicture(23170, 23170).Bytes();
+        const QByteArray progressive = fixture::JpegFile().ProgressivePicture(800, 600).Bytes();
+        Write("bomb.jpg", bomb);
+        Write("progressive.jpg", progressive);
+        Write("bomb-preview.dng", MakeDngFile(64, 48, &bomb, QSize(23170, 23170)));
+        Write("progressive-preview.dng", MakeDngFile(64, 48, &progressive, QSize(800, 600)));
     }
     QString Path(const char* pszName) const { return m_dir.filePath(QString::fromUtf8(pszName)); }
 
@@ -432,6 +451,77 @@ TEST(LoadTest, UndecodableJpegFailsAndKeepsThePlaceholder)
     CRect rc(0, 0, 118, 95);
     INT nPortrait = 0;
     EXPECT_FALSE(DrawPicture(*pItem, painter, rc, nPortrait, ThumbFrames()));
+}
+
+TEST(PictureBombTest, DeclaredSizeBound)
+{
+    const struct
+    {
+        qint64 nWidth;
+        qint64 nHeight;
+        bool bAllowed;
+    } rows[] = {
+        {16384, 16384, true}, // 256 megapixels: 1 GiB at 32 bits
+        {16384, 16385, false},     {23170, 23170, false}, {65535, 65535, false},
+        {1, 268435456, true},      {1, 268435457, false}, {0, 100, false},
+        {100, 0, false},           {-1, -1, false},       {0x100000001ll, 1, false},
+        {1, 0x100000001ll, false}, {4000, 3000, true},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(IsPictureSizeAllowed(row.nWidth, row.nHeight), row.bAllowed)
+            << row.nWidth << " x " << row.nHeight;
+}
+
+// Every decoding path refuses a picture that declares too many pixels before it decodes, and the
+// same file at an allowed size goes through: the size, not the content, decides.
+TEST(PictureBombTest, RefusedInEveryPath)
+{
+    const QString strBomb = Files().Path("bomb.jpg");
+    const QString strTwin = Files().Path("progressive.jpg");
+    for (const INT nFormat : {3, 0}) // 0: the content picks the reader
+    {
+        EXPECT_TRUE(DecodePhoto(strBomb, nFormat).image.isNull()) << nFormat;
+        EXPECT_EQ(DecodePhoto(strTwin, nFormat).image.size(), QSize(800, 600)) << nFormat;
+    }
+    QSize original;
+    EXPECT_TRUE(DecodePhotoScaled(strBomb, &original).isNull());
+    EXPECT_FALSE(original.isValid());
+    EXPECT_FALSE(DecodePhotoScaled(strTwin, &original).isNull());
+    EXPECT_EQ(original, QSize(800, 600));
+
+    for (const INT nMode : {0, 2, 3, 4, 5, 6})
+    {
+        SCOPED_TRACE(nMode);
+        auto pBomb = Photo("bomb.jpg");
+        EXPECT_EQ(Load(*pBomb, nMode), kLoadFailed);
+        EXPECT_EQ(pBomb->m_nLoadFailed, 1);
+        EXPECT_FALSE(pBomb->m_pLargePicture || pBomb->m_pSmallPicture || pBomb->m_pPlatformPicture);
+        auto pTwin = Photo("progressive.jpg");
+        EXPECT_EQ(Load(*pTwin, nMode), kLoadOk);
+    }
+    auto pBomb = Photo("bomb.jpg");
+    EXPECT_EQ(MakeSmallPicture(*pBomb, nullptr), kLoadFailed);
+    EXPECT_FALSE(PrepareItem(*pBomb, 1, nullptr)); // drawn with its placeholder
+}
+
+// A camera RAW file whose embedded preview is a bomb: the preview is never decoded, and LibRaw
+// develops the (small) raw data instead.
+TEST(PictureBombTest, RawPreviewIsRefused)
+{
+    QSize original;
+    EXPECT_TRUE(DecodePhotoScaled(Files().Path("bomb-preview.dng"), &original).isNull());
+    EXPECT_FALSE(DecodePhotoScaled(Files().Path("progressive-preview.dng"), &original).isNull());
+    EXPECT_EQ(original, QSize(800, 600));
+
+    const QSize rawSize(64, 48); // the raw data, developed
+    EXPECT_EQ(DecodePhoto(Files().Path("bomb-preview.dng"), 8).image.size(), rawSize);
+    EXPECT_EQ(DecodePhoto(Files().Path("progressive-preview.dng"), 8).image.size(),
+              QSize(800, 600));
+    auto pItem = Photo("bomb-preview.dng");
+    ASSERT_EQ(Load(*pItem, 4), kLoadOk);
+    EXPECT_EQ(pItem->m_nLoadMode, 2); // the platform path failed
+    EXPECT_FALSE(pItem->m_pPlatformPicture);
+    EXPECT_EQ(QSize(pItem->m_nLargeWidth, pItem->m_nLargeHeight), rawSize);
 }
 
 TEST(LoadTest, VideoWithThePhotoLoaderChangesNothing)

@@ -270,6 +270,21 @@ JpegFile& JpegFile::Scan()
     return *this;
 }
 
+JpegFile& JpegFile::ProgressivePicture(INT nWidth, INT nHeight)
+{
+    Segment(0xDB, QByteArray(1, '\0') + QByteArray(64, '\x01')); // table 0, all ones
+    Frame(nWidth, nHeight, 3, 0xC2);
+    // DC table 0 with a single code "0" for category 0: every difference is zero.
+    QByteArray dht(1, '\0');
+    dht += QByteArray(1, '\x01') + QByteArray(15, '\0') + QByteArray(1, '\0');
+    Segment(0xC4, dht);
+    // All three components, DC only (Ss 0, Se 0), first pass (Ah 0, Al 0).
+    Segment(0xDA, QByteArray("\x03\x01\x00\x02\x00\x03\x00\x00\x00\x00", 10));
+    m_bytes.append(QByteArray(16, '\0'));
+    m_bytes.append(QByteArray("\xFF\xD9", 2));
+    return *this;
+}
+
 JpegFile& JpegFile::Raw(const QByteArray& bytes)
 {
     m_bytes.append(bytes);

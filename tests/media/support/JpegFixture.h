@@ -128,6 +128,11 @@ public:
     JpegFile& Frame(INT nWidth, INT nHeight, INT nComponents = 3, BYTE nMarker = 0xC0);
     // Start of scan, a few bytes of entropy-coded data, end of image.
     JpegFile& Scan();
+    // A whole progressive colour picture of the declared size in a few dozen bytes: quantisation
+    // and DC Huffman tables, a start-of-frame 0xC2, the first DC scan with a few bytes of data
+    // (every block mid-grey; libjpeg pads what is missing), end of image. Decodable at any size,
+    // however large the size it declares.
+    JpegFile& ProgressivePicture(INT nWidth, INT nHeight);
     JpegFile& Raw(const QByteArray& bytes);
     const QByteArray& Bytes() const { return m_bytes; }
     bool Save(const QString& strPath) const;
