@@ -2,24 +2,17 @@
 #include "media/PhotoMetadata.h"
 #include "support/JpegFixture.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 
 using namespace fixture;
 
 namespace
 {
-
-void WriteFile(const QString& strPath, const QByteArray& bytes)
-{
-    QFile file(strPath);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 const std::vector<IptcDataset> kTexts = {{2, 25, "harbour"}, {2, 120, "Evening"}};
 
@@ -29,8 +22,8 @@ TEST(PhotoMetadata, ReadsExifAndIptcOfJpegFilesOnly)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QByteArray tagged =
-        JpegFile().Jfif().Exif(MakeCameraExif(false)).Iptc(kTexts).Frame(640, 480).Scan().Bytes();
+    const JpegFile tagged =
+        JpegFile().Jfif().Exif(MakeCameraExif(false)).Iptc(kTexts).Frame(640, 480).Scan();
     // The Photoshop segment after 24 others: more than the marker reader keeps.
     JpegFile crowded;
     crowded.Exif(MakeCameraExif(true));
@@ -40,29 +33,30 @@ TEST(PhotoMetadata, ReadsExifAndIptcOfJpegFilesOnly)
     const struct
     {
         const char* pszName;
-        QByteArray bytes;
-        bool bExif;     // EXIF kept in the item, with its date
-        bool bTexts;    // the IPTC texts read
-        bool bHasFrame; // the frame size comes with the EXIF
+        std::optional<JpegFile> file; // none: no file
+        bool bExif;                   // EXIF kept in the item, with its date
+        bool bTexts;                  // the IPTC texts read
+        bool bHasFrame;               // the frame size comes with the EXIF
     } rows[] = {
         {"photo.jpg", tagged, true, true, true},
         {"PHOTO.JPG", tagged, true, true, true},
         {"photo.jpeg", tagged, false, true, false}, // EXIF is read only for "jpg" names
         {"photo.png", tagged, false, false, false}, // other formats are not opened
         {"photo.tif", tagged, false, false, false},
-        {"no-iptc.jpg", JpegFile().Exif(MakeCameraExif(false)).Frame(8, 8).Scan().Bytes(), true,
-         false, true},
-        {"no-exif.jpg", JpegFile().Jfif().Iptc(kTexts).Frame(8, 8).Scan().Bytes(), false, true,
+        {"no-iptc.jpg", JpegFile().Exif(MakeCameraExif(false)).Frame(8, 8).Scan(), true, false,
          true},
-        {"crowded.jpg", crowded.Bytes(), true, true, false},
-        {"missing.jpg", {}, false, false, false},
+        {"no-exif.jpg", JpegFile().Jfif().Iptc(kTexts).Frame(8, 8).Scan(), false, true, true},
+        {"crowded.jpg", crowded, true, true, false},
+        {"missing.jpg", std::nullopt, false, false, false},
     };
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.pszName);
         const QString strPath = dir.filePath(QString::fromLatin1(row.pszName));
-        if (!row.bytes.isEmpty())
-            WriteFile(strPath, row.bytes);
+        if (row.file)
+        {
+            ASSERT_TRUE(row.file->Save(strPath));
+        }
         MediaItem item(1, strPath, QString(), MEDIA_PHOTO);
         // Left over from an earlier read of the path.
         item.m_bExifDate = true;
@@ -106,7 +100,7 @@ TEST(PhotoMetadata, OtherItemsAreLeftAlone)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString strPath = dir.filePath(QStringLiteral("clip.jpg"));
-    WriteFile(strPath, JpegFile().Exif(MakeCameraExif(false)).Iptc(kTexts).Scan().Bytes());
+    ASSERT_TRUE(JpegFile().Exif(MakeCameraExif(false)).Iptc(kTexts).Scan().Save(strPath));
     MediaItem item(1, strPath, QString(), MEDIA_VIDEO);
     item.m_iptc.m_strCity = QStringLiteral("kept");
     EXPECT_FALSE(ReadPhotoMetadata(item));
