@@ -3,8 +3,8 @@
 #include "CDiscKeyReader.h"
 #include "CDiscTreeReader.h"
 #include "CSessionBuilder.h"
-#include "DiscImage.h"
 #include "CSourceSnapshot.h"
+#include "DiscImage.h"
 #include "brenix/Brenix.h"
 #include "brenix/CDriveSession.h"
 #include "brenix/private/LibBurnia.h"
@@ -13,8 +13,10 @@
 #include <QList>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace morvane
 {

@@ -210,6 +210,8 @@ struct DiscRead
     QString strLabel;
     ZEL_FILE_SYSTEM_TYPE nFileSystem = 0;
     int nValue1 = -2;
+    int nValue2 = -2;
+    DISC_READ_INFO info;
     std::map<QString, CFileNode*> files;
 };
 
@@ -217,9 +219,9 @@ inline DiscRead Explore(BX_DEVICE_TYPE dev)
 {
     DiscRead read;
     read.pRoot = MakeRoot();
-    int nValue2 = 0;
-    read.nResult = PHOTO_MANAGER::ExpolerDisc(dev, read.pRoot.get(), &read.strLabel,
-                                              &read.nFileSystem, &read.nValue1, &nValue2);
+    read.nResult =
+        PHOTO_MANAGER::ExpolerDisc(dev, read.pRoot.get(), &read.strLabel, &read.nFileSystem,
+                                   &read.nValue1, &read.nValue2, &read.info);
     CollectFiles(read.pRoot.get(), QString(), read.files);
     return read;
 }

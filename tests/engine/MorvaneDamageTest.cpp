@@ -164,17 +164,11 @@ TEST_F(DamageTest, ShortImageStillGivesItsTreeAndTheFilesItHolds)
     ASSERT_NE(pC, nullptr);
     ASSERT_TRUE(QFile::resize(Image(), DiscOffset(pC, 100000)));
 
-    DiscRead read;
-    read.pRoot = MakeRoot();
-    DISC_READ_INFO info;
-    int nSessions = 0;
-    ASSERT_EQ(PHOTO_MANAGER::ExpolerDisc(Dvd(), read.pRoot.get(), &read.strLabel, &read.nFileSystem,
-                                         &read.nValue1, &nSessions, &info),
-              BX_OK);
-    CollectFiles(read.pRoot.get(), QString(), read.files);
-    EXPECT_TRUE(info.bDamaged);
+    DiscRead read = Explore(Dvd());
+    ASSERT_EQ(read.nResult, BX_OK);
+    EXPECT_TRUE(read.info.bDamaged);
     EXPECT_EQ(read.nValue1, 128);
-    EXPECT_EQ(nSessions, 2);
+    EXPECT_EQ(read.nValue2, 2);
     ASSERT_EQ(read.files.size(), 3u);
     ExpectFilesReadBack(
         Dvd(), read.files,
@@ -203,28 +197,18 @@ TEST_F(DamageTest, DamagedDirectoryRecordIsReadButNeverWritten)
         {QStringLiteral("first/b.jpg"), SourcePath(QStringLiteral("first/b.jpg"))},
         {QStringLiteral("second/c.jpg"), SourcePath(QStringLiteral("second/c.jpg"))}};
     {
-        auto pRoot = MakeRoot();
-        DISC_READ_INFO info;
-        info.bDamaged = true;
-        int nStart = 0;
-        ASSERT_EQ(PHOTO_MANAGER::ExpolerDisc(Dvd(), pRoot.get(), nullptr, nullptr, &nStart, nullptr,
-                                             &info),
-                  BX_OK);
-        EXPECT_FALSE(info.bDamaged);
-        EXPECT_EQ(info.nFilesWithoutKey, 0);
+        const DiscRead intact = Explore(Dvd());
+        ASSERT_EQ(intact.nResult, BX_OK);
+        EXPECT_FALSE(intact.info.bDamaged);
+        EXPECT_EQ(intact.info.nFilesWithoutKey, 0);
         // The seconds of the recording time: the tree's checksum no longer matches, and
         // nothing else changes.
-        FlipByte(DirectoryRecordOfC(nStart) + 23);
+        FlipByte(DirectoryRecordOfC(intact.nValue1) + 23);
     }
 
-    DiscRead read;
-    read.pRoot = MakeRoot();
-    DISC_READ_INFO info;
-    ASSERT_EQ(PHOTO_MANAGER::ExpolerDisc(Dvd(), read.pRoot.get(), &read.strLabel, nullptr, nullptr,
-                                         nullptr, &info),
-              BX_OK);
-    CollectFiles(read.pRoot.get(), QString(), read.files);
-    EXPECT_TRUE(info.bDamaged);
+    DiscRead read = Explore(Dvd());
+    ASSERT_EQ(read.nResult, BX_OK);
+    EXPECT_TRUE(read.info.bDamaged);
     EXPECT_EQ(read.strLabel, QStringLiteral("second"));
     ASSERT_EQ(read.files.size(), locals.size());
     // Each file still carries its own recorded MD5, and its bytes match it.
@@ -287,16 +271,11 @@ protected:
 TEST_F(OtherProgramTest, KeysOfFilesWithoutMd5AreReadFromTheDisc)
 {
     WriteWithXorriso();
-    DiscRead read;
-    read.pRoot = MakeRoot();
-    DISC_READ_INFO info;
-    ASSERT_EQ(PHOTO_MANAGER::ExpolerDisc(Dvd(), read.pRoot.get(), &read.strLabel, nullptr, nullptr,
-                                         nullptr, &info),
-              BX_OK);
-    CollectFiles(read.pRoot.get(), QString(), read.files);
+    DiscRead read = Explore(Dvd());
+    ASSERT_EQ(read.nResult, BX_OK);
     ASSERT_EQ(read.files.size(), 2u);
-    EXPECT_FALSE(info.bDamaged);
-    EXPECT_EQ(info.nFilesWithoutKey, 2);
+    EXPECT_FALSE(read.info.bDamaged);
+    EXPECT_EQ(read.info.nFilesWithoutKey, 2);
     EXPECT_EQ(read.strLabel, QStringLiteral("OLD"));
     for (const auto& [strPath, pNode] : read.files)
         EXPECT_TRUE(pNode->m_strOriginKey.isEmpty()) << strPath.toStdString();
@@ -349,16 +328,22 @@ TEST_F(OtherProgramTest, AppendingRecordsTheMd5sOfTheOldFiles)
     ASSERT_EQ(read.nResult, BX_OK);
     WriteFile(SourcePath(QStringLiteral("new/z.jpg")), Noise(20000, 58));
     AddLocal(read.pRoot.get(), SourcePath(QStringLiteral("new")));
+
+    // The user may cancel while the old files are read, before anything is written.
+    const QByteArray imageBefore = ReadAll(Image());
+    BurnLog cancelled;
+    int nCalls = 0;
+    cancelled.answer = [&nCalls](const STATUS_CALLBACK_PARAM&)
+    { return ++nCalls == 2 ? BX_ABORTED : 0; };
+    EXPECT_EQ(Burn(Dvd(), read.pRoot.get(), QStringLiteral("next"), &cancelled), BX_ABORTED);
+    EXPECT_EQ(cancelled.statuses, (std::vector<DWORD>{BX_STATUS_PHASE, BX_STATUS_PHASE}));
+    EXPECT_EQ(ReadAll(Image()), imageBefore);
+
     ASSERT_EQ(Burn(Dvd(), read.pRoot.get(), QStringLiteral("next")), BX_OK);
 
-    DiscRead again;
-    again.pRoot = MakeRoot();
-    DISC_READ_INFO info;
-    ASSERT_EQ(PHOTO_MANAGER::ExpolerDisc(Dvd(), again.pRoot.get(), nullptr, nullptr, nullptr,
-                                         nullptr, &info),
-              BX_OK);
-    CollectFiles(again.pRoot.get(), QString(), again.files);
-    EXPECT_EQ(info.nFilesWithoutKey, 0);
+    DiscRead again = Explore(Dvd());
+    ASSERT_EQ(again.nResult, BX_OK);
+    EXPECT_EQ(again.info.nFilesWithoutKey, 0);
     std::map<QString, QString> expected = m_old;
     expected[QStringLiteral("new/z.jpg")] = SourcePath(QStringLiteral("new/z.jpg"));
     ASSERT_EQ(again.files.size(), expected.size());
