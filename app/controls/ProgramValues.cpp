@@ -1,4 +1,4 @@
-#include "ProgramValues.h"
+#include "controls/ProgramValues.h"
 
 #include "framework/GdiFont.h"
 

@@ -175,6 +175,7 @@ const SingleRow s_singles[] = {
     {"icon_success.png", 32, 32, SkinKind::DialogIcon, false, "disc burned"},
     {"icon_name.png", 32, 32, SkinKind::DialogIcon, false, "disc name"},
     {"icon_burning.png", 48, 48, SkinKind::DialogIcon, false, "burn in progress"},
+    {"about_logo.png", 48, 48, SkinKind::DialogIcon, false, "the program's logo in the about box"},
 };
 
 // Loaded from the program folder itself as well as from the skin folder.

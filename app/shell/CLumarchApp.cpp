@@ -2,9 +2,10 @@
 
 #include "CLumarchDlg.h"
 #include "Localization.h"
-#include "ProgramValues.h"
+#include "controls/ProgramValues.h"
 #include "brenix/Brenix.h"
 #include "brenix/EmulatedWriters.h"
+#include "controls/CMsgDlg.h"
 #include "controls/ProgramFolder.h"
 #include "controls/SkinCatalog.h"
 #include "framework/GdiFont.h"
@@ -77,8 +78,7 @@ void CLumarchApp::WarningBox(const QString& strText) const
         m_services.pfnWarningBox(strText);
         return;
     }
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Lumarch"), strText, QMessageBox::Ok);
-    box.exec();
+    CMsgDlg::ShowMessage(strText, 0, CMsgDlg::ICON_WARNING);
 }
 
 std::pair<double, double> CLumarchApp::ScreenDpi() const

@@ -40,7 +40,7 @@ public:
         std::function<int(DWORD dwFlags, const char* pszWriters)> pfnEngineInit;
         std::function<int()> pfnEngineDeinit;
         // The plain system message box (no resources are loaded yet) and the program's warning
-        // message box with a single OK button; empty: modal message boxes.
+        // message box with a single OK button (CMsgDlg); empty: those boxes, modal.
         std::function<void(const QString& strText)> pfnSystemMessageBox;
         std::function<void(const QString& strText)> pfnWarningBox;
         // Logical DPI of the screen, horizontal and vertical; empty: the primary screen's.

@@ -2,7 +2,7 @@
 
 #include "CLumarchApp.h"
 #include "Localization.h"
-#include "ProgramValues.h"
+#include "controls/ProgramValues.h"
 #include "controls/SkinCatalog.h"
 #include "framework/DialogUnits.h"
 #include "framework/WindowMessages.h"

@@ -1,6 +1,6 @@
 #include "Localization.h"
 
-#include "ProgramValues.h"
+#include "controls/ProgramValues.h"
 #include "controls/ProgramFolder.h"
 #include "framework/CResourceModule.h"
 #include "framework/Shell.h"

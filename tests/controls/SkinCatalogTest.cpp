@@ -151,6 +151,7 @@ const NamedImage s_named[] = {
     {"icon_burning.png", 0, 0},
     {"icon_name.png", 0, 0},
     {"icon_success.png", 0, 0},
+    {"about_logo.png", 48, 48},
     {"btn_burn_f.png", 0, 0},
     {"btn_tool_view_thumb_on_n.png", 0, 0},
     {"btn_tool_view_thumb_off_n.png", 0, 0},

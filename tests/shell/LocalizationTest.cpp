@@ -1,5 +1,5 @@
 #include "Localization.h"
-#include "ProgramValues.h"
+#include "controls/ProgramValues.h"
 #include "framework/CResourceModule.h"
 #include "os/Locale.h"
 #include "os/StringTable.h"

@@ -1,6 +1,6 @@
 #include "CLumarchApp.h"
 #include "CLumarchDlg.h"
-#include "ProgramValues.h"
+#include "controls/ProgramValues.h"
 #include "brenix/Brenix.h"
 #include "brenix/EmulatedWriters.h"
 #include "framework/CResourceModule.h"

@@ -3,7 +3,7 @@
 #include "CSkinImageSet.h"
 #include "controls/ProgramFolder.h"
 #include "controls/SkinCatalog.h"
-#include "ProgramValues.h"
+#include "controls/ProgramValues.h"
 #include "framework/CResourceModule.h"
 #include "framework/GdiFont.h"
 #include "framework/WindowMessages.h"

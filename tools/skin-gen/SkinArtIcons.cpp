@@ -186,6 +186,22 @@ QImage DrawDialogIcon(const SkinImage& img)
                       GlyphPencil(p, QRectF(s * 0.44, s * 0.4, s * 0.52, s * 0.52), s_clrAccent,
                                   Grey(60));
               }
+              else if (IsName(img, "about_logo.png"))
+              {
+                  // A disc with a photo leaning on it: what the program keeps.
+                  GlyphDisc(p, QPointF(s * 0.42, s * 0.42), s * 0.4);
+                  const QRectF rcPhoto(s * 0.46, s * 0.5, s * 0.46, s * 0.36);
+                  p.setPen(QPen(Grey(255), 2));
+                  p.setBrush(s_clrAccent);
+                  p.drawRoundedRect(rcPhoto, 2, 2);
+                  p.setPen(Qt::NoPen);
+                  p.setBrush(WithAlpha(Grey(255), 200));
+                  QPolygonF hill;
+                  hill << QPointF(rcPhoto.left() + 3, rcPhoto.bottom() - 3)
+                       << QPointF(rcPhoto.center().x(), rcPhoto.top() + 6)
+                       << QPointF(rcPhoto.right() - 3, rcPhoto.bottom() - 3);
+                  p.drawPolygon(hill);
+              }
               else if (IsName(img, "icon_burning.png"))
               {
                   const QPointF c(s / 2, s / 2);

@@ -1,0 +1,34 @@
+#pragma once
+// The window messages of Lumarch's own windows, by number, in one place: who posts each and
+// what its parameters are is the receiving window's business. Numbers are the system's.
+
+#include "os/WinTypes.h"
+
+// To the main window.
+constexpr UINT WM_FILL_SOURCE = WM_USER + 100;       // 0x464: fill the source pane here and now
+constexpr UINT WM_SOURCE_VIEW = WM_USER + 101;       // 0x465: wParam 1 report, 0 thumbnails
+constexpr UINT WM_DEST_VIEW = WM_USER + 102;         // 0x466: the same for the destination
+constexpr UINT WM_FILL_DEST = WM_USER + 103;         // 0x467: fill the destination pane here
+constexpr UINT WM_SELECTION_CHANGED = WM_USER + 104; // 0x468: wParam the list that changed
+constexpr UINT WM_PATHBAR_SHOW = WM_USER + 105;      // 0x469: wParam the wanted path bar state
+constexpr UINT WM_PATHBAR_CHOSEN = WM_USER + 106;    // 0x46A: the path bar chose a folder
+constexpr UINT WM_PATHBAR_DROPDOWN = WM_USER + 107;  // 0x46B: open the path combo's list
+constexpr UINT WM_TRAY_NOTIFY = WM_USER + 108;       // 0x46C: notification icon events
+constexpr UINT WM_DROP_FILES = WM_APP + 1008;        // 0x83F0, sent: files dropped from outside
+constexpr UINT WM_RENAME_DONE = WM_APP + 1009;       // 0x83F1, sent: the name editor finished
+constexpr UINT WM_REDRAW_TILE = WM_APP + 1015;       // 0x83F7: wParam item, lParam pane
+
+// To the source check dialog: lParam 1 when every file exists.
+constexpr UINT WM_VALIDATE_DONE = WM_USER + 0x108; // 0x508
+
+// To the erase dialog.
+constexpr UINT WM_ERASE_STARTED = WM_USER + 0x450;  // 0x850: lParam the result
+constexpr UINT WM_ERASE_FINISHED = WM_USER + 0x451; // 0x851: lParam the result
+constexpr UINT WM_ERASE_TICK = WM_USER + 0x452;     // 0x852
+
+// To the burn progress dialog: engine status and errors, verification progress.
+constexpr UINT WM_BURN_STATUS = WM_USER + 0x453; // 0x853
+
+// WM_DEVICECHANGE (WindowMessages.h) events: a medium arrived in or left a drive.
+constexpr WPARAM DBT_DEVICEARRIVAL = 0x8000;
+constexpr WPARAM DBT_DEVICEREMOVECOMPLETE = 0x8004;

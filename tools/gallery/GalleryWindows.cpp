@@ -1,0 +1,63 @@
+#include "GalleryWindows.h"
+
+#include "CLumarchDlg.h"
+#include "controls/CAboutDlg.h"
+#include "controls/CMsgDlg.h"
+#include "controls/LoadingDlg.h"
+#include "os/StringTable.h"
+#include "res/ResourceIds.h"
+
+namespace
+{
+
+// The loading window over a stand-in for the main window, animation running.
+std::unique_ptr<QWidget> Loading()
+{
+    auto pOwner = std::make_unique<QWidget>();
+    pOwner->setStyleSheet(QStringLiteral("background: rgb(240, 240, 240)"));
+    pOwner->resize(300, 200);
+    LoadingDlg* pLoading = LoadingDlg::CreateWnd(pOwner.get());
+    pOwner->show();
+    pLoading->m_bStopped = 0;
+    pLoading->Start();
+    return pOwner;
+}
+
+} // namespace
+
+const std::vector<GalleryWindow>& GalleryWindows()
+{
+    static const std::vector<GalleryWindow> s_windows = {
+        {QStringLiteral("main"),
+         [](const GalleryContext& ctx) { return std::make_unique<CLumarchDlg>(ctx.pImages); }},
+        {QStringLiteral("message-ok"),
+         [](const GalleryContext&)
+         {
+             return std::make_unique<CMsgDlg>(os::LoadResString(IDS_ALREADY_RUNNING), 0,
+                                              CMsgDlg::ICON_WARNING);
+         }},
+        {QStringLiteral("message-yes-no"),
+         [](const GalleryContext&)
+         {
+             return std::make_unique<CMsgDlg>(os::LoadResString(IDS_CONFIRM_REMOVE), 4,
+                                              CMsgDlg::ICON_QUESTION);
+         }},
+        {QStringLiteral("message-ok-cancel"),
+         [](const GalleryContext&) {
+             return std::make_unique<CMsgDlg>(os::LoadResString(IDS_CONFIRM_ERASE), 1,
+                                              CMsgDlg::ICON_INFO);
+         }},
+        {QStringLiteral("message-long"),
+         [](const GalleryContext&)
+         {
+             return std::make_unique<CMsgDlg>(os::LoadResString(IDS_BURN_FAILED) +
+                                                  QLatin1Char(' ') +
+                                                  os::LoadResString(IDS_NOT_ENOUGH_SPACE),
+                                              0, CMsgDlg::ICON_ERROR);
+         }},
+        {QStringLiteral("about"),
+         [](const GalleryContext&) { return std::make_unique<CAboutDlg>(); }},
+        {QStringLiteral("loading"), [](const GalleryContext&) { return Loading(); }},
+    };
+    return s_windows;
+}
