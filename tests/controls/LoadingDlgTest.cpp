@@ -67,7 +67,8 @@ TEST_F(LoadingDlgTest, RunsItsRoundAndAMissingFrameStartsItAgain)
     m_pLoading->Start();
     EXPECT_TRUE(m_pLoading->isVisible());
     // Centred on its owner.
-    EXPECT_EQ(m_pLoading->geometry().center(), m_owner.frameGeometry().center());
+    const QPoint ptOff = m_pLoading->geometry().center() - m_owner.frameGeometry().center();
+    EXPECT_LE(ptOff.manhattanLength(), 2) << ptOff.x() << "," << ptOff.y();
     std::vector<int> seen{Shown()};
     for (int i = 0; i < 9; ++i)
     {

@@ -191,7 +191,7 @@ TEST_F(MsgDlgTest, MessageStandsOnTheIconsLineAndALongOneGrowsBothWays)
 TEST(MsgDlgPlacement, MessageTopCentresTheBlockTwoPixelsAboveTheIconsMiddle)
 {
     EXPECT_EQ(CMsgDlg::MessageTop(77, 32, 20), 77 + 16 - 2 - 10);
-    EXPECT_EQ(CMsgDlg::MessageTop(77, 32, 21), 81); // 91 - 10.5, truncated
+    EXPECT_EQ(CMsgDlg::MessageTop(77, 32, 21), 80); // 91 - 10.5, truncated
     EXPECT_EQ(CMsgDlg::MessageTop(10, 32, 80), -16);
 }
 

@@ -51,10 +51,14 @@ protected:
         return strPath;
     }
 
+    // Shows the window with the focus on itself, so that no button has it until a test says.
     void Show()
     {
+        m_window.setFocusPolicy(Qt::StrongFocus);
         m_window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+        m_window.setFocus();
+        QTRY_VERIFY(m_window.hasFocus());
     }
 
     // The colour at the middle of a button's left half (away from any caption).
