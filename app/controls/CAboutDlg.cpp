@@ -10,6 +10,7 @@
 #include "os/ProfileFile.h"
 #include "res/ResourceIds.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPixmap>
 #include <QUrl>
@@ -44,10 +45,10 @@ CAboutDlg::CAboutDlg(QWidget* pParent) : CSkinDialog(IDD, pParent)
     m_pLogo = MakeStatic(this, CRect(14, 10, 14 + 32, 10 + 30), IDC_ABOUT_LOGO);
     m_pLogo->setPixmap(QPixmap(SkinPath(QStringLiteral("about_logo.png"))));
     m_pLogo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_pProduct = MakeStatic(this, CRect(56, 8, 56 + 236, 8 + 11), IDC_ABOUT_PRODUCT);
-    m_pVersion = MakeStatic(this, CRect(56, 20, 56 + 236, 20 + 10), IDC_ABOUT_VERSION);
-    m_pRights = MakeStatic(this, CRect(56, 31, 56 + 236, 31 + 10), IDC_ABOUT_RIGHTS);
-    m_pLink = MakeStatic(this, CRect(56, 42, 56 + 236, 42 + 10), IDC_ABOUT_LINK);
+    m_pProduct = MakeStatic(this, CRect(52, 8, 302, 8 + 11), IDC_ABOUT_PRODUCT);
+    m_pVersion = MakeStatic(this, CRect(52, 20, 302, 20 + 10), IDC_ABOUT_VERSION);
+    m_pRights = MakeStatic(this, CRect(52, 31, 302, 31 + 10), IDC_ABOUT_RIGHTS);
+    m_pLink = MakeStatic(this, CRect(52, 42, 302, 42 + 10), IDC_ABOUT_LINK);
     m_pLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     m_pLink->setFocusPolicy(Qt::StrongFocus);
     m_pDivider = new QWidget(this);
@@ -96,6 +97,20 @@ std::optional<CAboutDlg::LayoutFix> CAboutDlg::LayoutFixFor(const QString& strLa
 
 BOOL CAboutDlg::OnInitDialog()
 {
+    // The warning keeps every line: the box grows downwards for a translation that needs more
+    // than the template's place. Done before the frame is made, which keeps the dialog's size.
+    m_pWarning->setFont(g_fontText());
+    const int nNeeded = QFontMetrics(m_pWarning->font())
+                            .boundingRect(QRect(0, 0, m_pWarning->width(), 10000),
+                                          Qt::AlignLeft | Qt::TextWordWrap, m_pWarning->text())
+                            .height();
+    if (nNeeded > m_pWarning->height())
+    {
+        const int nMore = nNeeded - m_pWarning->height();
+        m_pWarning->resize(m_pWarning->width(), nNeeded);
+        setFixedSize(width(), height() + nMore);
+    }
+
     CSkinDialog::OnInitDialog();
     m_btnOK->SetDialogImages();
     m_pVersion->setText(ReadVersion());

@@ -73,6 +73,29 @@ int CMsgDlg::MessageTop(int nIconTop, int nIconHeight, int nTextHeight)
 
 BOOL CMsgDlg::OnInitDialog()
 {
+    // The text block centred on the icon's line; a message taller than the template's place
+    // keeps all its lines: it grows about that line, though never into the caption band, and
+    // the box grows downwards when the buttons are in the way. Done before the frame is made,
+    // which keeps the dialog's size.
+    m_pMessage->setFont(g_fontMessage());
+    const QFontMetrics fm(m_pMessage->font());
+    const int nTextHeight = fm.boundingRect(QRect(0, 0, m_pMessage->width(), 10000),
+                                            Qt::AlignLeft | Qt::TextWordWrap, m_strMessage)
+                                .height();
+    const int nIconHeight = m_pIcon->isNull() ? m_pIconPlace->height() : m_pIcon->height();
+    const int nTop =
+        std::max(s_nMessageMargin, MessageTop(m_pIconPlace->y(), nIconHeight, nTextHeight));
+    const int nOverlap = nTop + nTextHeight - (m_btnOK->y() - s_nMessageMargin);
+    if (nOverlap > 0)
+    {
+        setFixedSize(width(), height() + nOverlap);
+        for (QWidget* pButton :
+             {static_cast<QWidget*>(m_btnOK), static_cast<QWidget*>(m_btnCancel)})
+            pButton->move(pButton->x(), pButton->y() + nOverlap);
+    }
+    m_pMessage->setGeometry(m_pMessage->x(), nTop, m_pMessage->width(),
+                            std::max(m_pMessage->height(), nTextHeight));
+
     CSkinDialog::OnInitDialog();
     m_btnOK->SetDialogImages();
     m_btnCancel->SetDialogImages();
@@ -90,18 +113,6 @@ BOOL CMsgDlg::OnInitDialog()
         m_btnCancel->setText(os::LoadResString(IDS_NO));
     }
     m_btnOK->setFocus();
-
-    // The text block centred on the icon's line. A message taller than the template's place
-    // keeps all its lines: the place grows about that line.
-    const QFontMetrics fm(m_pMessage->font());
-    const int nTextHeight = fm.boundingRect(QRect(0, 0, m_pMessage->width(), 10000),
-                                            Qt::AlignLeft | Qt::TextWordWrap, m_strMessage)
-                                .height();
-    const int nIconHeight = m_pIcon->isNull() ? m_pIconPlace->height() : m_pIcon->height();
-    const int nHeight = std::max(m_pMessage->height(), nTextHeight);
-    m_pMessage->setGeometry(m_pMessage->x(),
-                            MessageTop(m_pIconPlace->y(), nIconHeight, nTextHeight),
-                            m_pMessage->width(), nHeight);
     return TRUE;
 }
 

@@ -28,6 +28,8 @@ public:
     };
     static constexpr UINT IDC_ICON = 1074;
     static constexpr UINT IDC_MESSAGE_TEXT = 1114;
+    // The least space between the message and the caption band or the buttons.
+    static constexpr int s_nMessageMargin = 8;
 
     // The icon kinds; any other value shows the warning icon.
     enum IconKind
