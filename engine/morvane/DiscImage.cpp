@@ -4,6 +4,8 @@
 #include "brenix/CDriveSession.h"
 #include "brenix/private/LibBurnia.h"
 
+#include <iterator>
+
 namespace morvane
 {
 
@@ -56,19 +58,20 @@ int LoadDiscImage(burn::burn_drive* pDrive, ULONGLONG nReadableBytes, IsoImagePt
 {
     const int nBase = isoburn_ropt_noacl | isoburn_ropt_noea;
     // The tags first; then without them, still loading the MD5 of every file; then without the
-    // MD5 array too, which lies at the session's end and is gone from an image cut short.
+    // MD5 array too. An image cut short has lost its end, where the array and the last tag lie:
+    // it goes straight to the last attempt (libisoburn also leaks a little on every load that
+    // fails with a read error).
+    const bool bCutShort = ClaimsMoreThanReadable(pDrive, nReadableBytes);
     const int attempts[] = {nBase, nBase | isoburn_ropt_nomd5tag, nBase | isoburn_ropt_nomd5};
-    *pDamaged = false;
-    for (const int nExtensions : attempts)
+    *pDamaged = bCutShort;
+    for (size_t i = bCutShort ? std::size(attempts) - 1 : 0; i < std::size(attempts); ++i)
     {
-        IsoImagePtr pImage = TryLoad(pDrive, nExtensions);
+        IsoImagePtr pImage = TryLoad(pDrive, attempts[i]);
         if (!pImage)
         {
             *pDamaged = true;
             continue;
         }
-        if (ClaimsMoreThanReadable(pDrive, nReadableBytes))
-            *pDamaged = true;
         brenix::CDriveSession::TakeLibraryMessages();
         *ppImage = std::move(pImage);
         return brenix::BX_OK;
