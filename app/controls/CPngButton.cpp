@@ -29,9 +29,7 @@ void CPngButton::SetImages(const QString& strNormal, const QString& strHover,
 
 void CPngButton::SetTextFont(const QString& strFace, int nPoints)
 {
-    auto pFont = std::make_unique<QFont>(strFace);
-    pFont->setPixelSize(nPoints * 96 / 72);
-    m_pFontUser = std::move(pFont);
+    m_pFontUser = PointFont(strFace, nPoints);
     update();
 }
 

@@ -1,6 +1,7 @@
 #include "controls/CPngButtonBase.h"
 
 #include "controls/CMemDC.h"
+#include "framework/GdiFont.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -29,6 +30,11 @@ QString CPngButtonBase::ButtonFace()
 {
     // No Windows major version 5 here (os/OsVersion.h).
     return QStringLiteral("Segoe UI");
+}
+
+std::unique_ptr<QFont> CPngButtonBase::PointFont(const QString& strFace, int nPoints)
+{
+    return std::make_unique<QFont>(CreatePixelFont(strFace, nPoints * 96 / 72));
 }
 
 ButtonLook CPngButtonBase::GetLook() const

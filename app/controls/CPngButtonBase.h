@@ -37,6 +37,8 @@ public:
     // The face of the buttons' 12 and 14 pixel fonts: "Tahoma" on the classic look, else
     // "Segoe UI".
     static QString ButtonFace();
+    // A regular font of nPoints points (points x 96 / 72 pixels), the owners' caption font.
+    static std::unique_ptr<QFont> PointFont(const QString& strFace, int nPoints);
 
 protected:
     // Enter clicks the focused button and is consumed.

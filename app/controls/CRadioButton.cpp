@@ -30,9 +30,7 @@ void CRadioButton::LoadImages()
 
 void CRadioButton::SetTextFont(const QString& strFace, int nPoints)
 {
-    auto pFont = std::make_unique<QFont>(strFace);
-    pFont->setPixelSize(nPoints * 96 / 72);
-    m_pFontUser = std::move(pFont);
+    m_pFontUser = PointFont(strFace, nPoints);
     update();
 }
 
