@@ -1,10 +1,10 @@
 #include "MediaCache.h"
 
-#include "ExifReader.h"
-#include "IptcReader.h"
 #include "MediaTables.h"
+#include "PhotoMetadata.h"
 #include "os/FileTime.h"
 
+#include <algorithm>
 #include <new>
 
 namespace
@@ -17,19 +17,9 @@ void FillFileInfo(MediaItem& item, const os::FindData& fd)
     item.m_nFileSize = fd.nFileSizeLow;
 }
 
-// What the loader's mode 1 reads of a photo: the EXIF date (names ending in "jpg") and the
-// IPTC texts, while the item is not yet shared.
-void ReadPhotoMetadata(MediaItem& item)
-{
-    if (item.m_nType != MEDIA_PHOTO)
-        return;
-    ReadExif(item);
-    ReadIptc(item);
-}
-
 } // namespace
 
-MediaCache::MediaCache() = default;
+MediaCache::MediaCache(FolderListingCache::Clock now) : m_folders(std::move(now)) {}
 MediaCache::~MediaCache() = default;
 
 MediaCache& MediaCache::Instance()
@@ -65,7 +55,10 @@ MediaItem* MediaCache::Publish(std::unique_ptr<MediaItem> pItem)
         return it->second.get(); // another thread made it first
     try
     {
-        m_byId.reserve(m_byId.size() + 1);
+        // Room for the id before the map takes the item, so that a failure changes neither; the
+        // room grows geometrically, as push_back would, so each item costs amortised O(1).
+        if (m_byId.size() == m_byId.capacity())
+            m_byId.reserve(std::max<size_t>(64, m_byId.capacity() * 2));
         MediaItem* pRaw = pItem.get();
         m_items.emplace(pRaw->m_strPath, std::move(pItem));
         pRaw->m_nId = ++m_nLastId;

@@ -6,6 +6,7 @@
 // Lock order: an item's m_csPicture may be held while calling into the cache (Rekey itself takes
 // it before the cache lock); the cache never locks an item while holding its own lock.
 
+#include "FolderListingCache.h"
 #include "MediaItem.h"
 #include "os/FindData.h"
 
@@ -20,7 +21,8 @@
 class MediaCache
 {
 public:
-    MediaCache();
+    // now: the clock of the folder listings (FolderListingCache), the system's when not given.
+    explicit MediaCache(FolderListingCache::Clock now = {});
     ~MediaCache();
     MediaCache(const MediaCache&) = delete;
     MediaCache& operator=(const MediaCache&) = delete;
@@ -45,6 +47,9 @@ public:
     // False when there is no item at strOldPath or strNewPath already has one.
     bool Rekey(const QString& strOldPath, const QString& strNewPath);
 
+    // The folder listings the scan keeps beside the items.
+    FolderListingCache& Folders() { return m_folders; }
+
 private:
     std::unique_ptr<MediaItem> MakeItem(const QString& strPath, INT nType) const;
     MediaItem* Publish(std::unique_ptr<MediaItem> pItem);
@@ -53,6 +58,7 @@ private:
     std::map<QString, std::unique_ptr<MediaItem>> m_items;
     std::vector<MediaItem*> m_byId; // index id - 1: ids are dense, items never leave
     std::atomic<INT> m_nLastId{0};
+    FolderListingCache m_folders;
 };
 
 // The process-wide cache's operations.

@@ -8,38 +8,12 @@
 #include "res/ResourceIds.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <utility>
 
 namespace
 {
-
-QString AllFiles(const QString& strFolder)
-{
-    return os::JoinPath(strFolder, QStringLiteral("*.*"));
-}
-
-bool IsListed(const os::FindData& fd)
-{
-    return (fd.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0;
-}
-
-// Classification of a name that is not a readable folder.
-INT ClassifyName(const QString& strName)
-{
-    const qsizetype nDot = strName.lastIndexOf(QLatin1Char('.'));
-    if (nDot >= 0 && strName.size() - nDot - 1 <= 4)
-    {
-        const QString strExtension = strName.mid(nDot + 1);
-        if (FindFormatByExtension(PhotoFormats(), strExtension))
-            return MEDIA_PHOTO;
-        if (FindFormatByExtension(VideoFormats(), strExtension))
-            return MEDIA_VIDEO;
-        return MEDIA_NOT_SHOWN;
-    }
-    // POSIX names may hold colons, so only the empty name (My Computer) is a drive here.
-    return strName.isEmpty() ? MEDIA_DRIVE : MEDIA_NOT_SHOWN;
-}
 
 QString NameOf(const QString& strPath)
 {
@@ -47,39 +21,37 @@ QString NameOf(const QString& strPath)
 }
 
 // Counts the photos and videos below a folder, stopping once nLimit are found (0: no limit).
-// Depth first in listing order, each folder's own files before its subfolders. Folders are
-// remembered by (device, inode), so a link back up the tree is not walked again.
-INT CountMedia(const QString& strFolder, INT nLimit)
+// Depth first in listing order, each folder's own files before its subfolders. A folder is
+// walked once, by the (device, inode) of its listing, so a link back up the tree ends there.
+// Unchanged folders are not listed again (FolderListingCache).
+INT CountMedia(FolderListingCache& folders, const QString& strFolder, INT nLimit)
 {
-    os::FindData self;
-    if (!os::GetFindData(strFolder, self) || !self.IsDirectory())
-        return 0;
-    std::set<std::pair<ULONGLONG, ULONGLONG>> visited{{self.nDevice, self.nInode}};
+    std::set<std::pair<ULONGLONG, ULONGLONG>> visited;
     std::vector<QString> pending{strFolder};
-    std::vector<os::FindData> entries;
     INT nCount = 0;
     while (!pending.empty())
     {
         const QString strCurrent = std::move(pending.back());
         pending.pop_back();
-        if (!os::FindFiles(AllFiles(strCurrent), entries))
-            continue; // unreadable: skipped
+        const std::shared_ptr<const FolderListing> pListing = folders.Get(strCurrent);
+        if (!pListing || !visited.emplace(pListing->stamp.nDevice, pListing->stamp.nInode).second)
+            continue; // unreadable, or reached before
         const size_t nFirstChild = pending.size();
-        for (const os::FindData& fd : entries)
+        for (const FolderListing::Entry& entry : pListing->entries)
         {
-            if (!IsListed(fd))
-                continue;
-            if (fd.IsDirectory())
-            {
-                if (visited.emplace(fd.nDevice, fd.nInode).second)
-                    pending.push_back(os::JoinPath(strCurrent, fd.cFileName));
-            }
-            else if (ClassifyName(fd.cFileName) != MEDIA_NOT_SHOWN && ++nCount == nLimit)
+            if (entry.nType == MEDIA_FOLDER)
+                pending.push_back(os::JoinPath(strCurrent, entry.strName));
+            else if (++nCount == nLimit)
                 return nCount;
         }
         std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(nFirstChild), pending.end());
     }
     return nCount;
+}
+
+bool FolderHasMedia(FolderListingCache& folders, const QString& strFolder)
+{
+    return CountMedia(folders, strFolder, 1) > 0;
 }
 
 } // namespace
@@ -89,17 +61,17 @@ INT ClassifyPath(const QString& strPath)
     os::FindData fd;
     if (os::GetFindData(strPath, fd) && fd.IsDirectory())
         return FolderHasMedia(strPath) ? MEDIA_FOLDER : MEDIA_NOT_SHOWN;
-    return ClassifyName(NameOf(strPath));
+    return ClassifyFileName(NameOf(strPath));
 }
 
 bool FolderHasMedia(const QString& strFolder)
 {
-    return CountMedia(strFolder, 1) > 0;
+    return FolderHasMedia(MediaCache::Instance().Folders(), strFolder);
 }
 
 INT CountMediaFiles(const QString& strFolder)
 {
-    return CountMedia(strFolder, 0);
+    return CountMedia(MediaCache::Instance().Folders(), strFolder, 0);
 }
 
 bool IsSmallMediaFolder(const QStringList& paths)
@@ -110,7 +82,7 @@ bool IsSmallMediaFolder(const QStringList& paths)
     {
         const DWORD dwAttributes = os::GetFileAttributes(strPath);
         if (dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            return CountMedia(strPath, 2) < 2; // two are enough to know
+            return CountMedia(MediaCache::Instance().Folders(), strPath, 2) < 2; // two will do
     }
     return true;
 }
@@ -119,14 +91,12 @@ bool HasVisibleSubfolders(const QString& strPath)
 {
     if (strPath.isEmpty())
         return true;
-    std::vector<os::FindData> entries;
-    if (!os::FindFiles(AllFiles(strPath), entries))
-        return false;
-    return std::any_of(entries.begin(), entries.end(),
-                       [](const os::FindData& fd) {
-                           return fd.IsDirectory() &&
-                                  !(fd.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN);
-                       });
+    // The listing keeps exactly the subfolders that are neither hidden nor system.
+    const std::shared_ptr<const FolderListing> pListing =
+        MediaCache::Instance().Folders().Get(strPath);
+    return pListing && std::any_of(pListing->entries.begin(), pListing->entries.end(),
+                                   [](const FolderListing::Entry& entry)
+                                   { return entry.nType == MEDIA_FOLDER; });
 }
 
 void EnumerateDrives(std::vector<MediaItem*>& items)
@@ -176,21 +146,27 @@ void ScanFolder(const QString& strFolder, std::vector<MediaItem*>& items)
 void ScanFolder(MediaCache& cache, const QString& strFolder, std::vector<MediaItem*>& items)
 {
     items.clear();
-    std::vector<os::FindData> entries;
-    if (!os::FindFiles(AllFiles(strFolder), entries))
+    const std::shared_ptr<const FolderListing> pListing = cache.Folders().Get(strFolder);
+    if (!pListing)
         return;
-    for (const os::FindData& fd : entries)
+    std::optional<os::COpenFolder> folder; // opened for the first new item
+    for (const FolderListing::Entry& entry : pListing->entries)
     {
-        if (!IsListed(fd))
+        const QString strPath = os::JoinPath(strFolder, entry.strName);
+        if (entry.nType == MEDIA_FOLDER && !FolderHasMedia(cache.Folders(), strPath))
             continue;
-        const QString strPath = os::JoinPath(strFolder, fd.cFileName);
-        // The listing already tells folders from files, so no second stat per entry.
-        const INT nType = fd.IsDirectory()
-                              ? (FolderHasMedia(strPath) ? MEDIA_FOLDER : MEDIA_NOT_SHOWN)
-                              : ClassifyName(fd.cFileName);
-        if (nType == MEDIA_NOT_SHOWN)
-            continue;
-        if (MediaItem* pItem = cache.GetOrCreate(strPath, nType, fd))
+        MediaItem* pItem = cache.Find(strPath);
+        if (!pItem)
+        {
+            // Only new items need the entry's times and size; one that vanished is left out.
+            if (!folder)
+                folder.emplace(strFolder);
+            os::FindData fd;
+            if (!folder->GetFindData(entry.strName, fd))
+                continue;
+            pItem = cache.GetOrCreate(strPath, entry.nType, fd);
+        }
+        if (pItem)
             items.push_back(pItem);
     }
 }

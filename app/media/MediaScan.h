@@ -23,7 +23,8 @@ class CDrives;
 INT ClassifyPath(const QString& strPath);
 
 // True when a photo or video lies anywhere below the folder. Hidden and system entries are
-// skipped, unreadable folders too, and no folder is walked twice (symbolic-link loops).
+// skipped, unreadable folders too, and no folder is walked twice (symbolic-link loops). Folders
+// unchanged since they were last listed are not listed again: the media cache keeps listings.
 bool FolderHasMedia(const QString& strFolder);
 
 // Photos and videos below the folder, counted as FolderHasMedia walks; 0 for a non-folder.

@@ -1,5 +1,8 @@
 #include "MediaTables.h"
 
+#include "MediaItem.h"
+
+#include <algorithm>
 #include <array>
 
 namespace
@@ -60,6 +63,27 @@ std::span<const MediaFormat> AudioFormats()
     return kAudioFormats;
 }
 
+namespace
+{
+// Locale-free, as Qt's case-insensitive comparison is.
+char16_t AsciiUpper(char16_t c)
+{
+    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+}
+
+bool AsciiEqualsIgnoringCase(QStringView str, const char* pszAscii)
+{
+    qsizetype i = 0;
+    for (; pszAscii[i]; ++i)
+    {
+        if (i == str.size() ||
+            AsciiUpper(str[i].unicode()) != AsciiUpper(static_cast<unsigned char>(pszAscii[i])))
+            return false;
+    }
+    return i == str.size();
+}
+} // namespace
+
 QString GetExtension(const QString& strPath)
 {
     const qsizetype nSlash = strPath.lastIndexOf(QLatin1Char('/'));
@@ -70,11 +94,17 @@ QString GetExtension(const QString& strPath)
 }
 
 const MediaFormat* FindFormatByExtension(std::span<const MediaFormat> table,
-                                         const QString& strExtension)
+                                         QStringView strExtension)
 {
+    // The tables are ASCII, so an ASCII extension needs no Unicode case folding; the scan
+    // classifies every listed name this way.
+    const bool bAscii = std::all_of(strExtension.begin(), strExtension.end(),
+                                    [](QChar c) { return c.unicode() < 0x80; });
     for (const MediaFormat& format : table)
     {
-        if (strExtension.compare(QLatin1String(format.pszExtension), Qt::CaseInsensitive) == 0)
+        if (bAscii ? AsciiEqualsIgnoringCase(strExtension, format.pszExtension)
+                   : strExtension.compare(QLatin1String(format.pszExtension),
+                                          Qt::CaseInsensitive) == 0)
             return &format;
     }
     return nullptr;
@@ -100,4 +130,20 @@ INT GetVideoFormat(const QString& strPath)
 INT GetAudioFormat(const QString& strPath)
 {
     return CodeOf(kAudioFormats, strPath);
+}
+
+INT ClassifyFileName(const QString& strName)
+{
+    const qsizetype nDot = strName.lastIndexOf(QLatin1Char('.'));
+    if (nDot >= 0 && strName.size() - nDot - 1 <= 4)
+    {
+        const QStringView strExtension = QStringView(strName).mid(nDot + 1);
+        if (FindFormatByExtension(kPhotoFormats, strExtension))
+            return MEDIA_PHOTO;
+        if (FindFormatByExtension(kVideoFormats, strExtension))
+            return MEDIA_VIDEO;
+        return MEDIA_NOT_SHOWN;
+    }
+    // POSIX names may hold colons, so only the empty name (My Computer) is a drive here.
+    return strName.isEmpty() ? MEDIA_DRIVE : MEDIA_NOT_SHOWN;
 }

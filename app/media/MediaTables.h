@@ -5,6 +5,7 @@
 #include "os/WinTypes.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <span>
 
@@ -25,9 +26,14 @@ QString GetExtension(const QString& strPath);
 
 // The entry of the table whose extension equals strExtension (case-insensitive), else null.
 const MediaFormat* FindFormatByExtension(std::span<const MediaFormat> table,
-                                         const QString& strExtension);
+                                         QStringView strExtension);
 
 // Format code of the table entry matching the path's extension, else 0.
 INT GetPhotoFormat(const QString& strPath);
 INT GetVideoFormat(const QString& strPath);
 INT GetAudioFormat(const QString& strPath);
+
+// The item type a name gives (MediaItem.h): photo or video for an extension of the tables of at
+// most 4 characters, the drive type for the empty name (My Computer), else not shown. Audio
+// files are not shown; folders are classified by what lies below them, not by name.
+INT ClassifyFileName(const QString& strName);

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 
 namespace os
@@ -100,6 +101,13 @@ struct DirCloser
     void operator()(DIR* p) const { ::closedir(p); }
 };
 
+// Closes a descriptor at the end of its scope.
+struct FdGuard
+{
+    int nFd;
+    ~FdGuard() { ::close(nFd); }
+};
+
 } // namespace
 
 bool GetFindData(const QString& strPath, FindData& fd)
@@ -174,9 +182,8 @@ bool ReadFolderEntry(int nDirFd, const char* pszName, unsigned char nDirentType,
     struct statx sx
     {
     };
-    constexpr unsigned kMask = STATX_TYPE | STATX_INO;
     const auto StatEntry = [&](int nFlags)
-    { return ::statx(nDirFd, pszName, nFlags | AT_STATX_SYNC_AS_STAT, kMask, &sx) == 0; };
+    { return ::statx(nDirFd, pszName, nFlags | AT_STATX_SYNC_AS_STAT, STATX_TYPE, &sx) == 0; };
     mode_t nMode = 0;
     switch (nDirentType)
     {
@@ -184,9 +191,7 @@ bool ReadFolderEntry(int nDirFd, const char* pszName, unsigned char nDirentType,
         nMode = S_IFREG;
         break;
     case DT_DIR:
-        if (!StatEntry(AT_SYMLINK_NOFOLLOW))
-            return false;
-        nMode = sx.stx_mode;
+        nMode = S_IFDIR;
         break;
     case DT_LNK:
         entry.bLink = true;
@@ -200,8 +205,7 @@ bool ReadFolderEntry(int nDirFd, const char* pszName, unsigned char nDirentType,
         if (S_ISLNK(nMode))
         {
             entry.bLink = true;
-            if (StatEntry(0))
-                nMode = sx.stx_mode;
+            nMode = StatEntry(0) ? sx.stx_mode : S_IFLNK;
         }
         break;
     default: // FIFOs, sockets, devices
@@ -209,11 +213,6 @@ bool ReadFolderEntry(int nDirFd, const char* pszName, unsigned char nDirentType,
         break;
     }
     entry.dwAttributes = FinishAttributes(entry.strName, KindAttributes(nMode));
-    if (S_ISDIR(nMode))
-    {
-        entry.nDevice = DeviceOf(sx);
-        entry.nInode = sx.stx_ino;
-    }
     return true;
 }
 
@@ -224,12 +223,7 @@ bool ListFolder(const QString& strFolder, std::vector<FolderEntry>& out, FolderS
         ::open(QFile::encodeName(strFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (nFd < 0)
         return false;
-    std::unique_ptr<DIR, DirCloser> dir(::fdopendir(nFd));
-    if (!dir)
-    {
-        ::close(nFd);
-        return false;
-    }
+    const FdGuard guard{nFd};
     if (pStamp)
     {
         struct statx sx
@@ -241,14 +235,48 @@ bool ListFolder(const QString& strFolder, std::vector<FolderEntry>& out, FolderS
         *pStamp = FolderStamp{DeviceOf(sx), sx.stx_ino, Nanoseconds(sx.stx_mtime),
                               Nanoseconds(sx.stx_ctime)};
     }
+    // getdents64 into a buffer of our own: readdir's stream would stat the folder once more.
+    alignas(dirent64) char buffer[32768];
     FolderEntry entry;
-    while (const dirent* pEntry = ::readdir(dir.get()))
+    for (;;)
     {
-        if (IsDotOrDotDot(pEntry->d_name))
-            continue;
-        if (ReadFolderEntry(nFd, pEntry->d_name, pEntry->d_type, entry))
-            out.push_back(std::move(entry));
+        const ssize_t nRead = ::getdents64(nFd, buffer, sizeof(buffer));
+        if (nRead < 0)
+            return errno == ENOENT; // the folder was removed while it was read: what was read
+        if (nRead == 0)
+            return true;
+        for (ssize_t nOffset = 0; nOffset < nRead;)
+        {
+            const auto* pEntry = reinterpret_cast<const dirent64*>(buffer + nOffset);
+            nOffset += pEntry->d_reclen;
+            if (IsDotOrDotDot(pEntry->d_name))
+                continue;
+            if (ReadFolderEntry(nFd, pEntry->d_name, pEntry->d_type, entry))
+                out.push_back(std::move(entry));
+        }
     }
+}
+
+COpenFolder::COpenFolder(const QString& strFolder)
+    : m_nFd(::open(QFile::encodeName(strFolder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC))
+{
+}
+
+COpenFolder::~COpenFolder()
+{
+    if (m_nFd >= 0)
+        ::close(m_nFd);
+}
+
+bool COpenFolder::GetFindData(const QString& strName, FindData& fd) const
+{
+    fd = FindData{};
+    if (m_nFd < 0 || strName.isEmpty() || strName.contains(QLatin1Char('/')))
+        return false;
+    if (!FillFromStat(m_nFd, QFile::encodeName(strName).constData(), fd))
+        return false;
+    fd.cFileName = strName;
+    FinishAttributes(fd);
     return true;
 }
 

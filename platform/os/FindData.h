@@ -42,9 +42,6 @@ struct FolderEntry
     // A symbolic link: its target decided the attributes, and the target may change without the
     // folder changing.
     bool bLink = false;
-    // Folders only: the identity of the folder the entry names (links followed).
-    ULONGLONG nDevice = 0;
-    ULONGLONG nInode = 0;
 
     bool IsDirectory() const { return (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
 };
@@ -74,10 +71,10 @@ DWORD GetFileAttributes(const QString& strPath);
 bool FindFiles(const QString& strPattern, std::vector<FindData>& out);
 
 // Lists every entry of a folder ("." and ".." left out) in the order the file system returns
-// them, taking each entry's type from the listing (d_type). Only folders, symbolic links and
-// entries whose type the file system does not report are stat'ed, links followed as FindFiles
-// follows them. pStamp, when given, receives the stamp of the folder as it was opened, before
-// its entries were read. False when the folder cannot be opened (out stays empty).
+// them, taking each entry's type from the listing (d_type). Only symbolic links and entries
+// whose type the file system does not report are stat'ed, links followed as FindFiles follows
+// them. pStamp, when given, receives the stamp of the folder as it was opened, before its
+// entries were read. False when the folder cannot be opened (out stays empty).
 bool ListFolder(const QString& strFolder, std::vector<FolderEntry>& out,
                 FolderStamp* pStamp = nullptr);
 
@@ -89,6 +86,25 @@ bool ReadFolderEntry(int nDirFd, const char* pszName, unsigned char nDirentType,
 
 // The stamp of a folder (links followed). False when the path cannot be read or is no folder.
 bool GetFolderStamp(const QString& strFolder, FolderStamp& stamp);
+
+// An open folder, so that the status of several of its entries is read without looking up the
+// folder's path again for each. Closed with the object.
+class COpenFolder
+{
+public:
+    explicit COpenFolder(const QString& strFolder);
+    ~COpenFolder();
+    COpenFolder(const COpenFolder&) = delete;
+    COpenFolder& operator=(const COpenFolder&) = delete;
+
+    bool IsOpen() const { return m_nFd >= 0; }
+    // GetFindData of the entry strName (links followed). False when it cannot be read or the
+    // folder is not open.
+    bool GetFindData(const QString& strName, FindData& fd) const;
+
+private:
+    int m_nFd = -1;
+};
 
 // The folder's path joined with a name: no separator added when the folder already ends in one.
 QString JoinPath(const QString& strFolder, const QString& strName);

@@ -111,6 +111,23 @@ TEST_F(MediaCacheTest, OneItemPerPathWithIdsFromOne)
     EXPECT_EQ(m_cache.Count(), 3u);
 }
 
+// The id table grows as items come (past several of its reallocations here); ids stay in the
+// order the items were made and each still finds its item.
+TEST_F(MediaCacheTest, IdsFollowCreationOrderWhileTheTableGrows)
+{
+    constexpr int kItems = 5000;
+    std::vector<MediaItem*> made;
+    for (int i = 0; i < kItems; ++i)
+        made.push_back(m_cache.GetOrCreateLight(Path("f") + QString::number(i), MEDIA_PHOTO));
+    for (int i = 0; i < kItems; ++i)
+    {
+        ASSERT_TRUE(made[i]);
+        ASSERT_EQ(made[i]->m_nId, i + 1);
+        ASSERT_EQ(m_cache.FindById(i + 1), made[i]);
+    }
+    EXPECT_EQ(m_cache.FindById(kItems + 1), nullptr);
+}
+
 TEST_F(MediaCacheTest, PathsCompareExactly)
 {
     MediaItem* pUpper = m_cache.GetOrCreateLight(Path("IMG.JPG"), MEDIA_PHOTO);

@@ -130,7 +130,11 @@ INSTANTIATE_TEST_SUITE_P(
                       NameRow{"photo.jpg.backup", MEDIA_NOT_SHOWN},
                       NameRow{"backup.tar.jpg", MEDIA_PHOTO}, NameRow{"JPG", MEDIA_NOT_SHOWN},
                       NameRow{"trailing.", MEDIA_NOT_SHOWN}, NameRow{"notes:v2", MEDIA_NOT_SHOWN},
-                      NameRow{"C:", MEDIA_NOT_SHOWN}),
+                      NameRow{"C:", MEDIA_NOT_SHOWN},
+                      // Case folding as Qt compares: long s is s, the Kelvin sign is K; full-width
+                      // letters are no ASCII letters.
+                      NameRow{"x.p\u017Fd", MEDIA_PHOTO}, NameRow{"x.\u212Adc", MEDIA_PHOTO},
+                      NameRow{"IMG.\uFF2A\uFF30\uFF27", MEDIA_NOT_SHOWN}),
     [](const ::testing::TestParamInfo<NameRow>& info)
     {
         std::string str = info.param.pszName;

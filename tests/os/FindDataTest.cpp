@@ -113,8 +113,8 @@ TEST_F(EntryKindsTest, FindFilesMapsKindsToAttributes)
 }
 
 // The light listing tells the same kinds as the full one (read-only aside, which it does not
-// read), marks links and names the folders' identities; the file system's type and the stat
-// taken where it reports none (DT_UNKNOWN) agree entry by entry.
+// read) and marks links; the file system's type and the stat taken where it reports none
+// (DT_UNKNOWN) agree entry by entry.
 TEST_F(EntryKindsTest, ListFolderAgreesWithFindFiles)
 {
     const QString strRoot = m_dir.path();
@@ -134,16 +134,12 @@ TEST_F(EntryKindsTest, ListFolderAgreesWithFindFiles)
         const DWORD dwKind = fd.dwFileAttributes & ~DWORD{FILE_ATTRIBUTE_READONLY};
         EXPECT_EQ(entry.dwAttributes, dwKind ? dwKind : FILE_ATTRIBUTE_NORMAL) << strName;
         EXPECT_EQ(entry.bLink, links.count(entry.strName) == 1) << strName;
-        EXPECT_EQ(entry.nInode, entry.IsDirectory() ? fd.nInode : 0u) << strName;
-        EXPECT_EQ(entry.nDevice, entry.IsDirectory() ? fd.nDevice : 0u) << strName;
 
         FolderEntry unknown;
         ASSERT_TRUE(ReadFolderEntry(nDirFd, strName.c_str(), DT_UNKNOWN, unknown)) << strName;
         EXPECT_EQ(unknown.strName, entry.strName);
         EXPECT_EQ(unknown.dwAttributes, entry.dwAttributes) << strName;
         EXPECT_EQ(unknown.bLink, entry.bLink) << strName;
-        EXPECT_EQ(unknown.nInode, entry.nInode) << strName;
-        EXPECT_EQ(unknown.nDevice, entry.nDevice) << strName;
     }
     FolderEntry gone;
     EXPECT_FALSE(ReadFolderEntry(nDirFd, "vanished", DT_UNKNOWN, gone));
