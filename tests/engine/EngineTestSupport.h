@@ -410,12 +410,11 @@ protected:
 class Signal
 {
 public:
+    // Notifies under the lock: a waiter may destroy the signal as soon as it wakes.
     void Set()
     {
-        {
-            const std::lock_guard lock(m_mutex);
-            ++m_nCount;
-        }
+        const std::lock_guard lock(m_mutex);
+        ++m_nCount;
         m_cv.notify_all();
     }
     bool WaitFor(int nCount, std::chrono::seconds timeout = std::chrono::seconds(30))
