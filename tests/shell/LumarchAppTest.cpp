@@ -306,7 +306,7 @@ TEST_F(LumarchAppTest, EmulatedWritersCountFromTheFolderTheProgramStartedIn)
     m_services.pfnEngineDeinit = [] { return brenix::Deinit(); };
 
     CLumarchApp app(m_services);
-    std::vector<QString> devices;
+    QStringList devices;
     DWORD nCapacity = 0;
     QTimer::singleShot(0,
                        [&]
@@ -315,7 +315,7 @@ TEST_F(LumarchAppTest, EmulatedWritersCountFromTheFolderTheProgramStartedIn)
                            {
                                brenix::DRIVE_CAPS caps;
                                brenix::GetDriveCapabilities(brenix::GetDevice(i), caps);
-                               devices.push_back(caps.strDevice);
+                               devices << caps.strDevice;
                            }
                            nCapacity = brenix::GetTotalDiscCapacity(brenix::GetDevice(0));
                            PostMessage(app.GetMainWnd(), WM_CLOSE);
@@ -327,7 +327,8 @@ TEST_F(LumarchAppTest, EmulatedWritersCountFromTheFolderTheProgramStartedIn)
     else
         qunsetenv(brenix::kEmulatedWritersVariable);
 
-    EXPECT_EQ(devices, std::vector<QString>{m_dir.filePath(QStringLiteral("images/dvd.iso"))});
+    EXPECT_EQ(devices.join(QLatin1Char(';')).toStdString(),
+              m_dir.filePath(QStringLiteral("images/dvd.iso")).toStdString());
     EXPECT_EQ(nCapacity, 700000000u / 2048);
     // The writer left out is named to the user, with the reason, before the main window.
     ASSERT_EQ(m_shown.size(), 1u);
