@@ -1,13 +1,16 @@
 // Walking folders the way the source pane does, against find(1) on the same tree.
 //
-// A tree of 2,000 folders and 20,000 files (photos, videos, other files, hidden entries and
-// folders, subtrees without media) is made once in a temporary folder. The pane walk starts at
-// its root and runs ScanFolder on every folder it shows, each ScanFolder running FolderHasMedia
-// on every subfolder of the listed folder. Three measurements, all with the kernel's dentry and
-// inode caches warm (find gets the same):
+// A tree of --files=N files (default 20,000) in N / 10 folders (photos, videos, other files,
+// hidden entries and folders, subtrees without media) is made once in a temporary folder, then
+// left to settle for a few seconds, as photo folders have when they are browsed (the media cache
+// keeps no listing of a folder changed just now). The pane walk starts at the root and runs
+// ScanFolder on every folder it shows, each ScanFolder running FolderHasMedia on every subfolder
+// of the listed folder. Three measurements, all with the kernel's dentry and inode caches warm
+// (find gets the same):
 //   ScanColdCache  a fresh media cache for every iteration, so every shown entry is made anew
-//                  (what the first visit costs); destroying the cache is not timed
-//   ScanWarmCache  the cache already holds every item (what returning to folders costs)
+//                  and every folder listed anew (what the first visit costs); destroying the
+//                  cache is not timed
+//   ScanWarmCache  the cache already holds every item and listing (what returning costs)
 //   Find           `find ROOT -type f >/dev/null`, spawned directly (no shell)
 // The ratios printed at the end are walk time / find time.
 
@@ -25,24 +28,27 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
 {
 
-constexpr int kFolders = 2000;
 constexpr int kFilesPerFolder = 10;
 constexpr int kFanOut = 8;
 
+int g_nFolders = 2000;
 QTemporaryDir* g_pTree = nullptr;
 
 QString FolderPath(int nFolder)
 {
-    // Folder i (1 .. kFolders) hangs below folder i / kFanOut; 0 is the root.
+    // Folder i (1 .. g_nFolders) hangs below folder i / kFanOut; 0 is the root.
     QString strRelative;
     for (int n = nFolder; n > 0; n /= kFanOut)
     {
@@ -70,13 +76,13 @@ void MakeTree()
                                          "raw%1.CR2",  "clip%1.MTS", "movie%1.mp4"};
     static const char* const kOther[] = {"notes%1.txt", "song%1.mp3", "IMG_%1.xmp",
                                          "archive%1.backup", "Thumbs%1.db"};
-    for (int i = 1; i <= kFolders; ++i)
+    for (int i = 1; i <= g_nFolders; ++i)
     {
         if (!QDir().mkpath(FolderPath(i)))
             std::exit(1);
     }
     int nSerial = 0;
-    for (int i = 1; i <= kFolders; ++i)
+    for (int i = 1; i <= g_nFolders; ++i)
     {
         const QString strFolder = FolderPath(i);
         // A third of the folders hold no media of their own, so FolderHasMedia must look below.
@@ -152,8 +158,34 @@ BENCHMARK(Find)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
+// Takes --files=N out of the arguments; false when its value is no positive number.
+bool TakeFileCount(int& argc, char** argv)
+{
+    int nOut = 1;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string strArg = argv[i];
+        if (strArg.rfind("--files=", 0) != 0)
+        {
+            argv[nOut++] = argv[i];
+            continue;
+        }
+        const int nFiles = std::atoi(strArg.c_str() + 8);
+        if (nFiles < kFilesPerFolder)
+            return false;
+        g_nFolders = nFiles / kFilesPerFolder;
+    }
+    argc = nOut;
+    return true;
+}
+
 int main(int argc, char** argv)
 {
+    if (!TakeFileCount(argc, argv))
+    {
+        std::fprintf(stderr, "--files wants a number of at least %d\n", kFilesPerFolder);
+        return 1;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -162,8 +194,11 @@ int main(int argc, char** argv)
         return 1;
     g_pTree = &tree;
     MakeTree();
-    std::printf("tree: %d folders, %d files below %s\n", kFolders, kFolders * kFilesPerFolder,
+    std::printf("tree: %d folders, %d files below %s\n", g_nFolders, g_nFolders * kFilesPerFolder,
                 qPrintable(tree.path()));
+    std::fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::nanoseconds(FolderListingCache::kSettleNs) +
+                                std::chrono::milliseconds(100));
 
     CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
