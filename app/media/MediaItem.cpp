@@ -17,3 +17,22 @@ QString MediaItem::NameFromPath(const QString& strPath, INT nType)
         return strPath;
     return strPath.mid(strPath.lastIndexOf(QLatin1Char('/')) + 1);
 }
+
+qint64 MediaItem::ShownPictureBytes()
+{
+    const std::lock_guard lock(m_csPicture);
+    qint64 nBytes = 0;
+    if (m_pSmallPicture)
+        nBytes += m_pSmallPicture->sizeInBytes();
+    if (m_pPlatformPicture)
+        nBytes += m_pPlatformPicture->sizeInBytes();
+    return nBytes ? nBytes + static_cast<qint64>(sizeof(QImage)) : 0;
+}
+
+void MediaItem::ReleaseShownPictures()
+{
+    const std::lock_guard lock(m_csPicture);
+    m_pSmallPicture.reset();
+    m_pPlatformPicture.reset();
+    m_pPlatformTemp.reset();
+}

@@ -35,6 +35,12 @@ public:
     // mount point, as a drive letter with its colon is its own name.
     static QString NameFromPath(const QString& strPath, INT nType);
 
+    // The memory of the pictures a list cell shows (small and platform picture, with their
+    // image headers), measured under m_csPicture; 0 without them. The picture budget counts it.
+    qint64 ShownPictureBytes();
+    // Releases those pictures under m_csPicture, so that the next preparation makes them again.
+    void ReleaseShownPictures();
+
     INT m_nId = 0;
     QString m_strPath;
     QString m_strName;

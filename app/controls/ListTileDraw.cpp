@@ -1,0 +1,149 @@
+#include "ListTileDraw.h"
+
+#include "ListGeometry.h"
+#include "ProgramFolder.h"
+#include "SkinCatalog.h"
+#include "media/MediaCache.h"
+#include "media/MediaScan.h"
+#include "media/PictureBudget.h"
+#include "media/PictureLoader.h"
+
+#include <QDirIterator>
+#include <QPainter>
+
+#include <cmath>
+
+TileImages TileImages::Load()
+{
+    TileImages images;
+    images.frames = ThumbFrames::FromSkinFolder(SkinFolder());
+    images.imgFolderBase.load(SkinPath(QStringLiteral("list_thumb_folder_base.png")));
+    images.imgFolderLight.load(SkinPath(QStringLiteral("list_thumb_folder_light.png")));
+    // The one tile image that lies beside the program rather than in its skin folder.
+    images.imgFolderSel.load(ProgramFilePath(QStringLiteral("list_thumb_folder_sel.png")));
+    if (images.imgFolderSel.isNull())
+        images.imgFolderSel.load(SkinPath(QStringLiteral("list_thumb_folder_sel.png")));
+    images.imgLandscape.load(SkinPath(QStringLiteral("list_thumb_landscape.png")));
+    images.imgVideo.load(SkinPath(QStringLiteral("list_thumb_video.png")));
+    images.imgDrive.load(SkinPath(QStringLiteral("Drive.png")));
+    images.imgSel.load(SkinPath(QStringLiteral("list_thumb_sel.png")));
+    images.imgPortraitSel.load(SkinPath(QStringLiteral("list_thumb_picpor_sel.png")));
+    images.imgOnDisc.load(SkinPath(QStringLiteral("BurnDisc.png")));
+    return images;
+}
+
+namespace
+{
+void DrawOver(QPainter& dc, const QImage& image, int x = 0)
+{
+    if (!image.isNull())
+        dc.drawImage(QRect(x, 0, listgeo::kTileWidth, listgeo::kTileHeight), image);
+}
+} // namespace
+
+void DrawFolderPreview(QPainter& dc, const QImage& picture)
+{
+    if (picture.isNull())
+        return;
+    const int w = picture.width();
+    const int h = picture.height();
+    if (w < kFolderWindowWidth && h < kFolderWindowHeight)
+    {
+        dc.drawImage((listgeo::kTileWidth - w) / 2, (listgeo::kTileHeight - h) / 2, picture);
+        return;
+    }
+    // First to the window's height; when the width then falls short, to its width instead.
+    int nHeight = kFolderWindowHeight;
+    int nWidth = static_cast<int>(std::ceil(double(w) * nHeight / h));
+    if (nWidth < kFolderWindowWidth)
+    {
+        nWidth = kFolderWindowWidth;
+        nHeight = static_cast<int>(std::ceil(double(h) * nWidth / w));
+    }
+    const QImage scaled =
+        picture.scaled(nWidth, nHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QRect rcSource((nWidth - kFolderWindowWidth) / 2, (nHeight - kFolderWindowHeight) / 2,
+                         kFolderWindowWidth, kFolderWindowHeight);
+    dc.drawImage(QPoint(kFolderWindowLeft, kFolderWindowTop), scaled, rcSource);
+}
+
+QString FirstMediaFile(const QString& strFolder)
+{
+    QDirIterator it(strFolder, QDir::Files);
+    while (it.hasNext())
+    {
+        it.next();
+        if (it.fileName().startsWith(QLatin1Char('.')))
+            continue;
+        const INT nType = ClassifyPath(it.filePath());
+        if (nType == MEDIA_PHOTO || nType == MEDIA_VIDEO)
+            return it.filePath();
+    }
+    return {};
+}
+
+QImage MakeTile(const TileRequest& request, MediaItem* pItem, const TileImages& images)
+{
+    QImage tile(listgeo::kTileWidth, listgeo::kTileHeight, QImage::Format_RGB32);
+    tile.fill(Qt::white);
+    QPainter dc(&tile);
+    dc.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QImage* pSelection = &images.imgSel;
+
+    if (request.nType == MEDIA_FOLDER || request.nType == MEDIA_GROUP)
+    {
+        DrawOver(dc, images.imgFolderBase);
+        MediaItem* pPreview = nullptr;
+        if (request.nType == MEDIA_FOLDER)
+        {
+            const QString strFirst = FirstMediaFile(request.strPath);
+            if (!strFirst.isEmpty())
+                pPreview = GetOrCreate(strFirst, ClassifyPath(strFirst));
+        }
+        QImage picture;
+        if (pPreview && PrepareItem(*pPreview, 1, nullptr))
+        {
+            PictureBudget::Instance().TouchItem(*pPreview);
+            picture = GetPicture(*pPreview, nullptr);
+        }
+        if (picture.isNull())
+            DrawOver(dc, images.imgLandscape);
+        else
+            DrawFolderPreview(dc, picture);
+        DrawOver(dc, images.imgFolderLight, -2);
+        pSelection = &images.imgFolderSel;
+    }
+    else if (request.nType == MEDIA_DRIVE)
+    {
+        DrawOver(dc, images.imgDrive);
+    }
+    else
+    {
+        bool bDrawn = false;
+        if (pItem && PrepareItem(*pItem, 1, nullptr))
+        {
+            PictureBudget::Instance().TouchItem(*pItem);
+            CRect rcTile(0, 0, listgeo::kTileWidth, listgeo::kTileHeight);
+            INT nPortrait = 0;
+            bDrawn = DrawPicture(*pItem, dc, rcTile, nPortrait, images.frames);
+            if (bDrawn && nPortrait)
+                pSelection = &images.imgPortraitSel;
+        }
+        if (!bDrawn)
+            DrawOver(dc, request.nType == MEDIA_VIDEO ? images.imgVideo : images.imgLandscape);
+    }
+
+    // Content the next burn adds is washed out in the destination pane.
+    if (request.nPane == 1 && !request.bOnDisc)
+    {
+        dc.setOpacity(60.0 / 255.0);
+        dc.fillRect(tile.rect(), Qt::white);
+        dc.setOpacity(1.0);
+    }
+    if (request.bSelected)
+        DrawOver(dc, *pSelection);
+    if (request.nPane == 0 && request.bOnDisc && !images.imgOnDisc.isNull())
+        dc.drawImage(114 - images.imgOnDisc.width(), 91 - images.imgOnDisc.height(),
+                     images.imgOnDisc);
+    return tile;
+}

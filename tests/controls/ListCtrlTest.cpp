@@ -1,0 +1,317 @@
+// The list control driven with the mouse, the keyboard and drops, as the user works with it.
+#include "controls/CEditEx.h"
+#include "controls/CListCtrlEx1.h"
+#include "controls/ListGeometry.h"
+#include "controls/ListMessages.h"
+#include "controls/ProgramFolder.h"
+#include "media/MediaCache.h"
+#include "WidgetPixels.h"
+
+#include <QDir>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// The main window's stand-in: records what the list posts and sends.
+class ParentWindow : public QWidget, public CMessageTarget
+{
+public:
+    ParentWindow() { AttachMessages(this); }
+    ~ParentWindow() override { DetachMessages(); }
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        m_messages.push_back({message, wParam, lParam});
+        if (message == WM_DROP_FILES)
+            m_dropped = *reinterpret_cast<const QStringList*>(wParam);
+        if (message == WM_RENAME_DONE)
+            m_strRenamed = *reinterpret_cast<const QString*>(wParam);
+        if (message == WM_NOTIFY)
+            m_nOpened = reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem;
+        return 0;
+    }
+    int Count(UINT message) const
+    {
+        return static_cast<int>(std::count_if(m_messages.begin(), m_messages.end(),
+                                              [message](const auto& m)
+                                              { return m.message == message; }));
+    }
+
+    struct Message
+    {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    std::vector<Message> m_messages;
+    QStringList m_dropped;
+    QString m_strRenamed;
+    int m_nOpened = -1;
+};
+
+class ListCtrlTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { SetProgramFolder(QStringLiteral(LUMARCH_PROGRAM_DIR)); }
+
+    ListCtrlTest()
+    {
+        m_pList = new CListCtrlEx1(0, &m_parent);
+        m_pList->SetDlgCtrlID(1008);
+        m_pList->setGeometry(0, 0, 420, 600);
+        m_parent.resize(420, 600);
+    }
+
+    // Photos (solid colours) in the temporary folder, one list item each.
+    void AddPhotos(const QStringList& names, const QColor& clr = Qt::red)
+    {
+        for (const QString& strName : names)
+        {
+            const QString strPath = m_dir.path() + "/" + strName;
+            QImage image(400, 300, QImage::Format_RGB32);
+            image.fill(clr);
+            ASSERT_TRUE(image.save(strPath, "JPEG"));
+            m_pList->InsertEntry(-1, strPath, GetOrCreate(strPath, MEDIA_PHOTO));
+        }
+        Show();
+    }
+    void Show()
+    {
+        m_parent.show();
+        m_parent.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_parent));
+    }
+
+    QPoint TileCentre(int i) const { return m_pList->GetTileRect(i).center(); }
+    void Click(const QPoint& pt, Qt::KeyboardModifiers mods = {})
+    {
+        QTest::mouseClick(m_pList->viewport(), Qt::LeftButton, mods, pt);
+    }
+
+    QTemporaryDir m_dir;
+    ParentWindow m_parent;
+    CListCtrlEx1* m_pList;
+};
+
+TEST_F(ListCtrlTest, PlainCtrlAndEmptySpaceClicksSetTheSelection)
+{
+    AddPhotos({"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"});
+    Click(TileCentre(1));
+    EXPECT_EQ(m_pList->GetSelection(), std::vector<int>{1});
+    Click(TileCentre(3), Qt::ControlModifier);
+    EXPECT_EQ(m_pList->GetSelection(), (std::vector<int>{1, 3}));
+    Click(TileCentre(1), Qt::ControlModifier);
+    EXPECT_EQ(m_pList->GetSelection(), std::vector<int>{3});
+    Click(TileCentre(4));
+    EXPECT_EQ(m_pList->GetSelection(), std::vector<int>{4});
+    // Below the last row: empty space clears.
+    Click(QPoint(200, 2 * listgeo::kCellHeight + 60));
+    EXPECT_TRUE(m_pList->GetSelection().empty());
+    // Every change was reported for the tiles to be drawn again.
+    QTRY_VERIFY(m_parent.Count(WM_REDRAW_TILE) >= 6);
+}
+
+TEST_F(ListCtrlTest, TilesShowThePicturesMadeOffTheWindowThread)
+{
+    AddPhotos({"red.jpg"}, Qt::red);
+    QTRY_VERIFY_WITH_TIMEOUT(m_pList->HasTile(0), 10000);
+    m_pList->viewport()->repaint();
+    const QImage shot = pixels::Grab(m_pList->viewport());
+    const QRect rcWindow = m_pList->GetTileRect(0).adjusted(20, 20, -20, -30);
+    EXPECT_GT(pixels::CountPixels(shot, rcWindow, pixels::NearTo(Qt::red, 40)),
+              rcWindow.width() * rcWindow.height() / 2);
+}
+
+TEST_F(ListCtrlTest, ACaptionClickOnTheSelectedTileRenamesIt)
+{
+    AddPhotos({"a.jpg", "photo.jpg"});
+    Click(TileCentre(1));
+    ASSERT_FALSE(GetNameEditor()->IsEditing());
+    const QRect rcCaption = m_pList->GetCaptionRect(1);
+    Click(rcCaption.topLeft() + QPoint(5, 5));
+    ASSERT_TRUE(GetNameEditor()->IsEditing());
+    QPlainTextEdit* pEditor = GetNameEditor()->GetWindow();
+    EXPECT_EQ(pEditor->textCursor().selectedText(), "photo");
+    QTest::keyClicks(pEditor, "holiday");
+    QTest::keyClick(pEditor, Qt::Key_Return);
+    EXPECT_FALSE(GetNameEditor()->IsEditing());
+    EXPECT_EQ(m_parent.m_strRenamed, "holiday.jpg");
+}
+
+TEST_F(ListCtrlTest, EditorRefusesOrDropsBadEdits)
+{
+    AddPhotos({"photo.jpg"});
+    int nRefused = 0;
+    GetNameEditor()->SetRefusalHandler([&nRefused](QWidget*) { ++nRefused; });
+    struct Edit
+    {
+        QString strTyped;
+        Qt::Key nEndKey;
+        int nRefusals;
+    };
+    // Cleared: the old name comes back silently; " .hidden" trims to a leading dot: refused;
+    // Escape after a good name sends nothing; Escape after a bad one still refuses.
+    for (const Edit& edit : {Edit{"", Qt::Key_Return, 0}, Edit{" .hidden", Qt::Key_Return, 1},
+                             Edit{"good.jpg", Qt::Key_Escape, 1}, Edit{"lpt1", Qt::Key_Escape, 2}})
+    {
+        m_pList->StartRename(0);
+        QPlainTextEdit* pEditor = GetNameEditor()->GetWindow();
+        ASSERT_NE(pEditor, nullptr);
+        pEditor->selectAll();
+        QTest::keyClick(pEditor, Qt::Key_Delete);
+        QTest::keyClicks(pEditor, edit.strTyped);
+        QTest::keyClick(pEditor, edit.nEndKey);
+        EXPECT_EQ(nRefused, edit.nRefusals) << edit.strTyped.toStdString();
+        EXPECT_TRUE(m_parent.m_strRenamed.isEmpty()) << edit.strTyped.toStdString();
+    }
+    GetNameEditor()->SetRefusalHandler({});
+}
+
+TEST_F(ListCtrlTest, TickingOneOfFiveSelectedTicksAllFive)
+{
+    AddPhotos({"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg", "6.jpg"});
+    Click(TileCentre(0));
+    for (int i = 1; i < 5; ++i)
+        Click(TileCentre(i), Qt::ControlModifier);
+    ASSERT_EQ(m_pList->GetSelection().size(), 5u);
+    Click(m_pList->GetCheckBoxRect(2).center());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(m_pList->GetEntry(i)->m_nCheck, CHECK_FULL) << i;
+    EXPECT_EQ(m_pList->GetEntry(5)->m_nCheck, CHECK_NONE);
+    EXPECT_EQ(m_pList->GetSelection().size(), 5u);
+    QTRY_VERIFY(m_parent.Count(WM_SELECTION_CHANGED) >= 5);
+    // A plain click on an unselected box that unticks selects nothing.
+    Click(m_pList->GetCheckBoxRect(5).center());
+    EXPECT_EQ(m_pList->GetEntry(5)->m_nCheck, CHECK_FULL);
+    EXPECT_EQ(m_pList->GetSelection(), std::vector<int>{5});
+    Click(m_pList->GetCheckBoxRect(5).center());
+    EXPECT_EQ(m_pList->GetEntry(5)->m_nCheck, CHECK_NONE);
+    EXPECT_EQ(m_pList->GetSelection(), std::vector<int>{5}); // a click on the selection's box
+}
+
+TEST_F(ListCtrlTest, ASecondCaptionLineBelowTheTileCounts)
+{
+    AddPhotos({"a.jpg", "a rather long holiday photo name.jpg"});
+    const QRect rcBounds = m_pList->GetItemBounds(1);
+    const int nBelow = rcBounds.top() + rcBounds.height() + 6;
+    ASSERT_TRUE(m_pList->GetCaptionRect(1).contains(QPoint(rcBounds.left() + 40, nBelow)));
+    Click(QPoint(rcBounds.left() + 40, nBelow));
+    EXPECT_EQ(m_pList->GetSelection(), std::vector<int>{1});
+    // Beside the caption at the same height: empty space.
+    Click(QPoint(rcBounds.left() + 3, nBelow));
+    EXPECT_TRUE(m_pList->GetSelection().empty());
+}
+
+TEST_F(ListCtrlTest, DrivesHaveNoCheckBoxAndTopLevelClicksAreIgnored)
+{
+    m_pList->InsertEntry(-1, "/", GetOrCreateLight("/", MEDIA_DRIVE));
+    Show();
+    EXPECT_FALSE(m_pList->HasCheckBox(*m_pList->GetEntry(0)));
+    m_pList->SetTopLevel(true);
+    Click(TileCentre(0));
+    EXPECT_TRUE(m_pList->GetSelection().empty());
+    m_pList->SetTopLevel(false);
+    Click(m_pList->GetCheckBoxRect(0).center());
+    EXPECT_EQ(m_pList->GetEntry(0)->m_nCheck, CHECK_NONE);
+    EXPECT_EQ(m_pList->GetSelection(), std::vector<int>{0});
+}
+
+TEST_F(ListCtrlTest, ReportCheckColumnTogglesOnlyTheClickedRow)
+{
+    AddPhotos({"a.jpg", "b.jpg", "c.jpg"});
+    m_pList->GetHeaderCtrl()->SetColumns({"", "", "Type", "", "Name", "Date"},
+                                         {0, 24, 24, 24, 200, 100});
+    m_pList->SetView(CListCtrlEx1::VIEW_REPORT);
+    const QRect rcName0 = m_pList->GetReportCellRect(0, CListCtrlEx1::COL_NAME);
+    Click(rcName0.center());
+    Click(m_pList->GetReportCellRect(2, CListCtrlEx1::COL_NAME).center(), Qt::ShiftModifier);
+    ASSERT_EQ(m_pList->GetReportSelection().size(), 3u);
+    Click(m_pList->GetReportCellRect(1, CListCtrlEx1::COL_CHECK).center());
+    EXPECT_EQ(m_pList->GetEntry(0)->m_nCheck, CHECK_NONE);
+    EXPECT_EQ(m_pList->GetEntry(1)->m_nCheck, CHECK_FULL);
+    EXPECT_EQ(m_pList->GetEntry(2)->m_nCheck, CHECK_NONE);
+    // A click on the name of a row that was not selected selects it; on a selected one it renames.
+    Click(m_pList->GetReportCellRect(0, CListCtrlEx1::COL_NAME).center());
+    EXPECT_FALSE(GetNameEditor()->IsEditing());
+    EXPECT_EQ(m_pList->GetReportSelection(), std::vector<int>{0});
+    Click(m_pList->GetReportCellRect(0, CListCtrlEx1::COL_NAME).center());
+    EXPECT_TRUE(GetNameEditor()->IsEditing());
+    QTest::keyClick(GetNameEditor()->GetWindow(), Qt::Key_Escape);
+    EXPECT_FALSE(GetNameEditor()->IsEditing());
+}
+
+TEST_F(ListCtrlTest, KeysMoveTheSelectionAndEnterOpens)
+{
+    AddPhotos({"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"});
+    m_pList->setFocus();
+    QTest::keyClick(m_pList, Qt::Key_Down);
+    EXPECT_EQ(m_pList->GetSelection(), std::vector<int>{3});
+    QTest::keyClick(m_pList, Qt::Key_Right);
+    EXPECT_EQ(m_pList->GetSelection(), std::vector<int>{4});
+    QTest::keyClick(m_pList, Qt::Key_Right); // past the end: nothing
+    EXPECT_EQ(m_pList->GetSelection(), std::vector<int>{4});
+    QTest::keyClick(m_pList, Qt::Key_Home);
+    EXPECT_EQ(m_pList->GetSelection(), std::vector<int>{0});
+    QTest::keyClick(m_pList, Qt::Key_Return);
+    EXPECT_EQ(m_parent.m_nOpened, 0);
+    QTest::keyClick(m_pList, Qt::Key_F2);
+    EXPECT_TRUE(GetNameEditor()->IsEditing());
+    QTest::keyClick(GetNameEditor()->GetWindow(), Qt::Key_Escape);
+}
+
+// Drops arrive as a file manager sends them: text/uri-list.
+bool Drop(CListCtrlEx1* pList, const QStringList& paths)
+{
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& strPath : paths)
+        urls.append(QUrl::fromLocalFile(strPath));
+    mime.setUrls(urls);
+    const QPoint pt(50, 50);
+    QDragEnterEvent enter(pt, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pList->viewport(), &enter);
+    if (!enter.isAccepted())
+        return false;
+    bool bAccepted = false;
+    auto moveAccepted = [&]
+    {
+        QDragMoveEvent move(pt, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pList->viewport(), &move);
+        return move.isAccepted();
+    };
+    // Folders are checked off the window thread; wait for the verdict.
+    QDeadlineTimer deadline(5000);
+    while (!(bAccepted = moveAccepted()) && !deadline.hasExpired())
+        QTest::qWait(10);
+    if (!bAccepted)
+        return false;
+    QDropEvent drop(pt, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pList->viewport(), &drop);
+    return drop.isAccepted();
+}
+
+TEST_F(ListCtrlTest, FilesDroppedFromOutsideReachTheParent)
+{
+    AddPhotos({"a.jpg"});
+    QDir(m_dir.path()).mkpath("album/2012");
+    QImage(10, 10, QImage::Format_RGB32).save(m_dir.path() + "/album/2012/x.jpg", "JPEG");
+    QFile text(m_dir.path() + "/notes.txt");
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("x");
+    text.close();
+
+    EXPECT_FALSE(Drop(m_pList, {m_dir.path() + "/notes.txt"}));
+    EXPECT_TRUE(m_parent.m_dropped.isEmpty());
+
+    const QStringList paths{m_dir.path() + "/notes.txt", m_dir.path() + "/album"};
+    EXPECT_TRUE(Drop(m_pList, paths));
+    EXPECT_EQ(m_parent.m_dropped, paths);
+}
+
+} // namespace

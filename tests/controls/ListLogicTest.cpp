@@ -1,0 +1,217 @@
+// The list's plain logic: check propagation, the cell geometry and its hit test, the keyboard's
+// targets, the editor's rectangle and the header's arrow positions.
+#include "controls/HeaderLayout.h"
+#include "controls/ListEntryTable.h"
+#include "controls/ListGeometry.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class CheckPropagationTest : public ::testing::Test
+{
+protected:
+    CheckPropagationTest()
+    {
+        m_pFolder = m_table.MakeEntry("/p/album", nullptr);
+        m_pFolder->m_nType = 4;
+        for (int i = 0; i < 3; ++i)
+        {
+            m_pPhotos[i] = m_table.MakeEntry(QStringLiteral("/p/album/%1.jpg").arg(i), nullptr);
+            m_pPhotos[i]->m_nType = 1;
+        }
+        m_pInner = m_table.MakeEntry("/p/album/inner", nullptr);
+        m_pInner->m_nType = 4;
+        m_pDeep = m_table.MakeEntry("/p/album/inner/deep.jpg", nullptr);
+        m_pDeep->m_nType = 1;
+    }
+
+    ListEntryTable m_table;
+    ListEntry* m_pFolder;
+    ListEntry* m_pPhotos[3];
+    ListEntry* m_pInner;
+    ListEntry* m_pDeep;
+};
+
+TEST_F(CheckPropagationTest, EntriesHangBelowTheirFolders)
+{
+    EXPECT_EQ(m_pPhotos[0]->m_pParent, m_pFolder);
+    EXPECT_EQ(m_pDeep->m_pParent, m_pInner);
+    EXPECT_EQ(m_pInner->m_pParent, m_pFolder);
+    EXPECT_EQ(m_pFolder->m_children.size(), 4u);
+}
+
+TEST_F(CheckPropagationTest, TickingAFolderTicksEveryChildDownTheTree)
+{
+    m_table.SetCheckState(m_pFolder, CHECK_FULL);
+    for (const ListEntry* p : {m_pPhotos[0], m_pPhotos[1], m_pPhotos[2], m_pInner, m_pDeep})
+        EXPECT_EQ(p->m_nCheck, CHECK_FULL);
+}
+
+TEST_F(CheckPropagationTest, UntickingOneChildLeavesTheFolderPartlyChecked)
+{
+    m_table.SetCheckState(m_pFolder, CHECK_FULL);
+    const auto changed = m_table.SetCheckState(m_pPhotos[1], CHECK_NONE);
+    EXPECT_EQ(m_pFolder->m_nCheck, CHECK_PARTLY);
+    ASSERT_GE(changed.size(), 2u);
+    EXPECT_EQ(changed[0], m_pPhotos[1]);
+    EXPECT_EQ(changed[1], m_pFolder);
+    m_table.SetCheckState(m_pPhotos[1], CHECK_FULL);
+    EXPECT_EQ(m_pFolder->m_nCheck, CHECK_FULL);
+}
+
+TEST_F(CheckPropagationTest, ADeepTickReachesEveryAncestor)
+{
+    m_table.SetCheckState(m_pDeep, CHECK_FULL);
+    EXPECT_EQ(m_pInner->m_nCheck, CHECK_FULL);
+    EXPECT_EQ(m_pFolder->m_nCheck, CHECK_PARTLY);
+    m_table.SetCheckState(m_pDeep, CHECK_NONE);
+    EXPECT_EQ(m_pInner->m_nCheck, CHECK_NONE);
+    EXPECT_EQ(m_pFolder->m_nCheck, CHECK_NONE);
+}
+
+TEST_F(CheckPropagationTest, PartlyOnAFolderUnticksItsContent)
+{
+    m_table.SetCheckState(m_pFolder, CHECK_FULL);
+    m_table.SetCheckState(m_pInner, CHECK_PARTLY);
+    EXPECT_EQ(m_pDeep->m_nCheck, CHECK_NONE);
+}
+
+TEST(ListEntryTableTest, ItemsFindTheirEntriesAfterInsertsInTheMiddle)
+{
+    ListEntryTable table;
+    table.InsertEntry(-1, "/a/1.jpg", nullptr);
+    table.InsertEntry(-1, "/a/3.jpg", nullptr);
+    EXPECT_EQ(table.IndexOf(table.FindEntry("/a/3.jpg")), 1);
+    table.InsertEntry(1, "/a/2.jpg", nullptr);
+    EXPECT_EQ(table.IndexOf(table.FindEntry("/a/3.jpg")), 2);
+    EXPECT_EQ(table.GetEntry(1)->m_strName, "2.jpg");
+    EXPECT_EQ(table.IndexOf(table.FindEntry("/a")), -1); // the folder entry has no item
+    EXPECT_EQ(ListEntryTable::FolderOf("/top.jpg"), "/");
+}
+
+TEST(ListGeometryTest, CheckBoxAndCaptionSitOnTheBoundsBottom)
+{
+    const QRect rcBounds = listgeo::ItemBounds(4); // second row, middle column
+    EXPECT_EQ(rcBounds.left(), 130 + listgeo::kTileLeft);
+    EXPECT_EQ(rcBounds.top(), 133 + listgeo::kTileTop);
+    const int nBottom = rcBounds.top() + rcBounds.height();
+    EXPECT_EQ(listgeo::CheckBoxRect(rcBounds), QRect(rcBounds.left() + 10, nBottom - 14, 14, 14));
+    const QRect rcTwo = listgeo::CaptionRect(rcBounds, true);
+    EXPECT_EQ(rcTwo, QRect(rcBounds.left() + 28, nBottom - 14, 89, 28));
+    EXPECT_EQ(listgeo::CaptionRect(rcBounds, false).height(), 14);
+    EXPECT_EQ(listgeo::CaptionRect(rcBounds, true, false).left(), rcBounds.left() + 14);
+}
+
+TEST(ListGeometryTest, TheSecondCaptionLineBelowATileCountsOnlyInsideTheCaption)
+{
+    const QRect rcBounds = listgeo::ItemBounds(0);
+    const int nBottom = rcBounds.top() + rcBounds.height();
+    auto captionOf = [](int i) { return listgeo::CaptionRect(listgeo::ItemBounds(i), true); };
+    // Just below the bounds, on the second line of the caption.
+    EXPECT_EQ(listgeo::HitTest(QPoint(rcBounds.left() + 40, nBottom + 5), 3, captionOf), 0);
+    // The same height beside the caption: nothing.
+    EXPECT_EQ(listgeo::HitTest(QPoint(rcBounds.left() + 5, nBottom + 5), 3, captionOf), -1);
+    // A one-line caption has no second line.
+    auto oneLine = [](int i) { return listgeo::CaptionRect(listgeo::ItemBounds(i), false); };
+    EXPECT_EQ(listgeo::HitTest(QPoint(rcBounds.left() + 40, nBottom + 5), 3, oneLine), -1);
+    // Inside a tile, and past the last item.
+    EXPECT_EQ(listgeo::HitTest(QPoint(140, 40), 3, captionOf), 1);
+    EXPECT_EQ(listgeo::HitTest(QPoint(140, 40), 1, captionOf), -1);
+}
+
+struct KeyCase
+{
+    const char* pszLabel;
+    listgeo::NavKey nKey;
+    int nFirst;
+    int nCount;
+    int nExpected;
+};
+
+class KeyTargetTest : public ::testing::TestWithParam<KeyCase>
+{
+};
+
+TEST_P(KeyTargetTest, SelectsTheTarget)
+{
+    const KeyCase& c = GetParam();
+    EXPECT_EQ(listgeo::KeyTarget(c.nKey, c.nFirst, c.nCount), c.nExpected);
+}
+
+using listgeo::NavKey;
+const KeyCase kKeyCases[] = {
+    {"HomeFirst", NavKey::Home, 7, 10, 0},
+    {"HomeEmptyList", NavKey::Home, -1, 0, -1},
+    {"EndLast", NavKey::End, 0, 10, 9},
+    {"LeftOfFirstIsNothing", NavKey::Left, 0, 10, -1},
+    {"Right", NavKey::Right, 4, 10, 5},
+    {"UpARow", NavKey::Up, 4, 10, 1},
+    {"UpFromTopRow", NavKey::Up, 2, 10, -1},
+    {"DownARow", NavKey::Down, 4, 10, 7},
+    {"DownPastTheEnd", NavKey::Down, 8, 10, -1},
+    {"RightWithNothingSelected", NavKey::Right, -1, 10, 1},
+    {"DownWithNothingSelected", NavKey::Down, -1, 10, 3},
+    {"DownWithNothingSelectedOneItem", NavKey::Down, -1, 1, 0},
+    {"LeftWithNothingSelected", NavKey::Left, -1, 10, -1},
+    {"UpWithNothingSelectedOneItem", NavKey::Up, -1, 1, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyTargetTest, ::testing::ValuesIn(kKeyCases),
+                         [](const auto& info) { return std::string(info.param.pszLabel); });
+
+TEST(ListGeometryTest, TheLastRowsEditorIsShorterInLongLists)
+{
+    const QRect rcCaption(0, 0, 89, 28);
+    EXPECT_EQ(listgeo::RenameRect(9, 10, rcCaption).height(), 14); // 10 mod 3 = 1: item 9
+    EXPECT_EQ(listgeo::RenameRect(8, 10, rcCaption).height(), 28);
+    EXPECT_EQ(listgeo::RenameRect(9, 12, rcCaption).height(), 14); // 12 mod 3 = 0: last 3
+    EXPECT_EQ(listgeo::RenameRect(8, 12, rcCaption).height(), 28);
+    EXPECT_EQ(listgeo::RenameRect(4, 5, rcCaption).height(), 28); // fewer than ten
+    EXPECT_EQ(listgeo::RenameRect(9, 10, QRect(0, 0, 89, 14)).height(), 14);
+}
+
+TEST(ListGeometryTest, VisibleRangeCoversPartlyShownRows)
+{
+    EXPECT_EQ(listgeo::VisibleRange(0, 133, 20), std::make_pair(0, 3));
+    EXPECT_EQ(listgeo::VisibleRange(100, 200, 20), std::make_pair(0, 9));
+    EXPECT_EQ(listgeo::VisibleRange(133 * 6, 400, 20), std::make_pair(18, 20));
+}
+
+TEST(HeaderLayoutTest, DateDescendingShowsTheDownArrow15PixelsFromTheRightEdge)
+{
+    const QRect rcDate(300, 0, 120, 31);
+    const HeaderCell cell = LayoutHeaderCell(5, rcDate, false, -5, QSize(16, 16));
+    ASSERT_TRUE(cell.bArrow);
+    EXPECT_FALSE(cell.bArrowUp);
+    EXPECT_EQ(cell.rcArrow, QRect(300 + 120 - 16 - 15, (31 - 16) / 2, 16, 16));
+    // The title gives the arrow its room.
+    EXPECT_EQ(cell.rcText, QRect(305, 2, 120 - 5 - 2 - 19, 31 - 4));
+}
+
+TEST(HeaderLayoutTest, ArrowsOnlyOverNameAndDate)
+{
+    EXPECT_TRUE(LayoutHeaderCell(4, QRect(0, 0, 200, 31), false, 4, {}).bArrowUp);
+    EXPECT_FALSE(LayoutHeaderCell(2, QRect(0, 0, 200, 31), false, 2, {}).bArrow); // Type
+    // A narrow column gets the arrow at its left edge.
+    EXPECT_EQ(LayoutHeaderCell(4, QRect(50, 0, 20, 31), false, 4, {}).rcArrow.left(), 50);
+}
+
+TEST(HeaderLayoutTest, DriveModeShowsOnlyLeftAlignedTitles)
+{
+    for (int i = 0; i < 6; ++i)
+    {
+        const HeaderCell cell = LayoutHeaderCell(i, QRect(100, 0, 80, 31), true, -5, QSize(16, 16));
+        EXPECT_FALSE(cell.bArrow);
+        EXPECT_FALSE(cell.bOnDisc);
+        EXPECT_FALSE(cell.bCentred);
+        EXPECT_EQ(cell.rcText.left(), 105);
+    }
+    const HeaderCell disc = LayoutHeaderCell(3, QRect(100, 0, 40, 31), false, 2, QSize(16, 16));
+    EXPECT_TRUE(disc.bOnDisc);
+    EXPECT_EQ(disc.rcOnDisc, QRect(112, 7, 16, 16));
+    EXPECT_TRUE(LayoutHeaderCell(2, QRect(0, 0, 80, 31), false, 4, {}).bCentred);
+}
+
+} // namespace
