@@ -1,5 +1,7 @@
 #include "GalleryWindows.h"
 
+#include "GalleryControls.h"
+
 #include "CLumarchDlg.h"
 #include "controls/CAboutDlg.h"
 #include "controls/CMsgDlg.h"
@@ -58,6 +60,11 @@ const std::vector<GalleryWindow>& GalleryWindows()
         {QStringLiteral("about"),
          [](const GalleryContext&) { return std::make_unique<CAboutDlg>(); }},
         {QStringLiteral("loading"), [](const GalleryContext&) { return Loading(); }},
+        {QStringLiteral("list-thumbnails"),
+         [](const GalleryContext&) { return GalleryListThumbnails(); }},
+        {QStringLiteral("list-report"), [](const GalleryContext&) { return GalleryListReport(); }},
+        {QStringLiteral("pathbar-menu"),
+         [](const GalleryContext&) { return GalleryPathBarMenu(); }},
     };
     return s_windows;
 }
