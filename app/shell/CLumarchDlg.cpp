@@ -2,6 +2,21 @@
 
 #include "CLumarchApp.h"
 #include "Localization.h"
+#include "MainWindowEnabling.h"
+#include "MainWindowKeys.h"
+#include "SourceCollect.h"
+#include "controls/CAboutDlg.h"
+#include "controls/CListCtrlEx1.h"
+#include "controls/CMsgDlg.h"
+#include "controls/CPngButtonSwitch.h"
+#include "controls/ListMessages.h"
+#include "controls/LoadingDlg.h"
+#include "framework/AppMessages.h"
+#include "framework/WindowTimers.h"
+#include "media/CFileNode.h"
+#include "media/MediaCache.h"
+#include "media/TimelineCommands.h"
+#include "media/TimelineKeys.h"
 #include "controls/ProgramValues.h"
 #include "controls/SkinCatalog.h"
 #include "framework/DialogUnits.h"
@@ -11,8 +26,11 @@
 
 #include "CMenuEx.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -29,6 +47,8 @@ constexpr CRect s_rcSourceCaption(16, 44, 300, 64);
 constexpr CRect s_rcDestCaption(467, 44, 751, 64);
 constexpr CRect s_rcCapacityCaption(16, 538, 300, 582);
 const QColor s_clrCaptionText(72, 72, 72);
+// Timer 1: the folder watch's fallback look.
+constexpr UINT s_nFolderWatchTimer = 1;
 
 QImage LoadSkin(const QString& strName)
 {
@@ -56,12 +76,19 @@ CLumarchDlg::CLumarchDlg(const CSkinImageSet* pImages, QWidget* pParent)
         const CRect rc = CRect::FromQRect(Scaled(CaptionButtonRect(nButton)));
         m_buttons[i] = std::make_unique<CRcButton>(QString(), &rc, static_cast<UINT>(i), 0, this);
     }
+    m_compilation = std::make_unique<CFileNode>(0);
+    m_compilation->GetFolder(true);
+    m_pDestFolder = m_compilation.get();
     AttachMessages(this);
 }
 
 CLumarchDlg::~CLumarchDlg()
 {
     DetachMessages();
+    if (m_pFolderWatch)
+        m_pFolderWatch->Stop();
+    m_hSourceWorker.Stop();
+    m_hTransferWorker.Stop();
 }
 
 CRect CLumarchDlg::CaptionButtonRect(CaptionButton nButton)
@@ -103,8 +130,21 @@ void CLumarchDlg::setVisible(bool bVisible)
 
 BOOL CLumarchDlg::OnInitDialog()
 {
+    m_pLoadingDlg = LoadingDlg::CreateWnd(this);
     setWindowTitle(QStringLiteral("Lumarch"));
     LoadCaptionImages();
+    CreateControls();
+    PlaceControls();
+    LoadButtonImages();
+    SetToolTips();
+    m_pFolderWatch = std::make_unique<CFolderWatch>([this] { return SourceNames(); },
+                                                    [this] { StartSourceFill(true); });
+    // No writer is listed yet: Burn and Eject stay disabled, the compilation has the default
+    // capacity.
+    m_destHistory.Push(QString(), m_compilation.get());
+    OpenStartupFolder();
+    ApplyEnabling();
+    SetTimer(this, s_nFolderWatchTimer, CFolderWatch::kPeriodMs);
 
     const QImage* pTop = SkinImage(CSkinImageSet::BG_TOP);
     const QImage* pBottom = SkinImage(CSkinImageSet::BG_BOTTOM);
@@ -379,6 +419,37 @@ LRESULT CLumarchDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         OnClose();
         return 0;
+    case WM_TIMER:
+        if (wParam == s_nFolderWatchTimer && m_pFolderWatch && !m_bClosing && m_nSourceMode == 0)
+            m_pFolderWatch->Look();
+        return 0;
+    case WM_FILL_SOURCE:
+        OnSourceCollected(wParam);
+        return 0;
+    case WM_SELECTION_CHANGED:
+        OnSelectionChanged(reinterpret_cast<QObject*>(wParam));
+        return 0;
+    case WM_SOURCE_VIEW:
+    case WM_DEST_VIEW:
+        OnSwitchView(message == WM_SOURCE_VIEW ? 0 : 1, static_cast<int>(wParam));
+        return 0;
+    case WM_PATHBAR_SHOW:
+        OnPathBarShow(wParam != 0);
+        return 0;
+    case WM_PATHBAR_CHOSEN:
+        OnPathBarChosen();
+        return 0;
+    case WM_PATHBAR_DROPDOWN:
+        OnPathBarShow(false);
+        m_pPathCombo->showPopup();
+        return 0;
+    case WM_REDRAW_TILE:
+        if (CListCtrlEx1* pList = lParam == 0 ? m_pSourceList : m_pDestList)
+            pList->RedrawTile(static_cast<int>(wParam));
+        return 0;
+    case WM_NOTIFY:
+        OnListNotify(static_cast<UINT>(wParam), reinterpret_cast<const void*>(lParam));
+        return 1;
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0)
         {
@@ -402,14 +473,84 @@ LRESULT CLumarchDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL CLumarchDlg::OnCommand(UINT nID, UINT)
 {
+    if (nID >= ID_TIMELINE_YEAR_ROUTE_FIRST && nID <= ID_TIMELINE_YEAR_ROUTE_LAST)
+    {
+        OnTimelineYear(nID);
+        return TRUE;
+    }
+    if (nID >= ID_TIMELINE_MONTH_ROUTE_FIRST && nID <= ID_TIMELINE_MONTH_ROUTE_LAST)
+    {
+        OnTimelineMonth(nID);
+        return TRUE;
+    }
     switch (nID)
     {
+    case IDC_SOURCE_OPEN:
+        OnOpenTypedPath();
+        return TRUE;
+    case IDC_SOURCE_BACK:
+    case IDC_SOURCE_FORWARD:
+        OnSourceBack(nID == IDC_SOURCE_FORWARD);
+        return TRUE;
+    case IDC_DEST_BACK:
+    case IDC_DEST_FORWARD:
+        OnDestBack(nID == IDC_DEST_FORWARD);
+        return TRUE;
+    case IDC_SOURCE_UP:
+        OnSourceUp();
+        return TRUE;
+    case IDC_DEST_UP:
+        OnDestUp();
+        return TRUE;
+    case IDC_SOURCE_REFRESH:
+    case ID_SOURCE_REFRESH:
+        if (m_nSourceMode == 0)
+            StartSourceFill(true);
+        return TRUE;
+    case IDC_SOURCE_EDIT:
+        ShowEditMenu(1);
+        return TRUE;
+    case IDC_DEST_EDIT:
+        ShowEditMenu(0);
+        return TRUE;
+    case IDC_SOURCE_VIEW:
+        ShowViewMenu();
+        return TRUE;
+    case ID_VIEW_FOLDER:
+        OnFolderView();
+        return TRUE;
+    case ID_TIMELINE_ALL_YEARS:
+        if (!m_hTransferWorker.IsRunning())
+            OnTimelineAll();
+        return TRUE;
+    case IDC_SOURCE_THUMBNAILS:
+    case IDC_SOURCE_REPORT:
+        OnViewButton(0, nID == IDC_SOURCE_REPORT ? CListCtrlEx1::VIEW_REPORT
+                                                 : CListCtrlEx1::VIEW_THUMBNAIL);
+        return TRUE;
+    case IDC_DEST_THUMBNAILS:
+    case IDC_DEST_REPORT:
+        OnViewButton(1, nID == IDC_DEST_REPORT ? CListCtrlEx1::VIEW_REPORT
+                                               : CListCtrlEx1::VIEW_THUMBNAIL);
+        return TRUE;
+    case ID_EDIT_SELECT_ALL:
+        SelectAll(m_nActivePane);
+        return TRUE;
     case ID_HELP_TOPICS:
         ShowHelpTopics();
+        return TRUE;
+    case ID_HELP_ABOUT:
+        ShowAbout();
         return TRUE;
     default:
         return FALSE;
     }
+}
+
+void CLumarchDlg::ShowAbout()
+{
+    CAboutDlg dlg(this);
+    dlg.DoModal();
 }
 
 void CLumarchDlg::ShowHelpTopics()
@@ -425,6 +566,19 @@ void CLumarchDlg::OnClose()
     if (m_bClosing)
         return;
     m_bClosing = true;
+    const bool bWasFilling = IsSourceFilling();
+    StopSourceFill();
+    if (HasNewEntries(m_compilation.get()) &&
+        CMsgDlg::ShowMessage(IDS_CONFIRM_EXIT, 1, CMsgDlg::ICON_QUESTION, this) != IDOK)
+    {
+        m_bClosing = false;
+        if (bWasFilling)
+            StartSourceFill(true);
+        return;
+    }
+    if (m_pFolderWatch)
+        m_pFolderWatch->Stop();
+    KillTimer(this, s_nFolderWatchTimer);
     done(IDCANCEL);
 }
 

@@ -1,11 +1,17 @@
 #pragma once
 // The program's main window (template 102, 600 x 363 dialog units): it draws its own frame from
 // the skin's bands, is shaped by their opaque pixels, is moved by its caption band and carries
-// three caption buttons of its own: help (menu 148), minimize and close. Its message map takes
-// WM_CLOSE, WM_SYSCOMMAND and the commands of its menus.
+// three caption buttons of its own: help (menu 148), minimize and close. It holds the two panes
+// with their lists and tool buttons, the source path combo with the path bar over it, and the
+// navigation of both panes (CLumarchDlgNavigation.cpp). Its message map takes the commands of
+// its controls and menus and the program's messages to it (framework/AppMessages.h).
 
 #include "CSkinImageSet.h"
+#include "FolderWatch.h"
+#include "NavHistory.h"
 #include "framework/CMessageTarget.h"
+#include "framework/CWorkerThread.h"
+#include "media/TimelineIndex.h"
 #include "os/WinGeometry.h"
 
 #include "CRcButton.h"
@@ -16,7 +22,19 @@
 #include <QRegion>
 
 #include <array>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <vector>
+
+class CFileNode;
+class CListCtrlEx1;
+class CPathNavBar;
+class LoadingDlg;
+class MediaItem;
+class QComboBox;
+class QLabel;
+struct MAIN_WINDOW_STATE;
 
 class CLumarchDlg : public QDialog, public CMessageTarget
 {
@@ -59,6 +77,28 @@ public:
     int GetCaptionHeight() const { return m_nCaptionHeight; }
     bool IsClosing() const { return m_bClosing; }
 
+    // The template's rectangle of a control, in dialog units; empty for an unknown id.
+    static CRect ControlRectDlu(UINT nId);
+    // The control of an id (buttons, lists, combos, the capacity text); null when there is none.
+    QWidget* GetDlgItem(UINT nId) const;
+
+    // The source pane's place: "" for My Computer.
+    const QString& GetSourcePath() const { return m_strSourcePath; }
+    INT GetSourceMode() const { return m_nSourceMode; }
+    bool IsMyComputer() const { return m_bMyComputer; }
+    bool IsPathBarShown() const { return m_bPathBarShown; }
+    const NavHistory& GetSourceHistory() const { return m_sourceHistory; }
+    const NavHistory& GetTimelineHistory() const { return m_timelineHistory; }
+    const NavHistory& GetDestHistory() const { return m_destHistory; }
+    CListCtrlEx1* GetSourceList() const { return m_pSourceList; }
+    CListCtrlEx1* GetDestList() const { return m_pDestList; }
+    QComboBox* GetPathCombo() const { return m_pPathCombo; }
+    CPathNavBar* GetPathBar() const { return m_pPathBar; }
+    CFileNode* GetCompilation() const { return m_compilation.get(); }
+    // The source fill: collecting runs; the timeline index it feeds.
+    bool IsSourceFilling() const { return m_hSourceWorker.IsRunning() || m_bSourceFillPending; }
+    const TimelineIndex& GetTimeline() const { return m_timeline; }
+
 protected:
     // Runs once, before the window is first shown.
     virtual BOOL OnInitDialog();
@@ -75,6 +115,63 @@ protected:
     void closeEvent(QCloseEvent* pEvent) override;
 
 private:
+    // Controls (CLumarchDlgControls.cpp).
+    void CreateControls();
+    void PlaceControls();
+    void LoadButtonImages();
+    void SetToolTips();
+
+    // Messages and commands.
+    void OnSelectionChanged(QObject* pList);
+    void ApplyEnabling();
+    MAIN_WINDOW_STATE GatherState() const;
+    void EnableControl(UINT nId, bool bEnable);
+    void OnViewButton(int nPane, int nView);
+    void OnSwitchView(int nPane, int nView);
+    void ShowEditMenu(int nPane);
+    void OnListNotify(UINT nCtrlId, const void* pNotify);
+    void OnContextMenu(CListCtrlEx1* pList, const QPoint& ptGlobal);
+    void OnKeyAction(int nAction, QWidget* pFocus);
+    void SelectAll(int nPane);
+    void ShowAbout();
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
+    // Navigation (CLumarchDlgNavigation.cpp).
+    void OpenStartupFolder();
+    void SetSourceFolder(const QString& strPath);
+    void OnOpenTypedPath();
+    void OnPathComboChosen(int nIndex);
+    void GoToFolder(const QString& strPath, bool bPush);
+    void OnSourceUp();
+    void OnSourceBack(bool bForward);
+    void OnTimelineStep(bool bForward);
+    void AddComboText(const QString& strText);
+    QString PlaceText(const QString& strPath) const;
+    void ShowPathInBar(const QString& strPath);
+    void OnPathBarShow(bool bShown);
+    void OnPathBarChosen();
+    void OnComboEditFocus(bool bIn);
+    void ShowViewMenu();
+    void OnFolderView();
+    void OnTimelineAll(bool bPush = true);
+    void OnTimelineYear(UINT nId, bool bPush = true);
+    void OnTimelineMonth(UINT nId, bool bPush = true);
+    void SetViewCaption(const QString& strCaption);
+    void OnDestOpenFolder(CFileNode* pFolder);
+    void OnDestBack(bool bForward);
+    void OnDestUp();
+    void MoveFocusFromDisabled(UINT nId);
+    void OnSourceItemOpened(int nItem);
+
+    // Filling the source pane for navigation: collected on m_hSourceWorker, listed by
+    // WM_FILL_SOURCE on the window thread.
+    void StartSourceFill(bool bRefresh);
+    void StopSourceFill();
+    void OnSourceCollected(WPARAM nGeneration);
+    void ListSourceItems();
+    void StartDestFill();
+    QSet<QString> SourceNames() const;
+
     void LoadCaptionImages();
     void DrawBands(QPainter& dc);
     void DrawCaptions(QPainter& dc);
@@ -95,4 +192,47 @@ private:
     int m_nCaptionHeight = 0;
     bool m_bInitialized = false;
     bool m_bClosing = false;
+
+    // Child widgets by control id; Qt owns them through this window.
+    std::map<UINT, QWidget*> m_controls;
+    CListCtrlEx1* m_pSourceList = nullptr;
+    CListCtrlEx1* m_pDestList = nullptr;
+    QComboBox* m_pPathCombo = nullptr;
+    CPathNavBar* m_pPathBar = nullptr;
+    QComboBox* m_pWriterCombo = nullptr;
+    QLabel* m_pCapacityText = nullptr;
+    LoadingDlg* m_pLoadingDlg = nullptr;
+
+    // The source pane's place (Part of navigation).
+    INT m_nSourceMode = 0;
+    QString m_strSourcePath;
+    MediaItem* m_pSourceNode = nullptr;
+    bool m_bMyComputer = false;
+    bool m_bPathBarShown = true;
+    NavHistory m_sourceHistory;
+    NavHistory m_timelineHistory;
+    NavHistory m_destHistory;
+    TimelineIndex m_timeline;
+    INT m_nTimelineYear = 0;  // the year shown in modes 2 and 3
+    INT m_nTimelineMonth = 0; // the month shown in mode 3
+    INT m_nActivePane = 1;
+    bool m_bSourceChecked = false;
+
+    // The compilation and the folder the destination lists.
+    std::unique_ptr<CFileNode> m_compilation;
+    CFileNode* m_pDestFolder = nullptr;
+
+    // Source collection: the worker fills m_collected under m_csCollected for generation
+    // m_nSourceGeneration, then posts WM_FILL_SOURCE.
+    CWorkerThread m_hSourceWorker;
+    CWorkerThread m_hTransferWorker;
+    std::mutex m_csCollected;
+    std::vector<MediaItem*> m_collected;
+    TimelineIndex m_collectedTimeline;
+    std::vector<MediaItem*> m_folderItems; // the open folder's collection
+    std::vector<MediaItem*> m_shown;       // what the source list holds, in its order
+    WPARAM m_nSourceGeneration = 0;
+    bool m_bSourceFillPending = false;
+
+    std::unique_ptr<CFolderWatch> m_pFolderWatch;
 };

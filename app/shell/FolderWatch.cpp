@@ -102,8 +102,6 @@ LRESULT CFolderWatch::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return CMessageTarget::WindowProc(message, wParam, lParam);
     if (m_bStopped)
         return 0;
-    // The look posts as its last step: its thread is about to end.
-    m_hFolderWatchWorker.Wait();
     if (wParam == m_nGeneration && lParam != 0)
     {
         m_bLookAgain = false;
@@ -112,8 +110,9 @@ LRESULT CFolderWatch::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     else if (m_bLookAgain)
     {
+        // The look posts as its last step; by the time the pause is over its thread has ended.
         m_bLookAgain = false;
-        Look();
+        m_settle.start();
     }
     return 0;
 }

@@ -1,0 +1,259 @@
+// The main window's controls: the template's table in dialog units, their creation, images and
+// tooltips.
+
+#include "CLumarchDlg.h"
+
+#include "controls/CListCtrlEx1.h"
+#include "controls/CPathNavBar.h"
+#include "controls/CPngButton.h"
+#include "controls/CPngButtonIconOnly.h"
+#include "controls/CPngButtonSwitch.h"
+#include "controls/LoadingDlg.h"
+#include "controls/ProgramValues.h"
+#include "controls/SkinCatalog.h"
+#include "framework/DialogUnits.h"
+#include "framework/WindowMessages.h"
+#include "os/StringTable.h"
+#include "res/ResourceIds.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace
+{
+
+struct CONTROL_TEMPLATE
+{
+    UINT nId;
+    CRect rcDlu;
+};
+
+// Template 102. Each pane has a tool row beside its caption and a navigation row above its list.
+constexpr CONTROL_TEMPLATE s_controls[] = {
+    {IDC_SOURCE_LIST, {8, 76, 289, 323}},
+    {IDC_DEST_LIST, {309, 76, 590, 323}},
+    // Source tool row: view menu, Edit menu, the two view switches.
+    {IDC_SOURCE_VIEW, {134, 25, 219, 41}},
+    {IDC_SOURCE_EDIT, {222, 25, 249, 41}},
+    {IDC_SOURCE_THUMBNAILS, {251, 25, 270, 40}},
+    {IDC_SOURCE_REPORT, {270, 25, 289, 40}},
+    // Source navigation row: Back, Forward, Up, Refresh, the path combo (and the hidden Open).
+    {IDC_SOURCE_BACK, {8, 53, 28, 69}},
+    {IDC_SOURCE_FORWARD, {29, 53, 49, 69}},
+    {IDC_SOURCE_UP, {51, 53, 70, 69}},
+    {IDC_SOURCE_REFRESH, {71, 53, 90, 69}},
+    {IDC_SOURCE_PATH, {92, 54, 289, 69}},
+    {IDC_SOURCE_OPEN, {92, 54, 112, 69}},
+    // The arrow between the panes.
+    {IDC_ADD_TO_ALBUM, {290, 180, 309, 219}},
+    // Destination tool row: Edit menu, new album, the two view switches.
+    {IDC_DEST_EDIT, {502, 25, 529, 41}},
+    {IDC_NEW_ALBUM, {531, 25, 551, 41}},
+    {IDC_DEST_THUMBNAILS, {552, 25, 571, 40}},
+    {IDC_DEST_REPORT, {571, 25, 590, 40}},
+    // Destination navigation row: Back, Forward, Up, the writers, Eject.
+    {IDC_DEST_BACK, {309, 53, 329, 69}},
+    {IDC_DEST_FORWARD, {330, 53, 350, 69}},
+    {IDC_DEST_UP, {352, 53, 371, 69}},
+    {IDC_WRITER_LIST, {373, 54, 567, 69}},
+    {IDC_EJECT, {570, 53, 590, 69}},
+    // Bottom band: capacity bar and text, Burn.
+    {IDC_CAPACITY_BAR, {67, 340, 280, 350}},
+    {IDC_CAPACITY_TEXT, {286, 338, 480, 352}},
+    {IDC_BURN, {513, 333, 588, 354}},
+};
+
+QString Skin(const QString& strName)
+{
+    return strName.isEmpty() ? QString() : SkinPath(strName);
+}
+
+void SetStateImages(CPngButton* pButton, const char* pszStem)
+{
+    const SkinStateSet set = SkinStateNames(QLatin1String(pszStem));
+    pButton->SetImages(Skin(set.m_strNormal), Skin(set.m_strHover), Skin(set.m_strPressed),
+                       Skin(set.m_strDisabled), Skin(set.m_strFocus));
+}
+
+void SetIconImages(CPngButtonIconOnly* pButton, const char* pszIcon)
+{
+    const SkinStateSet frame = SkinStateNames(QStringLiteral("Btn"));
+    const SkinStateSet icon = SkinStateNames(QLatin1String(pszIcon));
+    pButton->SetImages(Skin(icon.m_strNormal), Skin(frame.m_strNormal), Skin(frame.m_strHover),
+                       Skin(frame.m_strPressed), Skin(frame.m_strDisabled), Skin(frame.m_strFocus),
+                       Skin(icon.m_strDisabled));
+}
+
+void SetSwitchImages(CPngButtonSwitch* pButton, const char* pszOff, const char* pszOn)
+{
+    const SkinStateSet off = SkinStateNames(QLatin1String(pszOff));
+    const SkinStateSet on = SkinStateNames(QLatin1String(pszOn));
+    pButton->SetImages(Skin(off.m_strNormal), Skin(off.m_strHover), Skin(off.m_strPressed),
+                       Skin(off.m_strFocus), Skin(on.m_strNormal), Skin(on.m_strHover),
+                       Skin(on.m_strPressed), Skin(on.m_strFocus));
+}
+
+} // namespace
+
+CRect CLumarchDlg::ControlRectDlu(UINT nId)
+{
+    for (const CONTROL_TEMPLATE& control : s_controls)
+    {
+        if (control.nId == nId)
+            return control.rcDlu;
+    }
+    return {};
+}
+
+QWidget* CLumarchDlg::GetDlgItem(UINT nId) const
+{
+    const auto it = m_controls.find(nId);
+    return it == m_controls.end() ? nullptr : it->second;
+}
+
+void CLumarchDlg::CreateControls()
+{
+    auto add = [this](UINT nId, QWidget* pWidget)
+    {
+        pWidget->setObjectName(QStringLiteral("ctrl_%1").arg(nId));
+        m_controls[nId] = pWidget;
+        return pWidget;
+    };
+    m_pSourceList = new CListCtrlEx1(0, this);
+    m_pSourceList->SetDlgCtrlID(IDC_SOURCE_LIST);
+    add(IDC_SOURCE_LIST, m_pSourceList);
+    m_pDestList = new CListCtrlEx1(1, this);
+    m_pDestList->SetDlgCtrlID(IDC_DEST_LIST);
+    add(IDC_DEST_LIST, m_pDestList);
+
+    for (UINT nId :
+         {IDC_SOURCE_BACK, IDC_SOURCE_FORWARD, IDC_SOURCE_EDIT, IDC_SOURCE_VIEW, IDC_ADD_TO_ALBUM,
+          IDC_DEST_BACK, IDC_DEST_FORWARD, IDC_DEST_EDIT, IDC_NEW_ALBUM, IDC_EJECT, IDC_BURN})
+        add(nId, new CPngButton(this));
+    for (UINT nId : {IDC_SOURCE_REFRESH, IDC_SOURCE_UP, IDC_DEST_UP})
+        add(nId, new CPngButtonIconOnly(this));
+    add(IDC_SOURCE_THUMBNAILS, new CPngButtonSwitch(TRUE, this));
+    add(IDC_SOURCE_REPORT, new CPngButtonSwitch(FALSE, this));
+    add(IDC_DEST_THUMBNAILS, new CPngButtonSwitch(TRUE, this));
+    add(IDC_DEST_REPORT, new CPngButtonSwitch(FALSE, this));
+
+    m_pPathCombo = new QComboBox(this);
+    m_pPathCombo->setEditable(true);
+    m_pPathCombo->setInsertPolicy(QComboBox::NoInsert);
+    // A typed path stays as typed: no completion from the visited places.
+    m_pPathCombo->setCompleter(nullptr);
+    m_pPathCombo->setFont(g_fontText());
+    add(IDC_SOURCE_PATH, m_pPathCombo);
+    // "Open" is only ever posted; the button itself stays hidden and disabled.
+    auto* pOpen = new QWidget(this);
+    pOpen->hide();
+    pOpen->setEnabled(false);
+    add(IDC_SOURCE_OPEN, pOpen);
+    m_pPathBar = new CPathNavBar(this);
+    m_pPathBar->setObjectName(QStringLiteral("pathbar"));
+
+    m_pWriterCombo = new QComboBox(this);
+    m_pWriterCombo->setFont(g_fontText());
+    add(IDC_WRITER_LIST, m_pWriterCombo);
+    m_pCapacityText = new QLabel(this);
+    m_pCapacityText->setFont(g_fontText());
+    add(IDC_CAPACITY_TEXT, m_pCapacityText);
+
+    for (const auto& [nId, pWidget] : m_controls)
+    {
+        pWidget->installEventFilter(this);
+        if (auto* pButton = qobject_cast<QAbstractButton*>(pWidget))
+        {
+            const UINT nCommand = nId;
+            QObject::connect(pButton, &QAbstractButton::clicked, this,
+                             [this, nCommand] { PostCommand(this, nCommand); });
+        }
+    }
+    QObject::connect(m_pPathCombo, qOverload<int>(&QComboBox::activated), this,
+                     [this](int nIndex) { OnPathComboChosen(nIndex); });
+    m_pPathCombo->lineEdit()->installEventFilter(this);
+    m_pSourceList->installEventFilter(this);
+    m_pDestList->installEventFilter(this);
+    m_pSourceList->viewport()->installEventFilter(this);
+    m_pDestList->viewport()->installEventFilter(this);
+}
+
+void CLumarchDlg::PlaceControls()
+{
+    for (const CONTROL_TEMPLATE& control : s_controls)
+    {
+        if (QWidget* pWidget = GetDlgItem(control.nId))
+            pWidget->setGeometry(MapDialogRect(control.rcDlu, g_dScaleX, g_dScaleY).ToQRect());
+    }
+    // The path bar lies over the combo.
+    m_pPathBar->setGeometry(m_pPathCombo->geometry());
+    m_pPathBar->raise();
+    m_pPathCombo->hide();
+}
+
+void CLumarchDlg::LoadButtonImages()
+{
+    auto png = [this](UINT nId) { return static_cast<CPngButton*>(GetDlgItem(nId)); };
+    SetStateImages(png(IDC_SOURCE_BACK), "btn_nav_back");
+    SetStateImages(png(IDC_DEST_BACK), "btn_nav_back");
+    SetStateImages(png(IDC_SOURCE_FORWARD), "btn_nav_next");
+    SetStateImages(png(IDC_DEST_FORWARD), "btn_nav_next");
+    SetStateImages(png(IDC_SOURCE_EDIT), "btn_tool_menu");
+    SetStateImages(png(IDC_DEST_EDIT), "btn_tool_menu");
+    SetStateImages(png(IDC_SOURCE_VIEW), "view_bg");
+    SetStateImages(png(IDC_ADD_TO_ALBUM), "btn_choose");
+    SetStateImages(png(IDC_NEW_ALBUM), "btn_tool_add_folder");
+    SetStateImages(png(IDC_EJECT), "btn_eject");
+    SetStateImages(png(IDC_BURN), "btn_burn");
+    png(IDC_SOURCE_VIEW)->SetTextFont(g_strUiFace(), 9);
+    png(IDC_BURN)->SetTextFont(g_strUiFace(), 11);
+    png(IDC_BURN)->setText(os::LoadResString(IDS_TIP_BURN));
+    SetViewCaption(os::LoadResString(IDS_FOLDER_VIEW));
+
+    auto icon = [this](UINT nId) { return static_cast<CPngButtonIconOnly*>(GetDlgItem(nId)); };
+    SetIconImages(icon(IDC_SOURCE_REFRESH), "Icon_Refresh");
+    SetIconImages(icon(IDC_SOURCE_UP), "Icon_Upward");
+    SetIconImages(icon(IDC_DEST_UP), "Icon_Upward");
+
+    auto sw = [this](UINT nId) { return static_cast<CPngButtonSwitch*>(GetDlgItem(nId)); };
+    for (UINT nId : {IDC_SOURCE_THUMBNAILS, IDC_DEST_THUMBNAILS})
+        SetSwitchImages(sw(nId), "btn_tool_view_thumb_off", "btn_tool_view_thumb_on");
+    for (UINT nId : {IDC_SOURCE_REPORT, IDC_DEST_REPORT})
+        SetSwitchImages(sw(nId), "btn_tool_view_list_off", "btn_tool_view_list_on");
+}
+
+void CLumarchDlg::SetToolTips()
+{
+    static const std::pair<UINT, UINT> s_tips[] = {
+        {IDC_SOURCE_BACK, IDS_TIP_BACK},
+        {IDC_SOURCE_FORWARD, IDS_TIP_FORWARD},
+        {IDC_DEST_BACK, IDS_TIP_BACK},
+        {IDC_DEST_FORWARD, IDS_TIP_FORWARD},
+        {IDC_SOURCE_REFRESH, IDS_TIP_REFRESH},
+        {IDC_SOURCE_EDIT, IDS_TIP_SELECT},
+        {IDC_DEST_EDIT, IDS_TIP_SELECT},
+        {IDC_SOURCE_THUMBNAILS, IDS_TIP_THUMBNAIL_VIEW},
+        {IDC_DEST_THUMBNAILS, IDS_TIP_THUMBNAIL_VIEW},
+        {IDC_SOURCE_REPORT, IDS_TIP_LIST_VIEW},
+        {IDC_DEST_REPORT, IDS_TIP_LIST_VIEW},
+        {IDC_ADD_TO_ALBUM, IDS_TIP_ADD_TO_ALBUM},
+        {IDC_NEW_ALBUM, IDS_NEW_ALBUM},
+        {IDC_EJECT, IDS_TIP_EJECT},
+        {IDC_BURN, IDS_TIP_BURN},
+    };
+    for (const auto& [nId, nTip] : s_tips)
+    {
+        if (QWidget* pWidget = GetDlgItem(nId))
+            pWidget->setToolTip(os::LoadResString(nTip));
+    }
+}
+
+void CLumarchDlg::SetViewCaption(const QString& strCaption)
+{
+    if (auto* pView = static_cast<CPngButton*>(GetDlgItem(IDC_SOURCE_VIEW)))
+    {
+        pView->setText(strCaption);
+        pView->update();
+    }
+}

@@ -1,0 +1,71 @@
+#include "SourceCollect.h"
+
+#include "media/CFileNode.h"
+#include "media/CollectFiles.h"
+#include "media/MediaScan.h"
+#include "media/TimelineDate.h"
+#include "media/TimelineIndex.h"
+
+#include <algorithm>
+
+void CollectSourceItems(const QString& strPlace, std::vector<MediaItem*>& items,
+                        const std::atomic_bool& bCancel)
+{
+    items.clear();
+    if (bCancel)
+        return;
+    if (strPlace.isEmpty())
+        EnumerateDrives(items);
+    else
+        ScanFolder(strPlace, items);
+    OrderByKind(items);
+}
+
+void OrderByKind(std::vector<MediaItem*>& items)
+{
+    auto rank = [](const MediaItem* pItem)
+    {
+        switch (pItem->m_nType)
+        {
+        case MEDIA_FOLDER:
+        case MEDIA_GROUP:
+        case MEDIA_DRIVE:
+            return 0;
+        case MEDIA_PHOTO:
+            return 1;
+        case MEDIA_VIDEO:
+            return 2;
+        default:
+            return 3;
+        }
+    };
+    std::stable_sort(items.begin(), items.end(),
+                     [&](const MediaItem* a, const MediaItem* b) { return rank(a) < rank(b); });
+}
+
+void AddTimelineDates(const std::vector<MediaItem*>& items, TimelineIndex& index)
+{
+    for (MediaItem* pItem : items)
+    {
+        if (pItem->m_nType != MEDIA_PHOTO && pItem->m_nType != MEDIA_VIDEO)
+            continue;
+        SYSTEMTIME st{};
+        if (GetDate(*pItem, &st) == 0 && st.wYear != 0)
+            index.AddDate(st.wYear, st.wMonth);
+    }
+}
+
+bool HasNewEntries(CFileNode* pRoot)
+{
+    if (!pRoot)
+        return false;
+    NodeList<CFileNode> nodes;
+    CollectFiles(pRoot, nodes);
+    bool bNew = false;
+    while (CFileNode* pNode = nodes.RemoveHead())
+    {
+        if (pNode != pRoot && !pNode->IsOnDisc())
+            bNew = true;
+    }
+    return bNew;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// What the source pane lists for a place, collected off the window thread: the drives for My
+// Computer, else the shown entries of the folder, folders first, then photos, then videos.
+// Pane filling takes the collection from here.
+
+#include "media/MediaItem.h"
+
+#include <QString>
+
+#include <atomic>
+#include <vector>
+
+class CFileNode;
+class TimelineIndex;
+
+// Replaces items with the place's entries in the source pane's order; stops early, leaving what
+// was collected, once bCancel is set.
+void CollectSourceItems(const QString& strPlace, std::vector<MediaItem*>& items,
+                        const std::atomic_bool& bCancel);
+
+// Orders a collection by kind: folders and timeline groups, then photos, then videos, then the
+// rest; the order within a kind is kept.
+void OrderByKind(std::vector<MediaItem*>& items);
+
+// Adds the date of every photo and video of items to the index.
+void AddTimelineDates(const std::vector<MediaItem*>& items, TimelineIndex& index);
+
+// The compilation below pRoot holds an entry that is not on the disc yet.
+bool HasNewEntries(CFileNode* pRoot);

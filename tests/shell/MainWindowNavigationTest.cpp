@@ -1,0 +1,311 @@
+#include "CLumarchDlg.h"
+#include "CSkinImageSet.h"
+#include "controls/CListCtrlEx1.h"
+#include "controls/CMsgDlg.h"
+#include "controls/ProgramFolder.h"
+#include "controls/ProgramValues.h"
+#include "controls/SkinCatalog.h"
+#include "framework/AppMessages.h"
+#include "framework/CResourceModule.h"
+#include "framework/GdiFont.h"
+#include "framework/WindowMessages.h"
+#include "os/StringTable.h"
+#include "res/ResourceIds.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+// The main window that records the commands it receives; with m_bSwallow it only records them,
+// so that commands opening menus or dialogs do not block the test.
+class CRecordingDlg : public CLumarchDlg
+{
+public:
+    using CLumarchDlg::CLumarchDlg;
+    BOOL OnCommand(UINT nID, UINT nCode) override
+    {
+        m_commands.push_back(nID);
+        return m_bSwallow ? TRUE : CLumarchDlg::OnCommand(nID, nCode);
+    }
+    std::vector<UINT> m_commands;
+    bool m_bSwallow = false;
+};
+
+// Answers the next message boxes with their default button and keeps their texts.
+class MessageBoxWatcher
+{
+public:
+    MessageBoxWatcher()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this]
+                         {
+                             auto* pBox = qobject_cast<CMsgDlg*>(QApplication::activeModalWidget());
+                             if (!pBox || !pBox->isVisible())
+                                 return;
+                             m_texts << pBox->GetMessageLabel()->text();
+                             pBox->done(IDOK);
+                         });
+        m_timer.start(20);
+    }
+    QStringList m_texts;
+
+private:
+    QTimer m_timer;
+};
+
+class MainWindowNavigationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        m_strOldHome = qEnvironmentVariable("HOME");
+        m_strOldConfig = qEnvironmentVariable("XDG_CONFIG_HOME");
+        qputenv("HOME", m_home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/.config")).toUtf8());
+        ASSERT_TRUE(QDir(m_home.path()).mkpath(QStringLiteral("Pictures/A")));
+        ASSERT_TRUE(QDir(m_home.path()).mkpath(QStringLiteral("Pictures/B")));
+        ASSERT_TRUE(QDir(m_home.path()).mkpath(QStringLiteral("Pictures/C")));
+        // Folders are listed when they hold media.
+        QImage photo(64, 48, QImage::Format_RGB32);
+        photo.fill(Qt::darkCyan);
+        for (const char* pszFolder : {"A", "B", "C"})
+            ASSERT_TRUE(photo.save(Pictures("/") + QLatin1String(pszFolder) + "/p.jpg", "JPEG"));
+
+        SetProgramFolder(QStringLiteral(LUMARCH_PROGRAM_DIR));
+        ASSERT_TRUE(m_module.Load(ProgramFilePath(QStringLiteral("resENU.so"))));
+        CResourceModule::SetCurrent(&m_module);
+        os::CStringTable::Set(m_module.GetStringTable());
+        ASSERT_EQ(m_images.Load(SkinFolder()), CSkinImageSet::COUNT);
+        g_dScaleX = g_dScaleY = 1.0;
+        m_pathFont = CreatePixelFont(QStringLiteral("Segoe UI"), 14);
+        g_pPathFont = &m_pathFont;
+        m_pDlg = std::make_unique<CRecordingDlg>(&m_images);
+        m_pFinished = std::make_unique<QSignalSpy>(m_pDlg.get(), &QDialog::finished);
+        m_pDlg->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pDlg.get()));
+        QTRY_VERIFY(!m_pDlg->IsSourceFilling());
+    }
+    void TearDown() override
+    {
+        m_pFinished.reset();
+        m_pDlg.reset();
+        CResourceModule::SetCurrent(nullptr);
+        os::CStringTable::Set({});
+        SetProgramFolder({});
+        g_pPathFont = nullptr;
+        qputenv("HOME", m_strOldHome.toUtf8());
+        if (m_strOldConfig.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", m_strOldConfig.toUtf8());
+    }
+
+    QString Pictures(const char* pszBelow = "") const
+    {
+        return m_home.path() + QStringLiteral("/Pictures") + QLatin1String(pszBelow);
+    }
+    // Types into the path combo as the user does after clicking the path bar, then Enter.
+    void TypePath(const QString& strText)
+    {
+        PostMessage(m_pDlg.get(), WM_PATHBAR_SHOW, 0);
+        QLineEdit* pEdit = m_pDlg->GetPathCombo()->lineEdit();
+        QTRY_VERIFY(pEdit->isVisible());
+        pEdit->setFocus();
+        pEdit->selectAll();
+        QTest::keyClicks(pEdit, strText);
+        QTest::keyClick(pEdit, Qt::Key_Return);
+        QTRY_VERIFY(!m_pDlg->IsSourceFilling());
+        QCoreApplication::processEvents();
+    }
+    void Click(UINT nId)
+    {
+        QWidget* pButton = m_pDlg->GetDlgItem(nId);
+        ASSERT_NE(pButton, nullptr);
+        QTest::mouseClick(pButton, Qt::LeftButton, {}, pButton->rect().center());
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(!m_pDlg->IsSourceFilling());
+    }
+
+    QTemporaryDir m_home;
+    QString m_strOldHome;
+    QString m_strOldConfig;
+    CResourceModule m_module;
+    CSkinImageSet m_images;
+    QFont m_pathFont;
+    std::unique_ptr<CRecordingDlg> m_pDlg;
+    std::unique_ptr<QSignalSpy> m_pFinished;
+};
+
+TEST_F(MainWindowNavigationTest, StartsInThePicturesFolderWithBackAndForwardDisabled)
+{
+    EXPECT_EQ(m_pDlg->GetSourcePath(), Pictures());
+    EXPECT_EQ(m_pDlg->GetSourceHistory().Count(), 1);
+    EXPECT_EQ(m_pDlg->GetPathCombo()->count(), 1);
+    EXPECT_TRUE(m_pDlg->IsPathBarShown());
+    EXPECT_FALSE(m_pDlg->GetDlgItem(IDC_SOURCE_BACK)->isEnabled());
+    EXPECT_FALSE(m_pDlg->GetDlgItem(IDC_SOURCE_FORWARD)->isEnabled());
+    EXPECT_TRUE(m_pDlg->GetDlgItem(IDC_SOURCE_UP)->isEnabled());
+    EXPECT_FALSE(m_pDlg->GetDlgItem(IDC_BURN)->isEnabled());
+    // The three folders are listed.
+    EXPECT_EQ(m_pDlg->GetSourceList()->GetItemCount(), 3);
+}
+
+TEST_F(MainWindowNavigationTest, EnterOnEachListedButtonPostsItsCommandAndNeverEnds)
+{
+    m_pDlg->m_bSwallow = true;
+    for (UINT nId :
+         {IDC_SOURCE_VIEW, IDC_SOURCE_EDIT, IDC_SOURCE_THUMBNAILS, IDC_SOURCE_REPORT, IDC_NEW_ALBUM,
+          IDC_DEST_EDIT, IDC_DEST_THUMBNAILS, IDC_DEST_REPORT, IDC_SOURCE_BACK, IDC_SOURCE_FORWARD,
+          IDC_DEST_BACK, IDC_DEST_FORWARD, IDC_ADD_TO_ALBUM, IDC_EJECT, IDC_BURN})
+    {
+        QWidget* pButton = m_pDlg->GetDlgItem(nId);
+        pButton->setEnabled(true);
+        pButton->setFocus();
+        m_pDlg->m_commands.clear();
+        QTest::keyClick(pButton, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pDlg->m_commands.size(), size_t(1), 2000);
+        EXPECT_EQ(m_pDlg->m_commands[0], nId);
+    }
+    // Enter on a button of no command, and Escape, do nothing.
+    m_pDlg->m_commands.clear();
+    QTest::keyClick(m_pDlg->GetDlgItem(IDC_SOURCE_REFRESH), Qt::Key_Return);
+    QTest::keyClick(m_pDlg->GetSourceList(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_pDlg->m_commands.empty());
+    EXPECT_EQ(m_pFinished->count(), 0);
+    EXPECT_TRUE(m_pDlg->isVisible());
+}
+
+TEST_F(MainWindowNavigationTest, ClosingAnEmptyCompilationTwiceAsksNothingAndEndsOnce)
+{
+    MessageBoxWatcher boxes;
+    PostMessage(m_pDlg.get(), WM_CLOSE);
+    PostMessage(m_pDlg.get(), WM_CLOSE);
+    QTRY_COMPARE(m_pFinished->count(), 1);
+    QTest::qWait(50);
+    EXPECT_EQ(m_pFinished->count(), 1);
+    EXPECT_TRUE(boxes.m_texts.isEmpty());
+}
+
+TEST_F(MainWindowNavigationTest, TheViewButtonOfTheShownViewDoesNothing)
+{
+    CListCtrlEx1* pList = m_pDlg->GetSourceList();
+    ASSERT_EQ(pList->GetView(), CListCtrlEx1::VIEW_THUMBNAIL);
+    m_pDlg->m_commands.clear();
+    Click(IDC_SOURCE_THUMBNAILS);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pList->GetView(), CListCtrlEx1::VIEW_THUMBNAIL);
+    EXPECT_EQ(pList->GetItemCount(), 3);
+
+    Click(IDC_SOURCE_REPORT);
+    QTRY_COMPARE(pList->GetView(), int(CListCtrlEx1::VIEW_REPORT));
+    QTRY_COMPARE(pList->GetItemCount(), 3);
+    Click(IDC_SOURCE_REPORT);
+    EXPECT_EQ(pList->GetView(), CListCtrlEx1::VIEW_REPORT);
+}
+
+TEST_F(MainWindowNavigationTest, TypedPathsGoWhereTheySay)
+{
+    MessageBoxWatcher boxes;
+    TypePath(QStringLiteral("~"));
+    EXPECT_EQ(m_pDlg->GetSourcePath(), m_home.path());
+    TypePath(QStringLiteral("~/Pictures"));
+    EXPECT_EQ(m_pDlg->GetSourcePath(), Pictures());
+    // A trailing separator is dropped (a listing of /tmp itself would walk the whole of it).
+    TypePath(Pictures("/C/"));
+    EXPECT_EQ(m_pDlg->GetSourcePath(), Pictures("/C"));
+    TypePath(QStringLiteral("Computer"));
+    EXPECT_TRUE(m_pDlg->IsMyComputer());
+    EXPECT_FALSE(m_pDlg->GetDlgItem(IDC_SOURCE_UP)->isEnabled());
+    TypePath(Pictures("\\A\\"));
+    EXPECT_EQ(m_pDlg->GetSourcePath(), Pictures("/A"));
+    EXPECT_TRUE(boxes.m_texts.isEmpty());
+
+    // A missing folder: string 131, nothing else changes.
+    const int nCount = m_pDlg->GetSourceHistory().Count();
+    TypePath(Pictures("/missing"));
+    QTRY_COMPARE(boxes.m_texts, QStringList{os::LoadResString(IDS_INVALID_DIRECTORY)});
+    EXPECT_EQ(m_pDlg->GetSourcePath(), Pictures("/A"));
+    EXPECT_EQ(m_pDlg->GetSourceHistory().Count(), nCount);
+
+    // The same path again adds nothing.
+    TypePath(Pictures("/A/"));
+    EXPECT_EQ(m_pDlg->GetSourceHistory().Count(), nCount);
+    EXPECT_EQ(boxes.m_texts.size(), 1);
+    // The edit field shows the current path again once it loses the focus.
+    m_pDlg->GetSourceList()->setFocus();
+    QTRY_VERIFY(m_pDlg->IsPathBarShown());
+    EXPECT_EQ(m_pDlg->GetPathCombo()->currentText(), Pictures("/A"));
+}
+
+TEST_F(MainWindowNavigationTest, BackToADeletedFolderShowsTheMessageAndStaysOneStepBack)
+{
+    MessageBoxWatcher boxes;
+    TypePath(Pictures("/A"));
+    TypePath(Pictures("/B"));
+    ASSERT_EQ(m_pDlg->GetSourceHistory().CurrentIndex(), 2);
+    ASSERT_TRUE(QDir(Pictures("/A")).removeRecursively());
+    Click(IDC_SOURCE_BACK);
+    QTRY_COMPARE(boxes.m_texts, QStringList{os::LoadResString(IDS_INVALID_DIRECTORY)});
+    EXPECT_EQ(m_pDlg->GetSourceHistory().CurrentIndex(), 1);
+    EXPECT_EQ(m_pDlg->GetSourcePath(), Pictures("/B"));
+    // One more step back reaches the start folder.
+    Click(IDC_SOURCE_BACK);
+    EXPECT_EQ(m_pDlg->GetSourcePath(), Pictures());
+    EXPECT_FALSE(m_pDlg->GetDlgItem(IDC_SOURCE_BACK)->isEnabled());
+    EXPECT_TRUE(m_pDlg->GetDlgItem(IDC_SOURCE_FORWARD)->isEnabled());
+}
+
+TEST_F(MainWindowNavigationTest, GoingSomewhereAfterBackDropsTheForwardEntries)
+{
+    TypePath(Pictures("/A"));
+    TypePath(Pictures("/B"));
+    Click(IDC_SOURCE_BACK);
+    EXPECT_EQ(m_pDlg->GetSourcePath(), Pictures("/A"));
+    EXPECT_TRUE(m_pDlg->GetDlgItem(IDC_SOURCE_FORWARD)->isEnabled());
+    Click(IDC_SOURCE_UP);
+    EXPECT_EQ(m_pDlg->GetSourcePath(), Pictures());
+    EXPECT_EQ(m_pDlg->GetSourceHistory().Entries(),
+              QStringList({Pictures(), Pictures("/A"), Pictures()}));
+    EXPECT_FALSE(m_pDlg->GetDlgItem(IDC_SOURCE_FORWARD)->isEnabled());
+}
+
+TEST_F(MainWindowNavigationTest, TheComboNeverHoldsTheSameTextTwice)
+{
+    TypePath(Pictures("/A"));
+    TypePath(Pictures("/B"));
+    TypePath(Pictures("/A/"));
+    TypePath(QStringLiteral("~/Pictures"));
+    QStringList texts;
+    for (int i = 0; i < m_pDlg->GetPathCombo()->count(); ++i)
+        texts << m_pDlg->GetPathCombo()->itemText(i);
+    EXPECT_EQ(texts, QStringList({Pictures(), Pictures("/A"), Pictures("/B")}));
+}
+
+TEST_F(MainWindowNavigationTest, APhotoCopiedIntoTheOpenFolderAppearsWithoutARefresh)
+{
+    ASSERT_EQ(m_pDlg->GetSourceList()->GetItemCount(), 3);
+    QImage photo(64, 48, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    ASSERT_TRUE(photo.save(Pictures("/new.jpg"), "JPEG"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_pDlg->GetSourceList()->GetItemCount(), 4, 10000);
+}
+
+} // namespace
