@@ -3,7 +3,8 @@
 // A tree of --files=N files (default 20,000) in N / 10 folders (photos, videos, other files,
 // hidden entries and folders, subtrees without media) is made once in a temporary folder, then
 // left to settle for a few seconds, as photo folders have when they are browsed (the media cache
-// keeps no listing of a folder changed just now). The pane walk starts at the root and runs
+// keeps no listing of a folder changed just now), and walked once untimed by both sides (the
+// first reading writes access times). The pane walk starts at the root and runs
 // ScanFolder on every folder it shows, each ScanFolder running FolderHasMedia on every subfolder
 // of the listed folder. Three measurements, all with the kernel's dentry and inode caches warm
 // (find gets the same):
@@ -141,10 +142,14 @@ void ScanWarmCache(benchmark::State& state)
     state.counters["items"] = static_cast<double>(cache.Count());
 }
 
+std::vector<std::string> FindArguments()
+{
+    return {"find", QFile::encodeName(g_pTree->path()).toStdString(), "-type", "f"};
+}
+
 void Find(benchmark::State& state)
 {
-    const std::vector<std::string> args = {"find", QFile::encodeName(g_pTree->path()).toStdString(),
-                                           "-type", "f"};
+    const std::vector<std::string> args = FindArguments();
     for (auto _ : state)
     {
         if (RunAnchorTool(args, "/dev/null") != 0)
@@ -199,6 +204,13 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     std::this_thread::sleep_for(std::chrono::nanoseconds(FolderListingCache::kSettleNs) +
                                 std::chrono::milliseconds(100));
+    // One untimed walk and one find first: the first reading of new files and folders also
+    // writes their access times, which neither side should be measured with.
+    {
+        MediaCache cache;
+        WalkPane(cache, tree.path());
+    }
+    RunAnchorTool(FindArguments(), "/dev/null");
 
     CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

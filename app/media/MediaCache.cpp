@@ -50,9 +50,11 @@ std::unique_ptr<MediaItem> MediaCache::MakeItem(const QString& strPath, INT nTyp
 MediaItem* MediaCache::Publish(std::unique_ptr<MediaItem> pItem)
 {
     const std::lock_guard lock(m_mutex);
-    const auto it = m_items.find(pItem->m_strPath);
-    if (it != m_items.end())
-        return it->second.get(); // another thread made it first
+    // One descent of the map finds both an item another thread made first and the place of a
+    // new one.
+    const auto it = m_items.lower_bound(pItem->m_strPath);
+    if (it != m_items.end() && it->first == pItem->m_strPath)
+        return it->second.get();
     try
     {
         // Room for the id before the map takes the item, so that a failure changes neither; the
@@ -60,7 +62,7 @@ MediaItem* MediaCache::Publish(std::unique_ptr<MediaItem> pItem)
         if (m_byId.size() == m_byId.capacity())
             m_byId.reserve(std::max<size_t>(64, m_byId.capacity() * 2));
         MediaItem* pRaw = pItem.get();
-        m_items.emplace(pRaw->m_strPath, std::move(pItem));
+        m_items.emplace_hint(it, pRaw->m_strPath, std::move(pItem));
         pRaw->m_nId = ++m_nLastId;
         m_byId.push_back(pRaw);
         return pRaw;
@@ -87,8 +89,22 @@ MediaItem* MediaCache::GetOrCreate(const QString& strPath, INT nType)
 
 MediaItem* MediaCache::GetOrCreate(const QString& strPath, INT nType, const os::FindData& fd)
 {
+    return GetOrCreate(strPath, nType,
+                       [&](os::FindData& out)
+                       {
+                           out = fd;
+                           return true;
+                       });
+}
+
+MediaItem* MediaCache::GetOrCreate(const QString& strPath, INT nType,
+                                   const std::function<bool(os::FindData&)>& readFindData)
+{
     if (MediaItem* pItem = Find(strPath))
         return pItem;
+    os::FindData fd;
+    if (!readFindData(fd))
+        return nullptr;
     std::unique_ptr<MediaItem> pItem = MakeItem(strPath, nType);
     if (!pItem)
         return nullptr;

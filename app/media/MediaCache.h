@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -33,8 +34,12 @@ public:
     // The item of the path, or a new full item: file times and size read at once, format code
     // of videos and audio from the name. Null only when no item could be allocated.
     MediaItem* GetOrCreate(const QString& strPath, INT nType);
-    // The same with the entry's find data already at hand from a listing (no second stat).
+    // The same with the entry's find data already at hand (no second stat).
     MediaItem* GetOrCreate(const QString& strPath, INT nType, const os::FindData& fd);
+    // The same with the find data read by readFindData, called only when the item is new; when
+    // it returns false (the file is gone) no item is made and the result is null.
+    MediaItem* GetOrCreate(const QString& strPath, INT nType,
+                           const std::function<bool(os::FindData&)>& readFindData);
     // The item of the path, or a new one made without touching the file.
     MediaItem* GetOrCreateLight(const QString& strPath, INT nType);
 

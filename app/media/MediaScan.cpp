@@ -155,17 +155,14 @@ void ScanFolder(MediaCache& cache, const QString& strFolder, std::vector<MediaIt
         const QString strPath = os::JoinPath(strFolder, entry.strName);
         if (entry.nType == MEDIA_FOLDER && !FolderHasMedia(cache.Folders(), strPath))
             continue;
-        MediaItem* pItem = cache.Find(strPath);
-        if (!pItem)
-        {
-            // Only new items need the entry's times and size; one that vanished is left out.
-            if (!folder)
-                folder.emplace(strFolder);
-            os::FindData fd;
-            if (!folder->GetFindData(entry.strName, fd))
-                continue;
-            pItem = cache.GetOrCreate(strPath, entry.nType, fd);
-        }
+        // Only new items need the entry's times and size; one that vanished is left out.
+        MediaItem* pItem = cache.GetOrCreate(strPath, entry.nType,
+                                             [&](os::FindData& fd)
+                                             {
+                                                 if (!folder)
+                                                     folder.emplace(strFolder);
+                                                 return folder->GetFindData(entry.strName, fd);
+                                             });
         if (pItem)
             items.push_back(pItem);
     }

@@ -176,6 +176,32 @@ TEST_F(MediaCacheTest, VanishedFileStillGetsAnItem)
     EXPECT_EQ(pItem->m_stModified.wYear, 0);
 }
 
+// A listing's entry is read only when its item is new; one gone by then gets no item and no id.
+TEST_F(MediaCacheTest, ReaderRunsOnlyForNewItems)
+{
+    int nReads = 0;
+    const auto Gone = [&](os::FindData&)
+    {
+        ++nReads;
+        return false;
+    };
+    EXPECT_EQ(m_cache.GetOrCreate(Path("gone.jpg"), MEDIA_PHOTO, Gone), nullptr);
+    EXPECT_EQ(m_cache.Count(), 0u);
+
+    MediaItem* pItem = m_cache.GetOrCreate(Path("here.mts"), MEDIA_VIDEO,
+                                           [&](os::FindData& fd)
+                                           {
+                                               ++nReads;
+                                               fd.nFileSizeLow = 4321;
+                                               return true;
+                                           });
+    ASSERT_TRUE(pItem);
+    EXPECT_EQ(pItem->m_nId, 1);
+    EXPECT_EQ(pItem->m_nFileSize, 4321u);
+    EXPECT_EQ(m_cache.GetOrCreate(Path("here.mts"), MEDIA_VIDEO, Gone), pItem);
+    EXPECT_EQ(nReads, 2);
+}
+
 TEST_F(MediaCacheTest, CreatorSetsVideoAndAudioFormat)
 {
     EXPECT_EQ(m_cache.GetOrCreate(Path("clip.MTS"), MEDIA_VIDEO)->m_nFormat, 49);
