@@ -5,7 +5,6 @@
 #include "media/PictureBudget.h"
 #include "media/PictureLoader.h"
 
-#include <QDirIterator>
 #include <QPainter>
 
 #include <chrono>
@@ -35,22 +34,6 @@ void ListHoverPreview::Stop()
     m_cv.notify_all();
 }
 
-QStringList ListHoverPreview::MediaFiles(const QString& strFolder)
-{
-    QStringList files;
-    QDirIterator it(strFolder, QDir::Files);
-    while (it.hasNext())
-    {
-        it.next();
-        if (it.fileName().startsWith(QLatin1Char('.')))
-            continue;
-        const INT nType = ClassifyPath(it.filePath());
-        if (nType == MEDIA_PHOTO || nType == MEDIA_VIDEO)
-            files.append(it.filePath());
-    }
-    return files;
-}
-
 bool ListHoverPreview::Wait(int nMs)
 {
     std::unique_lock lock(m_mutex);
@@ -60,7 +43,7 @@ bool ListHoverPreview::Wait(int nMs)
 void ListHoverPreview::Run()
 {
     if (m_files.isEmpty() && !m_strFolder.isEmpty())
-        m_files = MediaFiles(m_strFolder);
+        m_files = ListMediaFiles(m_strFolder);
     QImage area = m_imgArea.convertToFormat(QImage::Format_RGB32);
     for (const QString& strFile : m_files)
     {

@@ -39,9 +39,6 @@ public:
     void Stop();
     bool IsFinished() const { return m_bFinished; }
 
-    // The photos and videos of a folder (hidden entries skipped), in listing order.
-    static QStringList MediaFiles(const QString& strFolder);
-
 private:
     void Run();
     bool Wait(int nMs);

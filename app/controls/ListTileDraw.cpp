@@ -67,19 +67,20 @@ void DrawFolderPreview(QPainter& dc, const QImage& picture)
     dc.drawImage(QPoint(kFolderWindowLeft, kFolderWindowTop), scaled, rcSource);
 }
 
-QString FirstMediaFile(const QString& strFolder)
+QStringList ListMediaFiles(const QString& strFolder, int nMax)
 {
+    QStringList files;
     QDirIterator it(strFolder, QDir::Files);
-    while (it.hasNext())
+    while (it.hasNext() && (nMax <= 0 || files.size() < nMax))
     {
         it.next();
         if (it.fileName().startsWith(QLatin1Char('.')))
             continue;
         const INT nType = ClassifyPath(it.filePath());
         if (nType == MEDIA_PHOTO || nType == MEDIA_VIDEO)
-            return it.filePath();
+            files.append(it.filePath());
     }
-    return {};
+    return files;
 }
 
 QImage MakeTile(const TileRequest& request, MediaItem* pItem, const TileImages& images)
@@ -96,9 +97,9 @@ QImage MakeTile(const TileRequest& request, MediaItem* pItem, const TileImages& 
         MediaItem* pPreview = nullptr;
         if (request.nType == MEDIA_FOLDER)
         {
-            const QString strFirst = FirstMediaFile(request.strPath);
-            if (!strFirst.isEmpty())
-                pPreview = GetOrCreate(strFirst, ClassifyPath(strFirst));
+            const QStringList first = ListMediaFiles(request.strPath, 1);
+            if (!first.isEmpty())
+                pPreview = GetOrCreate(first.front(), ClassifyPath(first.front()));
         }
         QImage picture;
         if (pPreview && PrepareItem(*pPreview, 1, nullptr))

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 class MediaItem;
 
@@ -49,9 +50,9 @@ constexpr int kFolderWindowHeight = 73;
 // in the tile, a larger one scaled (sizes rounded up) to cover the window, showing its middle.
 void DrawFolderPreview(QPainter& dc, const QImage& picture);
 
-// The first photo or video directly in the folder (listing order, hidden entries skipped);
-// empty when there is none.
-QString FirstMediaFile(const QString& strFolder);
+// The photos and videos directly in the folder (listing order, hidden entries skipped), at most
+// nMax of them (every one when nMax is 0).
+QStringList ListMediaFiles(const QString& strFolder, int nMax = 0);
 
 // Makes the tile: prepares the pictures it needs (decoding on the calling thread) and touches
 // them in the picture budget. pItem may be null (the placeholder is drawn).

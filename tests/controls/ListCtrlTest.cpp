@@ -265,6 +265,32 @@ TEST_F(ListCtrlTest, KeysMoveTheSelectionAndEnterOpens)
     QTest::keyClick(GetNameEditor()->GetWindow(), Qt::Key_Escape);
 }
 
+TEST_F(ListCtrlTest, HoveringAFolderPreviewsItsPhotosUntilAClick)
+{
+    QDir(m_dir.path()).mkpath("album");
+    for (const char* name : {"album/1.jpg", "album/2.jpg"})
+    {
+        QImage image(200, 150, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        ASSERT_TRUE(image.save(m_dir.path() + "/" + name, "JPEG"));
+    }
+    const QString strAlbum = m_dir.path() + "/album";
+    m_pList->InsertEntry(-1, strAlbum, GetOrCreate(strAlbum, MEDIA_FOLDER));
+    Show();
+    // Near the check box nothing starts; over the picture it does.
+    QTest::mouseMove(m_pList->viewport(), m_pList->GetCheckBoxRect(0).center());
+    QTest::qWait(0);
+    QTest::mouseMove(m_pList->viewport(), TileCentre(0));
+    QTRY_COMPARE_WITH_TIMEOUT(m_pList->GetPreviewItem(), 0, 3000);
+    // The preview paints the folder's photos into the tile.
+    QTRY_VERIFY_WITH_TIMEOUT(pixels::CountPixels(pixels::Grab(m_pList->viewport()),
+                                                 m_pList->GetTileRect(0).adjusted(20, 10, -20, -30),
+                                                 pixels::NearTo(Qt::blue, 60)) > 100,
+                             3000);
+    Click(TileCentre(0));
+    QTRY_COMPARE(m_pList->GetPreviewItem(), -1);
+}
+
 // Drops arrive as a file manager sends them: text/uri-list.
 bool Drop(CListCtrlEx1* pList, const QStringList& paths)
 {
