@@ -63,6 +63,9 @@ void CWorkerThread::Wait()
     for (;;)
     {
         PumpMessages();
+        // A message handled in the pump may have waited for this worker itself and joined it.
+        if (!m_thread.joinable())
+            return;
         std::unique_lock lock(m_mutex);
         if (m_cvDone.wait_for(lock, 50ms, [this] { return m_bDone; }))
             break;

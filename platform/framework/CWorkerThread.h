@@ -42,7 +42,9 @@ public:
 
     // RequestCancel, then Wait. Nothing to do when no thread was started.
     void Stop();
-    // Waits for the body to return, pumping the calling thread's messages, then joins.
+    // Waits for the body to return, pumping the calling thread's messages, then joins. A handler
+    // run by the pump may stop or wait for the same worker: the inner wait joins, the outer one
+    // then just returns; one that starts it again is waited for too.
     void Wait();
 
 private:

@@ -116,4 +116,77 @@ TEST(WorkerThreadTest, DestructorStopsTheWorker)
     EXPECT_FALSE(idle.IsRunning());
 }
 
+// A window that stops the worker from inside the outer Stop's message pump, as a close handled
+// while a pane's fill is being stopped does.
+class CStopOnMessageWnd : public QWidget, public CMessageTarget
+{
+public:
+    explicit CStopOnMessageWnd(CWorkerThread& worker) : m_worker(worker) { AttachMessages(this); }
+    ~CStopOnMessageWnd() override { DetachMessages(); }
+    LRESULT WindowProc(UINT message, WPARAM, LPARAM) override
+    {
+        if (message == WM_PROGRESS)
+        {
+            ++m_nNested;
+            m_worker.Stop();
+        }
+        return 0;
+    }
+    CWorkerThread& m_worker;
+    int m_nNested = 0;
+};
+
+TEST(WorkerThreadTest, AStopInsideAnotherStopsPumpJoinsOnce)
+{
+    CWorkerThread worker;
+    CStopOnMessageWnd wnd(worker);
+    std::atomic_bool bPosted{false};
+    ASSERT_TRUE(worker.Start(
+        [&](const std::atomic_bool& bCancel)
+        {
+            PostMessage(&wnd, WM_PROGRESS);
+            bPosted = true;
+            while (!bCancel)
+                std::this_thread::yield();
+        }));
+    while (!bPosted)
+        std::this_thread::yield();
+    // The outer wait pumps the message, whose handler stops and joins the worker first.
+    EXPECT_NO_THROW(worker.Wait());
+    EXPECT_EQ(wnd.m_nNested, 1);
+    EXPECT_FALSE(worker.IsRunning());
+    EXPECT_NO_THROW(worker.Stop());
+}
+
+// A handler run by the wait's pump that starts the worker again is waited for as well.
+TEST(WorkerThreadTest, AWaitAlsoWaitsForABodyStartedInsideItsPump)
+{
+    CWorkerThread worker;
+    QObject context;
+    std::atomic_bool bHandlerRuns{false};
+    std::atomic_bool bSecondEnded{false};
+    bool bRestarted = false;
+    ASSERT_TRUE(worker.Start(
+        [&](const std::atomic_bool&)
+        {
+            QMetaObject::invokeMethod(
+                &context,
+                [&]
+                {
+                    bHandlerRuns = true;
+                    worker.Wait();
+                    bRestarted =
+                        worker.Start([&](const std::atomic_bool&) { bSecondEnded = true; });
+                },
+                Qt::QueuedConnection);
+            // Ends only once the waiting thread's pump runs the handler.
+            while (!bHandlerRuns)
+                std::this_thread::yield();
+        }));
+    worker.Wait();
+    EXPECT_TRUE(bRestarted);
+    EXPECT_TRUE(bSecondEnded.load());
+    EXPECT_FALSE(worker.IsRunning());
+}
+
 } // namespace
