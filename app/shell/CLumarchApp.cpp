@@ -2,6 +2,7 @@
 
 #include "CLumarchDlg.h"
 #include "Localization.h"
+#include "UsageReportThread.h"
 #include "controls/ProgramValues.h"
 #include "brenix/Brenix.h"
 #include "brenix/EmulatedWriters.h"
@@ -168,6 +169,12 @@ BOOL CLumarchApp::InitInstance()
 
     m_skinImages.Load(SkinFolder());
 
+    // The usage report runs beside the main window, which never waits for it.
+    m_pUsageReport = std::make_unique<UsageReportThread>(
+        ProgramFolder(),
+        OnlineRequest::Current(RequestLanguageCode(Locale()), SystemLanguageCode(Locale())));
+    m_pUsageReport->Start();
+
     // Writers the user asked for and would otherwise look for in vain.
     if (!refusedWriters.isEmpty())
         WarningBox(QStringLiteral("These emulated writers were left out:\n\n") +
@@ -183,6 +190,8 @@ BOOL CLumarchApp::InitInstance()
 
 int CLumarchApp::ExitInstance()
 {
+    // A report still waiting for the server is cancelled, not waited out.
+    m_pUsageReport.reset();
     m_skinImages.Release();
     g_pPathFont = nullptr;
     m_pPathFont.reset();

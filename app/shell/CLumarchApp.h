@@ -20,6 +20,7 @@
 #include <memory>
 
 class CLumarchDlg;
+class UsageReportThread;
 
 class CLumarchApp
 {
@@ -99,6 +100,8 @@ private:
     CResourceModule m_resourceModule;
     std::unique_ptr<os::CSingleInstance> m_pSingleInstance;
     CSkinImageSet m_skinImages;
+    // Started by InitInstance beside the main window; ExitInstance ends it.
+    std::unique_ptr<UsageReportThread> m_pUsageReport;
     std::unique_ptr<QFont> m_pPathFont;
     bool m_bEngineStarted = false;
     EndReason m_nEndReason = EndReason::NotStarted;

@@ -5,12 +5,15 @@
 #include "MainWindowEnabling.h"
 #include "MainWindowKeys.h"
 #include "SourceCollect.h"
+#include "CUpdateSettingDlg.h"
+#include "UpdateCheckThread.h"
 #include "controls/CAboutDlg.h"
 #include "controls/CListCtrlEx1.h"
 #include "controls/CMsgDlg.h"
 #include "controls/CPngButtonSwitch.h"
 #include "controls/ListMessages.h"
 #include "controls/LoadingDlg.h"
+#include "controls/ProgramFolder.h"
 #include "framework/AppMessages.h"
 #include "framework/WindowTimers.h"
 #include "media/CFileNode.h"
@@ -161,6 +164,11 @@ BOOL CLumarchDlg::OnInitDialog()
     m_shadow.SetDarkness(60);
     m_shadow.SetPosition(0, 0);
     m_shadow.SetColor(RGB(0, 0, 0));
+
+    // The update check runs on its own; the window does not wait for it.
+    m_pUpdateCheck = std::make_unique<UpdateCheckThread>(
+        GetProgramFolder(), OnlineRequest::Current(RequestLanguageCode(), SystemLanguageCode()));
+    m_pUpdateCheck->Start();
     return TRUE;
 }
 
@@ -539,6 +547,9 @@ BOOL CLumarchDlg::OnCommand(UINT nID, UINT)
     case ID_HELP_TOPICS:
         ShowHelpTopics();
         return TRUE;
+    case ID_HELP_UPDATE_SETTINGS:
+        ShowUpdateSettings();
+        return TRUE;
     case ID_HELP_ABOUT:
         ShowAbout();
         return TRUE;
@@ -550,6 +561,13 @@ BOOL CLumarchDlg::OnCommand(UINT nID, UINT)
 void CLumarchDlg::ShowAbout()
 {
     CAboutDlg dlg(this);
+    dlg.DoModal();
+}
+
+void CLumarchDlg::ShowUpdateSettings()
+{
+    CUpdateSettingDlg dlg(OnlineRequest::Current(RequestLanguageCode(), SystemLanguageCode()),
+                          this);
     dlg.DoModal();
 }
 

@@ -28,6 +28,7 @@
 #include <vector>
 
 class CFileNode;
+class UpdateCheckThread;
 class CListCtrlEx1;
 class CPathNavBar;
 class LoadingDlg;
@@ -134,6 +135,7 @@ private:
     void OnKeyAction(int nAction, QWidget* pFocus);
     void SelectAll(int nPane);
     void ShowAbout();
+    void ShowUpdateSettings();
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
     // Navigation (CLumarchDlgNavigation.cpp).
@@ -235,4 +237,6 @@ private:
     bool m_bSourceFillPending = false;
 
     std::unique_ptr<CFolderWatch> m_pFolderWatch;
+    // The update check, started once by OnInitDialog; ends a request in flight when destroyed.
+    std::unique_ptr<UpdateCheckThread> m_pUpdateCheck;
 };

@@ -3,6 +3,8 @@
 #include "GalleryControls.h"
 
 #include "CLumarchDlg.h"
+#include "CUpdateSettingDlg.h"
+#include "Localization.h"
 #include "controls/CAboutDlg.h"
 #include "controls/CMsgDlg.h"
 #include "controls/LoadingDlg.h"
@@ -56,6 +58,12 @@ const std::vector<GalleryWindow>& GalleryWindows()
                                                   QLatin1Char(' ') +
                                                   os::LoadResString(IDS_NOT_ENOUGH_SPACE),
                                               0, CMsgDlg::ICON_ERROR);
+         }},
+        {QStringLiteral("update-settings"),
+         [](const GalleryContext&)
+         {
+             return std::make_unique<CUpdateSettingDlg>(
+                 OnlineRequest::Current(RequestLanguageCode(), SystemLanguageCode()));
          }},
         {QStringLiteral("about"),
          [](const GalleryContext&) { return std::make_unique<CAboutDlg>(); }},

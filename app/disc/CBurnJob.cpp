@@ -1,0 +1,77 @@
+#include "CBurnJob.h"
+
+#include "brenix/BrenixTypes.h"
+
+int CBurnJob::Next(int nPhase, Event ev)
+{
+    switch (ev)
+    {
+    case Event::BurnStarted:
+        return PHASE_BURNING;
+    case Event::VerifyStarted:
+        return PHASE_VERIFYING;
+    case Event::EngineError:
+        return PHASE_ERROR;
+    case Event::ErrorHandled:
+    case Event::WritingFinished:
+        return PHASE_FINISHED;
+    case Event::CancelConfirmed:
+        return CanCancel(nPhase) ? PHASE_ABORT_REQUESTED : nPhase;
+    case Event::CancelDelivered:
+        return nPhase == PHASE_ABORT_REQUESTED ? PHASE_ABORTED : nPhase;
+    }
+    return nPhase;
+}
+
+int CBurnJob::Apply(Event ev)
+{
+    int nBefore = m_nPhase.load();
+    while (!m_nPhase.compare_exchange_weak(nBefore, Next(nBefore, ev)))
+    {
+    }
+    return nBefore;
+}
+
+int CBurnJob::StatusAnswer(int nPhase)
+{
+    return nPhase == PHASE_ABORT_REQUESTED || nPhase == PHASE_ABORTED ? brenix::BX_ABORTED : 0;
+}
+
+CBurnJob::StatusKind CBurnJob::Classify(DWORD dwStatus, DWORD dwDone, DWORD dwTotal)
+{
+    switch (dwStatus)
+    {
+    case brenix::BX_STATUS_PHASE:
+        return StatusKind::Ignore;
+    case brenix::BX_STATUS_CLOSING:
+        return StatusKind::Closing;
+    case brenix::BX_STATUS_WRITING:
+        return StatusKind::CancelAllowed;
+    case brenix::BX_STATUS_FINISHED:
+        return StatusKind::Finished;
+    case STATUS_VERIFY_PROGRESS:
+        return (dwDone == 0 && dwTotal == 0) || dwDone > dwTotal ? StatusKind::Ignore
+                                                                 : StatusKind::VerifyProgress;
+    default:
+        return dwDone == 0 && dwTotal == 0 ? StatusKind::Ignore : StatusKind::BurnProgress;
+    }
+}
+
+int CBurnJob::Percent(ULONGLONG nDone, ULONGLONG nTotal)
+{
+    return nTotal == 0 ? 0 : static_cast<int>(nDone * 100 / nTotal);
+}
+
+int CBurnJob::BurnExitCode(int nResult)
+{
+    if (nResult == brenix::BX_OK)
+        return OUTCOME_SUCCESS;
+    return nResult == brenix::BX_ABORTED ? OUTCOME_BURN_ABORTED : OUTCOME_BURN_FAILED;
+}
+
+int CBurnJob::VerifyOutcome(int nInternal)
+{
+    if (nInternal == 0)
+        return OUTCOME_SUCCESS;
+    return nInternal == brenix::BX_ABORTED ? OUTCOME_VERIFY_ABORTED : OUTCOME_VERIFY_FAILED;
+}

@@ -1,0 +1,118 @@
+#pragma once
+// Adding local files and folders to the compilation, and merging a disc's tree into it: AddPath,
+// AddFolderContents and MergeTree. Entries point at the local files; nothing is copied. Name
+// conflicts and files burned before are put to the user through the asker (CFileConflictDlg on
+// the window's thread), whose answers the conflict memory keeps for one run.
+//
+// Runs on the transfer or disc-load worker; it is the only writer of the tree while it runs.
+
+#include "os/WinTypes.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+
+class CFileNode;
+class ContentKeyCache;
+
+// AddPath's results.
+constexpr int ADD_OK = 0;
+constexpr int ADD_NOTHING_NEW = 0x66; // skipped, or an existing entry replaced
+constexpr int ADD_CANCELLED = 0x61;
+constexpr int ADD_FAILED = 1;     // the entry could not be made
+constexpr int ADD_KEY_FAILED = 4; // no content key, or an answer of no known meaning
+
+// CFileConflictDlg's modes and answers.
+constexpr int CONFLICT_MODE_BURNED = 1;
+constexpr int CONFLICT_MODE_NAME = 2;
+constexpr int CONFLICT_IMPORT = 0;        // mode 1: add anyway
+constexpr int CONFLICT_SKIP_BURNED = 1;   // mode 1
+constexpr int CONFLICT_CANCEL_BURNED = 2; // mode 1
+constexpr int CONFLICT_REPLACE = 4;       // mode 2
+constexpr int CONFLICT_DUPLICATE = 5;     // mode 2
+constexpr int CONFLICT_SKIP = 6;          // mode 2
+constexpr int CONFLICT_CANCEL = 7;        // mode 2
+constexpr int CONFLICT_NONE = 8;          // no answer yet
+
+// The conflict memory of the main window: the last answers and whether they apply to all.
+struct CONFLICT_MEMORY
+{
+    int m_nBurnedChoice = CONFLICT_NONE;
+    bool m_bBurnedForAll = false;
+    int m_nNameChoice = CONFLICT_NONE;
+    bool m_bNameForAll = false;
+
+    void Clear() { *this = CONFLICT_MEMORY(); }
+};
+
+struct CONFLICT_QUESTION
+{
+    int nMode = CONFLICT_MODE_NAME;
+    CFileNode* pNew = nullptr;
+    CFileNode* pExisting = nullptr; // none in mode 1
+    bool bAllowAll = true;
+};
+
+struct CONFLICT_ANSWER
+{
+    int nAnswer = CONFLICT_NONE;
+    bool bForAll = false;
+};
+
+class CCompilationAdder
+{
+public:
+    using Asker = std::function<CONFLICT_ANSWER(const CONFLICT_QUESTION& question)>;
+    // A file's key is being computed (progress of big folders).
+    using Progress = std::function<void(const QString& strPath)>;
+
+    // pRoot: the compilation; memory: the window's conflict memory, answers are stored there.
+    CCompilationAdder(CFileNode* pRoot, CONFLICT_MEMORY& memory, Asker fnAsk);
+
+    // The disc's contents are in the compilation: files added from folders are checked against
+    // its on-disc entries. nFileSystem and dwUsedOnDisc count the compilation's size.
+    void SetDisc(bool bDiscLoaded, INT nFileSystem, DWORD dwUsedOnDisc);
+    void SetKeyCache(ContentKeyCache* pCache) { m_pKeys = pCache; }
+    void SetCancel(const std::atomic_bool* pCancel) { m_pCancel = pCancel; }
+    void SetProgress(Progress fnProgress) { m_fnProgress = std::move(fnProgress); }
+
+    // Adds the file or folder strPath to pTarget. bBurned: a file already on the loaded disc;
+    // pKey: its content key when known. *ppEntry (may be null) receives the added or replaced
+    // entry. ADD_* results.
+    int AddPath(const QString& strPath, CFileNode* pTarget, bool bBurned, const QString* pKey,
+                CFileNode** ppEntry);
+    // Adds the photos, videos and folders holding some of the folder strPath to pFolder.
+    int AddFolderContents(CFileNode* pFolder, const QString& strPath);
+    // Moves the children of pSourceRoot into pTarget, folders of the same name merged. *pAnswer
+    // (may be null) receives the last name answer. ADD_CANCELLED when the user cancelled.
+    int MergeTree(CFileNode* pTarget, CFileNode* pSourceRoot, int* pAnswer);
+
+    // The compilation's size in sectors after the last change.
+    DWORD GetCompilationSize() const { return m_dwSize; }
+    // The files left out because their content key could not be computed.
+    const QStringList& GetUnreadable() const { return m_unreadable; }
+
+private:
+    CONFLICT_ANSWER Ask(int nMode, CFileNode* pNew, CFileNode* pExisting);
+    QString KeyOf(const QString& strPath);
+    bool Cancelled() const { return m_pCancel && m_pCancel->load(); }
+    void Recompute();
+    static void MarkChainNew(CFileNode* pFolder);
+    // Inserts pNode under a free "%s(%d).%s" name; false when no number is free.
+    static bool InsertDuplicate(CFileNode* pTarget, CFileNode* pNode);
+
+    CFileNode* m_pRoot;
+    CONFLICT_MEMORY& m_memory;
+    Asker m_fnAsk;
+    ContentKeyCache* m_pKeys = nullptr;
+    const std::atomic_bool* m_pCancel = nullptr;
+    Progress m_fnProgress;
+    bool m_bDiscLoaded = false;
+    INT m_nFileSystem = 5;
+    DWORD m_dwUsed = 0;
+    DWORD m_dwSize = 0;
+    INT m_nNextId = 1;
+    QStringList m_unreadable;
+};

@@ -1,0 +1,228 @@
+#include "CDiscLoad.h"
+
+#include "brenix/Brenix.h"
+#include "media/CFileNode.h"
+#include "media/CompilationTree.h"
+#include "morvane/PHOTO_MANAGER.h"
+
+using namespace brenix;
+using namespace morvane;
+
+DiscLoadStep NextDiscLoadStep(DiscLoadStep nStep, const DISC_LOAD_FACTS& facts)
+{
+    switch (nStep)
+    {
+    case DiscLoadStep::Begin:
+        return facts.bSkip ? DiscLoadStep::Done : DiscLoadStep::Lock;
+    case DiscLoadStep::Lock:
+        return DiscLoadStep::Probe;
+    case DiscLoadStep::Probe:
+        return facts.bPresent ? DiscLoadStep::ReadInfo : DiscLoadStep::NoDisc;
+    case DiscLoadStep::ReadInfo:
+        return facts.bInfoRead ? DiscLoadStep::Explore : DiscLoadStep::Unreadable;
+    case DiscLoadStep::Explore:
+        if (facts.bCancelled)
+            return DiscLoadStep::CloseRead;
+        return facts.bExplored ? DiscLoadStep::Merge : DiscLoadStep::Unreadable;
+    case DiscLoadStep::Merge:
+    case DiscLoadStep::Unreadable:
+        return DiscLoadStep::CloseRead;
+    case DiscLoadStep::CloseRead:
+        return DiscLoadStep::FixCapacity;
+    case DiscLoadStep::NoDisc:
+        return facts.bJustBurned ? DiscLoadStep::JustBurned : DiscLoadStep::Clearing;
+    case DiscLoadStep::JustBurned:
+        return DiscLoadStep::Finish;
+    case DiscLoadStep::Clearing:
+        return DiscLoadStep::FixCapacity;
+    case DiscLoadStep::FixCapacity:
+        return DiscLoadStep::Unlock;
+    case DiscLoadStep::Unlock:
+        return DiscLoadStep::Finish;
+    case DiscLoadStep::Finish:
+    case DiscLoadStep::Done:
+        return DiscLoadStep::Done;
+    }
+    return DiscLoadStep::Done;
+}
+
+CDiscLoad::CDiscLoad(DISC_STATUS& status, CFileNode* pCompilation, CONFLICT_MEMORY& memory,
+                     IDiscLoadHost& host)
+    : m_status(status), m_pCompilation(pCompilation), m_memory(memory), m_host(host)
+{
+}
+
+DISC_LOAD_OUTCOME CDiscLoad::Run(const std::atomic_bool& bCancel)
+{
+    m_outcome = DISC_LOAD_OUTCOME();
+    m_trace.clear();
+    DISC_LOAD_FACTS facts;
+    facts.bSkip = m_status.m_bDiscLoaded || m_status.m_bDiscUnreadable;
+    for (DiscLoadStep nStep = DiscLoadStep::Begin; nStep != DiscLoadStep::Done;
+         nStep = NextDiscLoadStep(nStep, facts))
+    {
+        m_trace.push_back(nStep);
+        Perform(nStep, facts, bCancel);
+    }
+    m_pDiscRoot.reset();
+    return m_outcome;
+}
+
+void CDiscLoad::Perform(DiscLoadStep nStep, DISC_LOAD_FACTS& facts, const std::atomic_bool& bCancel)
+{
+    const BX_DEVICE_TYPE dev = m_status.m_writer;
+    switch (nStep)
+    {
+    case DiscLoadStep::Begin:
+    case DiscLoadStep::Done:
+        break;
+    case DiscLoadStep::Lock:
+        m_outcome.bRan = true;
+        LockUnit(dev, true);
+        m_host.EnableWriterControls(false);
+        m_status.m_fileSystem = ZEL_FS_ISO_JOLIET_RR;
+        m_status.m_nDiscValue = -1;
+        m_status.m_strDiscLabel.clear();
+        m_status.m_bDiscDamaged = false;
+        m_status.m_dwUsed = 0;
+        break;
+    case DiscLoadStep::Probe:
+        facts.bPresent = IsDiscPresent(dev);
+        if (facts.bPresent)
+            m_status.m_dwCapacity = GetTotalDiscCapacity(dev);
+        else
+            facts.bJustBurned = m_status.m_nBurnState == 2;
+        break;
+    case DiscLoadStep::ReadInfo:
+        facts.bInfoRead = GetDiscInfo(dev, m_info) == BX_OK &&
+                          (m_info.dwDiscClass == DISC_CLASS_CD ||
+                           m_info.dwDiscClass == DISC_CLASS_DVD ||
+                           m_info.dwDiscClass == DISC_CLASS_OTHER);
+        break;
+    case DiscLoadStep::Explore:
+        DoExplore(facts, bCancel);
+        break;
+    case DiscLoadStep::Merge:
+        DoMerge();
+        break;
+    case DiscLoadStep::Unreadable:
+        m_status.m_bDiscUnreadable = true;
+        // Another program's data still takes its room: the bar shows it as used, so nothing
+        // is offered as free that is not.
+        if (facts.bInfoRead && m_info.dwRecordedBlocks != 0 && m_info.dwFreeBlocks != 0 &&
+            m_info.dwFreeBlocks <= m_status.m_dwCapacity)
+            m_status.m_dwUsed = m_status.m_dwCapacity - m_info.dwFreeBlocks;
+        else if (facts.bInfoRead && m_info.dwRecordedBlocks != 0)
+            m_status.m_dwUsed = m_status.m_dwCapacity;
+        break;
+    case DiscLoadStep::CloseRead:
+        m_host.ShowLoading(false);
+        m_pDiscRoot.reset();
+        break;
+    case DiscLoadStep::NoDisc:
+        break;
+    case DiscLoadStep::JustBurned:
+        DoJustBurned();
+        LockUnit(dev, false);
+        m_host.EnableWriterControls(true);
+        break;
+    case DiscLoadStep::Clearing:
+        m_status.m_dwCapacity = kDefaultDiscCapacity;
+        m_outcome.bRefill = true;
+        m_outcome.nMarking = 0;
+        break;
+    case DiscLoadStep::FixCapacity:
+        if (m_status.m_dwCapacity == 0)
+            m_status.m_dwCapacity = kDefaultDiscCapacity;
+        break;
+    case DiscLoadStep::Unlock:
+        LockUnit(dev, false);
+        m_host.EnableWriterControls(true);
+        break;
+    case DiscLoadStep::Finish:
+        m_outcome.bJustBurned = facts.bJustBurned;
+        m_outcome.dwCompilationSize =
+            CompilationSize(m_pCompilation, m_status.m_fileSystem, m_status.m_dwUsed);
+        break;
+    }
+}
+
+int CDiscLoad::OnKeyProgress(void* pContext, ULONGLONG nDone, ULONGLONG nTotal)
+{
+    auto* pThis = static_cast<CDiscLoad*>(pContext);
+    pThis->m_host.KeyProgress(nDone, nTotal);
+    return pThis->m_pCancel && pThis->m_pCancel->load() ? BX_ABORTED : BX_OK;
+}
+
+void CDiscLoad::DoExplore(DISC_LOAD_FACTS& facts, const std::atomic_bool& bCancel)
+{
+    m_host.ShowLoading(true);
+    m_pDiscRoot = std::make_unique<CFileNode>(0);
+    m_pDiscRoot->m_strName = QStringLiteral("\\");
+    m_pDiscRoot->m_dwAttributes = 0x91;
+    m_pDiscRoot->GetFolder(true);
+    DISC_READ_INFO read;
+    int nValue2 = 0;
+    m_strLabel.clear();
+    m_outcome.nReadResult =
+        PHOTO_MANAGER::ExpolerDisc(m_status.m_writer, m_pDiscRoot.get(), &m_strLabel,
+                                   &m_status.m_fileSystem, &m_status.m_nDiscValue, &nValue2, &read);
+    facts.bExplored = m_outcome.nReadResult == BX_OK;
+    if (!facts.bExplored)
+        return;
+    m_status.m_bDiscDamaged = read.bDamaged;
+    // Files other programs wrote carry no MD5: they are read back once for their keys, so
+    // that local copies of them are still recognised.
+    if (read.nFilesWithoutKey > 0)
+    {
+        m_pCancel = &bCancel;
+        const int nKeys = PHOTO_MANAGER::ComputeMissingKeys(m_status.m_writer, m_pDiscRoot.get(),
+                                                            &CDiscLoad::OnKeyProgress, this);
+        m_pCancel = nullptr;
+        if (nKeys == BX_ABORTED)
+            m_outcome.nReadResult = nKeys;
+    }
+    facts.bCancelled = bCancel.load();
+}
+
+void CDiscLoad::DoMerge()
+{
+    const DWORD dwCapacity = m_status.m_dwCapacity;
+    if (m_info.dwFreeBlocks == 0 || m_info.dwFreeBlocks > dwCapacity)
+    {
+        int nAddress = 0;
+        GetNextWritableAddress(m_status.m_writer, nullptr, nullptr, &nAddress, true);
+        m_status.m_dwUsed = static_cast<DWORD>(std::max(nAddress, 0));
+    }
+    else
+    {
+        m_status.m_dwUsed = dwCapacity - m_info.dwFreeBlocks;
+    }
+    m_status.m_bDiscLoaded = true;
+    m_status.m_strDiscLabel = m_strLabel;
+    m_memory.Clear();
+    CCompilationAdder adder(m_pCompilation, m_memory, [this](const CONFLICT_QUESTION& question) {
+        return m_host.AskConflict(question);
+    });
+    adder.MergeTree(m_pCompilation, m_pDiscRoot.get(), nullptr);
+    m_memory.Clear();
+    m_outcome.bRefill = true;
+    m_outcome.nMarking = 1;
+}
+
+void CDiscLoad::DoJustBurned()
+{
+    m_status.m_nBurnState = 0;
+    if (FolderContents* pContents = m_pCompilation->GetFolder(false))
+    {
+        POSITION pos = pContents->m_children.GetHeadPosition();
+        while (pos)
+        {
+            CFileNode* pChild = pContents->m_children.GetNext(pos);
+            if (!pChild->IsOnDisc())
+                pChild->SetOnDisc(true, true);
+        }
+    }
+    m_outcome.bRefill = true;
+    m_outcome.nMarking = 1;
+}

@@ -1,0 +1,127 @@
+#pragma once
+// The disc-load worker: one run reads the disc in the writer into the compilation as on-disc
+// entries, or, when the drive is empty, turns the entries of a burn that just ended into on-disc
+// entries (the disc was ejected after the burn) or clears the marks of the last disc. The run is a
+// state machine: NextDiscLoadStep gives the step after each one from what the steps found, and
+// Run carries out the steps against the burn engine and the disc library.
+//
+// The run goes on the worker thread; what the window must do on the way (the writer controls,
+// the loading window, the conflict question of a merge) it asks of its host, whose window
+// implementation posts or sends messages. What follows the run (the capacity display, the
+// insert-disc question, the destination fill and the marking worker) the window does once the
+// run has ended, from DISC_LOAD_OUTCOME.
+
+#include "CCompilationAdder.h"
+#include "brenix/BrenixTypes.h"
+#include "morvane/MorvaneTypes.h"
+
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class CFileNode;
+
+// What the main window knows about the disc in the chosen writer.
+struct DISC_STATUS
+{
+    brenix::BX_DEVICE_TYPE m_writer = -1;
+    bool m_bDiscLoaded = false;     // the disc's contents are in the compilation
+    bool m_bDiscUnreadable = false; // the last read failed; not read again until a change
+    bool m_bDiscDamaged = false;    // read, but its file system is damaged: never written
+    morvane::ZEL_FILE_SYSTEM_TYPE m_fileSystem = morvane::ZEL_FS_ISO_JOLIET_RR;
+    int m_nDiscValue = -1;
+    QString m_strDiscLabel;
+    // 0 idle, 1 a burn is prepared or runs, 2 a burn has just finished; the burn job sets it.
+    std::atomic_int m_nBurnState{0};
+    DWORD m_dwCapacity = 0; // sectors; 0 until known
+    DWORD m_dwUsed = 0;     // sectors used on the disc
+};
+
+enum class DiscLoadStep
+{
+    Begin,
+    Lock,        // LockUnit, writer controls off, the disc figures reset
+    Probe,       // IsDiscPresent, and the capacity of a present disc
+    ReadInfo,    // DISC_FULL_INFO and its disc class
+    Explore,     // the loading window, ExpolerDisc, the keys of files without one
+    Merge,       // the used sectors, the disc's tree merged as on-disc entries
+    Unreadable,  // remembered as unreadable
+    CloseRead,   // the loading window hidden
+    NoDisc,      // the drive is empty
+    JustBurned,  // the burn's entries become on-disc entries; the drive unlocked
+    Clearing,    // the default capacity; the marks of the last disc cleared
+    FixCapacity, // a capacity of 0 counts as the default
+    Unlock,      // LockUnit off, writer controls on
+    Finish,      // the compilation's size
+    Done,
+};
+
+// What the steps found so far.
+struct DISC_LOAD_FACTS
+{
+    bool bSkip = false;       // loaded or unreadable already
+    bool bPresent = false;    // a medium lies in the drive
+    bool bInfoRead = false;   // DISC_FULL_INFO read, disc class 1, 10 or 20
+    bool bExplored = false;   // ExpolerDisc succeeded
+    bool bJustBurned = false; // m_nBurnState was 2
+    bool bCancelled = false;
+};
+
+DiscLoadStep NextDiscLoadStep(DiscLoadStep nStep, const DISC_LOAD_FACTS& facts);
+
+struct DISC_LOAD_OUTCOME
+{
+    bool bRan = false;        // false: nothing to do (loaded or unreadable already)
+    bool bJustBurned = false; // the run came from the just-burned branch: no capacity check
+    bool bRefill = false;     // the destination pane must be filled again
+    int nMarking = -1;        // the marking worker: 1 marking mode, 0 clearing mode, -1 none
+    DWORD dwCompilationSize = 0;
+    int nReadResult = 0;      // ExpolerDisc's result (or the key reading's), for tests
+};
+
+class IDiscLoadHost
+{
+public:
+    virtual ~IDiscLoadHost() = default;
+    // Eject (1020) and the writer list (1012).
+    virtual void EnableWriterControls(bool bEnable) = 0;
+    // The destination pane's loading window.
+    virtual void ShowLoading(bool bShow) = 0;
+    // Reading the files of a disc without recorded MD5s: bytes read of all.
+    virtual void KeyProgress(ULONGLONG nDone, ULONGLONG nTotal) = 0;
+    // A name conflict of the merge (CFileConflictDlg in mode 2).
+    virtual CONFLICT_ANSWER AskConflict(const CONFLICT_QUESTION& question) = 0;
+};
+
+class CDiscLoad
+{
+public:
+    CDiscLoad(DISC_STATUS& status, CFileNode* pCompilation, CONFLICT_MEMORY& memory,
+              IDiscLoadHost& host);
+
+    // One run; bCancel stops reading keys and leaves the disc unread (not loaded).
+    DISC_LOAD_OUTCOME Run(const std::atomic_bool& bCancel);
+
+    // The steps the last run went through, in order.
+    const std::vector<DiscLoadStep>& GetTrace() const { return m_trace; }
+
+private:
+    void Perform(DiscLoadStep nStep, DISC_LOAD_FACTS& facts, const std::atomic_bool& bCancel);
+    void DoExplore(DISC_LOAD_FACTS& facts, const std::atomic_bool& bCancel);
+    void DoMerge();
+    void DoJustBurned();
+    static int OnKeyProgress(void* pContext, ULONGLONG nDone, ULONGLONG nTotal);
+
+    DISC_STATUS& m_status;
+    CFileNode* m_pCompilation;
+    CONFLICT_MEMORY& m_memory;
+    IDiscLoadHost& m_host;
+    DISC_LOAD_OUTCOME m_outcome;
+    brenix::DISC_FULL_INFO m_info;
+    std::unique_ptr<CFileNode> m_pDiscRoot;
+    QString m_strLabel;
+    const std::atomic_bool* m_pCancel = nullptr;
+    std::vector<DiscLoadStep> m_trace;
+};

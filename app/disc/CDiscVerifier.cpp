@@ -1,0 +1,193 @@
+#include "CDiscVerifier.h"
+
+#include "CBurnJob.h"
+#include "brenix/Brenix.h"
+#include "media/CFileNode.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+#include <cstring>
+
+#include <sys/mman.h>
+
+using namespace brenix;
+
+// A buffer of whole pages, readable and writable, as the disc reads want it.
+struct CDiscVerifier::PageBuffer
+{
+    explicit PageBuffer(size_t nBytes) : nSize(nBytes)
+    {
+        void* p = mmap(nullptr, nBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        pData = p == MAP_FAILED ? nullptr : static_cast<char*>(p);
+    }
+    ~PageBuffer()
+    {
+        if (pData)
+            munmap(pData, nSize);
+    }
+    PageBuffer(const PageBuffer&) = delete;
+    PageBuffer& operator=(const PageBuffer&) = delete;
+
+    size_t nSize;
+    char* pData;
+};
+
+CDiscVerifier::CDiscVerifier(QObject* pOwner)
+    : m_parser(pOwner), m_pFileBuf(std::make_unique<PageBuffer>(BUFFER_SIZE)),
+      m_pDiscBuf(std::make_unique<PageBuffer>(BUFFER_SIZE))
+{
+}
+
+CDiscVerifier::~CDiscVerifier() = default;
+
+int CDiscVerifier::Fail(Failure nFailure, const QString& strPath, int nResult)
+{
+    m_nFailure = nFailure;
+    m_strFailedPath = strPath;
+    return nResult;
+}
+
+int CDiscVerifier::Run(BX_DEVICE_TYPE dev, CFileNode* pCompilation,
+                       morvane::ZEL_FILE_SYSTEM_TYPE nFileSystem, const CBurnJob& job,
+                       Progress progress)
+{
+    m_pJob = &job;
+    m_progress = std::move(progress);
+    m_fileSystem = nFileSystem;
+    m_nFailure = Failure::None;
+    m_strFailedPath.clear();
+    m_nReads = 0;
+    m_nVerifyBlocks = 0;
+    m_nVerifyTotal = 0;
+    if (!m_pFileBuf->pData || !m_pDiscBuf->pData)
+        return Fail(Failure::ReadError, QString(), RESULT_DIFFERENT);
+
+    LockUnit(dev, true);
+    m_discTree = std::make_unique<CFileNode>(0);
+    m_discTree->m_strName = QStringLiteral("\\");
+    m_discTree->m_dwAttributes = 0x91;
+    m_discTree->GetFolder(true);
+    int nResult = m_parser.Init(dev, -1);
+    if (nResult == BX_OK)
+        nResult = m_parser.Parse(m_discTree.get());
+    if (nResult != BX_OK)
+    {
+        Fail(Failure::DiscUnreadable, QString(), nResult);
+    }
+    else if (m_parser.IsDamaged())
+    {
+        // The session just written must read back whole; a tree that fails its own checks is
+        // no backup to rely on, whatever its files say.
+        nResult = Fail(Failure::DiscDamaged, QString(), RESULT_DIFFERENT);
+    }
+    else
+    {
+        m_nVerifyTotal = pCompilation->GetTotalBlocks(true, m_fileSystem, true);
+        nResult = Compare(pCompilation);
+    }
+    LockUnit(dev, false);
+    return nResult;
+}
+
+int CDiscVerifier::Compare(CFileNode* pEntry)
+{
+    if (m_pJob && m_pJob->IsAborted())
+        return BX_ABORTED;
+    if (pEntry->IsDirectory())
+    {
+        FolderContents* pContents = pEntry->GetFolder(false);
+        if (!pContents)
+            return Fail(Failure::NoContents, pEntry->GetPath(0), RESULT_NO_CONTENTS);
+        int nResult = RESULT_EQUAL;
+        POSITION pos = pContents->m_children.GetHeadPosition();
+        while (pos)
+        {
+            if (m_pJob && m_pJob->IsAborted())
+                return BX_ABORTED;
+            nResult = Compare(pContents->m_children.GetNext(pos));
+            if (nResult != RESULT_EQUAL)
+                break;
+        }
+        return nResult;
+    }
+    if (pEntry->IsOnDisc())
+        return RESULT_EQUAL;
+    return CompareFile(pEntry);
+}
+
+int CDiscVerifier::CompareFile(CFileNode* pEntry)
+{
+    // Long names: the one format the library writes keeps them (Rock Ridge).
+    const QString strPath = pEntry->GetPath(0);
+    CFileNode* pDisc = FindOnDisc(strPath, m_discTree.get());
+    if (!pDisc)
+        return Fail(Failure::MissingOnDisc, strPath, RESULT_DIFFERENT);
+    if (m_progress)
+        m_progress(m_nVerifyBlocks, m_nVerifyTotal);
+
+    QFile file(pEntry->GetEffectivePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return Fail(Failure::SourceUnreadable, strPath, RESULT_SOURCE_UNREADABLE);
+    if (static_cast<ULONGLONG>(file.size()) != pDisc->GetSize())
+        return Fail(Failure::Different, strPath, RESULT_DIFFERENT);
+
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    ULONGLONG nOffset = 0;
+    for (;;)
+    {
+        const qint64 n = file.read(m_pFileBuf->pData, m_nBufSize);
+        if (n < 0)
+            return Fail(Failure::SourceUnreadable, strPath, RESULT_SOURCE_UNREADABLE);
+        if (n == 0)
+            break;
+        const DWORD nBlocks = static_cast<DWORD>((n + 2047) / 2048);
+        DWORD nGot = 0;
+        ++m_nReads;
+        const int nRead = m_parser.Read(pDisc, m_pDiscBuf->pData, nBlocks * 2048, nOffset, &nGot);
+        if (nRead != BX_OK || nGot == 0)
+            return Fail(Failure::ReadError, strPath, RESULT_DIFFERENT);
+        if (nGot < static_cast<DWORD>(n) ||
+            std::memcmp(m_pFileBuf->pData, m_pDiscBuf->pData, static_cast<size_t>(n)) != 0)
+            return Fail(Failure::Different, strPath, RESULT_DIFFERENT);
+        hash.addData(QByteArrayView(m_pDiscBuf->pData, n));
+        nOffset += nGot;
+        m_nVerifyBlocks += nBlocks;
+        if (m_progress)
+            m_progress(m_nVerifyBlocks, m_nVerifyTotal);
+        if (m_pJob && m_pJob->IsAborted())
+            return BX_ABORTED;
+    }
+    // The disc's own record of the file: what any later reader checks the file against.
+    if (QString::fromLatin1(hash.result().toHex()) != pDisc->GetOriginKey())
+        return Fail(Failure::KeyMismatch, strPath, RESULT_DIFFERENT);
+    if (m_progress)
+        m_progress(m_nVerifyTotal, m_nVerifyTotal);
+    return RESULT_EQUAL;
+}
+
+CFileNode* CDiscVerifier::FindOnDisc(const QString& strPath, CFileNode* pNode)
+{
+    if (strPath.isEmpty() || !pNode)
+        return nullptr;
+    if (pNode->GetParent() && !strPath.contains(pNode->GetName(), Qt::CaseInsensitive))
+        return nullptr;
+    if (!pNode->IsDirectory())
+    {
+        QString strDisc = pNode->GetPath(0);
+        const qsizetype nSep = strDisc.indexOf(QLatin1Char('\\'));
+        if (nSep > 0)
+            strDisc.remove(0, nSep);
+        return strDisc.compare(strPath, Qt::CaseInsensitive) == 0 ? pNode : nullptr;
+    }
+    FolderContents* pContents = pNode->GetFolder(false);
+    if (!pContents)
+        return nullptr;
+    POSITION pos = pContents->m_children.GetHeadPosition();
+    while (pos)
+    {
+        if (CFileNode* pHit = FindOnDisc(strPath, pContents->m_children.GetNext(pos)))
+            return pHit;
+    }
+    return nullptr;
+}
