@@ -114,13 +114,13 @@ TEST_F(ListCtrlTest, PlainCtrlAndEmptySpaceClicksSetTheSelection)
     Click(QPoint(200, 2 * listgeo::kCellHeight + 60));
     EXPECT_TRUE(m_pList->GetSelection().empty());
     // Every change was reported for the tiles to be drawn again.
-    QTRY_VERIFY(m_parent.Count(WM_REDRAW_TILE) >= 6);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_parent.Count(WM_REDRAW_TILE) >= 6; }));
 }
 
 TEST_F(ListCtrlTest, TilesShowThePicturesMadeOffTheWindowThread)
 {
     AddPhotos({"red.jpg"}, Qt::red);
-    QTRY_VERIFY_WITH_TIMEOUT(m_pList->HasTile(0), 10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_pList->HasTile(0); }, 10000));
     m_pList->viewport()->repaint();
     const QImage shot = pixels::Grab(m_pList->viewport());
     const QRect rcWindow = m_pList->GetTileRect(0).adjusted(20, 20, -20, -30);
@@ -185,7 +185,7 @@ TEST_F(ListCtrlTest, TickingOneOfFiveSelectedTicksAllFive)
         EXPECT_EQ(m_pList->GetEntry(i)->m_nCheck, CHECK_FULL) << i;
     EXPECT_EQ(m_pList->GetEntry(5)->m_nCheck, CHECK_NONE);
     EXPECT_EQ(m_pList->GetSelection().size(), 5u);
-    QTRY_VERIFY(m_parent.Count(WM_SELECTION_CHANGED) >= 5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_parent.Count(WM_SELECTION_CHANGED) >= 5; }));
     // A plain click on an unselected box that unticks selects nothing.
     Click(m_pList->GetCheckBoxRect(5).center());
     EXPECT_EQ(m_pList->GetEntry(5)->m_nCheck, CHECK_FULL);
@@ -270,25 +270,29 @@ TEST_F(ListCtrlTest, HoveringAFolderPreviewsItsPhotosUntilAClick)
     QDir(m_dir.path()).mkpath("album");
     for (const char* name : {"album/1.jpg", "album/2.jpg"})
     {
-        QImage image(200, 150, QImage::Format_RGB32);
+        // Tall: fitted into the preview it leaves the dark ground beside it.
+        QImage image(100, 300, QImage::Format_RGB32);
         image.fill(Qt::blue);
         ASSERT_TRUE(image.save(m_dir.path() + "/" + name, "JPEG"));
     }
     const QString strAlbum = m_dir.path() + "/album";
     m_pList->InsertEntry(-1, strAlbum, GetOrCreate(strAlbum, MEDIA_FOLDER));
     Show();
-    // Near the check box nothing starts; over the picture it does.
-    QTest::mouseMove(m_pList->viewport(), m_pList->GetCheckBoxRect(0).center());
-    QTest::qWait(0);
+    QTest::mouseMove(m_pList->viewport(), QPoint(300, 300));
     QTest::mouseMove(m_pList->viewport(), TileCentre(0));
-    QTRY_COMPARE_WITH_TIMEOUT(m_pList->GetPreviewItem(), 0, 3000);
-    // The preview paints the folder's photos into the tile.
-    QTRY_VERIFY_WITH_TIMEOUT(pixels::CountPixels(pixels::Grab(m_pList->viewport()),
-                                                 m_pList->GetTileRect(0).adjusted(20, 10, -20, -30),
-                                                 pixels::NearTo(Qt::blue, 60)) > 100,
-                             3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_pList->GetPreviewItem() == 0; }, 3000));
+    // The preview paints the folder's photos on its dark ground into the tile (the tile itself
+    // shows the first photo covering its window).
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&]
+        {
+            return pixels::CountPixels(pixels::Grab(m_pList->viewport()),
+                                       m_pList->GetTileRect(0).adjusted(20, 10, -20, -30),
+                                       pixels::NearTo(QColor(70, 70, 70), 12)) > 1000;
+        },
+        3000));
     Click(TileCentre(0));
-    QTRY_COMPARE(m_pList->GetPreviewItem(), -1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_pList->GetPreviewItem() == -1; }));
 }
 
 // Drops arrive as a file manager sends them: text/uri-list.

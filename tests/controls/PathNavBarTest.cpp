@@ -57,21 +57,26 @@ TEST_F(PathNavBarTest, ClickingANameChoosesItsPath)
     ASSERT_EQ(segments.size(), 6u);
     EXPECT_EQ(segments[4].type, SEG_FOLDER_NOARROW);
     Click(segments[2].rect.topLeft() + QPoint(5, 10)); // the drive's name
-    QTRY_COMPARE(m_parent.m_messages, std::vector<UINT>{WM_PATHBAR_CHOSEN});
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return m_parent.m_messages == std::vector<UINT>{WM_PATHBAR_CHOSEN}; }));
     EXPECT_EQ(g_strPathBarChoice(), "/");
     m_parent.m_messages.clear();
     Click(segments[3].rect.topLeft() + QPoint(5, 10));
-    QTRY_COMPARE(m_parent.m_messages.size(), 1u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_parent.m_messages.size() == 1u; }));
     EXPECT_EQ(g_strPathBarChoice(), "/home");
 }
 
 TEST_F(PathNavBarTest, FreeSpaceShowsTheComboAndTheButtonOpensIt)
 {
     Click(QPoint(400, 10));
-    QTRY_COMPARE(m_parent.m_messages, std::vector<UINT>{WM_PATHBAR_SHOW});
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return m_parent.m_messages == std::vector<UINT>{WM_PATHBAR_SHOW}; }));
     m_parent.m_messages.clear();
     Click(QPoint(492, 10));
-    QTRY_COMPARE(m_parent.m_messages, (std::vector<UINT>{WM_PATHBAR_SHOW, WM_PATHBAR_DROPDOWN}));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return m_parent.m_messages == std::vector<UINT>{WM_PATHBAR_SHOW, WM_PATHBAR_DROPDOWN};
+        }));
 }
 
 TEST_F(PathNavBarTest, ComputerByNameShowsTheTopLevel)
@@ -90,23 +95,24 @@ TEST_F(PathNavBarTest, MovingToAnotherSegmentSlidesToItsMenu)
     const QRect rcDrive = segments[2].rect;
     const QRect rcHome = segments[3].rect;
     std::vector<int> opened;
-    QTimer::singleShot(0,
-                       [&]
-                       {
-                           QTRY_VERIFY(m_pBar->GetOpenMenu());
-                           opened.push_back(m_pBar->GetMenuComponent());
-                           QTest::mouseMove(
-                               m_pBar->GetOpenMenu(),
-                               m_pBar->GetOpenMenu()->mapFromGlobal(
-                                   m_pBar->mapToGlobal(rcHome.topLeft() + QPoint(5, 10))));
-                       });
+    QTimer::singleShot(
+        0,
+        [&]
+        {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return m_pBar->GetOpenMenu() != nullptr; }));
+            opened.push_back(m_pBar->GetMenuComponent());
+            QTest::mouseMove(m_pBar->GetOpenMenu(),
+                             m_pBar->GetOpenMenu()->mapFromGlobal(
+                                 m_pBar->mapToGlobal(rcHome.topLeft() + QPoint(5, 10))));
+        });
     QTest::mousePress(m_pBar, Qt::LeftButton, {}, QPoint(rcDrive.right() - 5, 10));
     // The first menu closed on the move; the next move over the bar opens home's.
     EXPECT_EQ(opened, std::vector<int>{1});
     QTimer::singleShot(0,
                        [&]
                        {
-                           QTRY_VERIFY(m_pBar->GetOpenMenu());
+                           EXPECT_TRUE(
+                               QTest::qWaitFor([&] { return m_pBar->GetOpenMenu() != nullptr; }));
                            opened.push_back(m_pBar->GetMenuComponent());
                            m_pBar->GetOpenMenu()->close();
                        });
