@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -293,6 +294,29 @@ TEST_F(ListCtrlTest, HoveringAFolderPreviewsItsPhotosUntilAClick)
         3000));
     Click(TileCentre(0));
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_pList->GetPreviewItem() == -1; }));
+}
+
+QString TipAt(CListCtrlEx1* pList, const QPoint& pt)
+{
+    QHelpEvent help(QEvent::ToolTip, pt, pList->viewport()->mapToGlobal(pt));
+    QApplication::sendEvent(pList->viewport(), &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+TEST_F(ListCtrlTest, InfoTipsShowCutNamesAndThePhotosCaptionAndKeywords)
+{
+    AddPhotos(
+        {"a.jpg", "a very long name of a holiday photo that no caption can hold.jpg", "c.jpg"});
+    EXPECT_TRUE(TipAt(m_pList, TileCentre(0)).isEmpty());
+    EXPECT_EQ(TipAt(m_pList, TileCentre(1)), m_pList->GetEntry(1)->m_strName);
+    MediaItem* pItem = FindById(m_pList->GetEntry(2)->m_nMediaId);
+    ASSERT_NE(pItem, nullptr);
+    {
+        const std::lock_guard lock(pItem->m_csPicture);
+        pItem->m_iptc.m_strCaption = "Sunset over the bay";
+        pItem->m_iptc.m_arrKeywords = QStringList{"sea", "evening"};
+    }
+    EXPECT_EQ(TipAt(m_pList, TileCentre(2)), "c.jpg\nSunset over the bay\nsea, evening");
 }
 
 // Drops arrive as a file manager sends them: text/uri-list.
