@@ -94,10 +94,10 @@ void CDiscLoad::Perform(DiscLoadStep nStep, DISC_LOAD_FACTS& facts, const std::a
             facts.bJustBurned = m_status.m_nBurnState == 2;
         break;
     case DiscLoadStep::ReadInfo:
-        facts.bInfoRead = GetDiscInfo(dev, m_info) == BX_OK &&
-                          (m_info.dwDiscClass == DISC_CLASS_CD ||
-                           m_info.dwDiscClass == DISC_CLASS_DVD ||
-                           m_info.dwDiscClass == DISC_CLASS_OTHER);
+        facts.bInfoRead =
+            GetDiscInfo(dev, m_info) == BX_OK &&
+            (m_info.dwDiscClass == DISC_CLASS_CD || m_info.dwDiscClass == DISC_CLASS_DVD ||
+             m_info.dwDiscClass == DISC_CLASS_OTHER);
         break;
     case DiscLoadStep::Explore:
         DoExplore(facts, bCancel);
@@ -188,7 +188,11 @@ void CDiscLoad::DoExplore(DISC_LOAD_FACTS& facts, const std::atomic_bool& bCance
 void CDiscLoad::DoMerge()
 {
     const DWORD dwCapacity = m_status.m_dwCapacity;
-    if (m_info.dwFreeBlocks == 0 || m_info.dwFreeBlocks > dwCapacity)
+    // A blank disc uses nothing, though the free figure leaves out the blocks libisoburn keeps
+    // before the first session of overwritable media; the compilation's overhead counts those.
+    if ((m_info.byDiscStatus & 0x03) == 0)
+        m_status.m_dwUsed = 0;
+    else if (m_info.dwFreeBlocks == 0 || m_info.dwFreeBlocks > dwCapacity)
     {
         int nAddress = 0;
         GetNextWritableAddress(m_status.m_writer, nullptr, nullptr, &nAddress, true);
@@ -201,9 +205,9 @@ void CDiscLoad::DoMerge()
     m_status.m_bDiscLoaded = true;
     m_status.m_strDiscLabel = m_strLabel;
     m_memory.Clear();
-    CCompilationAdder adder(m_pCompilation, m_memory, [this](const CONFLICT_QUESTION& question) {
-        return m_host.AskConflict(question);
-    });
+    CCompilationAdder adder(m_pCompilation, m_memory,
+                            [this](const CONFLICT_QUESTION& question)
+                            { return m_host.AskConflict(question); });
     adder.MergeTree(m_pCompilation, m_pDiscRoot.get(), nullptr);
     m_memory.Clear();
     m_outcome.bRefill = true;

@@ -78,7 +78,7 @@ struct DISC_LOAD_OUTCOME
     bool bRefill = false;     // the destination pane must be filled again
     int nMarking = -1;        // the marking worker: 1 marking mode, 0 clearing mode, -1 none
     DWORD dwCompilationSize = 0;
-    int nReadResult = 0;      // ExpolerDisc's result (or the key reading's), for tests
+    int nReadResult = 0; // ExpolerDisc's result (or the key reading's), for tests
 };
 
 class IDiscLoadHost

@@ -1,0 +1,170 @@
+#include "DeviceEvents.h"
+
+#include <libudev.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+
+namespace os
+{
+
+const DEV_BROADCAST_VOLUME* VolumeRecord(const QString& strDrive)
+{
+    static std::mutex cs;
+    static std::map<QString, std::unique_ptr<DEV_BROADCAST_VOLUME>> records;
+    const std::lock_guard lock(cs);
+    std::unique_ptr<DEV_BROADCAST_VOLUME>& pRecord = records[strDrive];
+    if (!pRecord)
+    {
+        pRecord = std::make_unique<DEV_BROADCAST_VOLUME>();
+        pRecord->strDrive = strDrive;
+    }
+    return pRecord.get();
+}
+
+DeviceEvents::DeviceEvents(Listener fnListener) : m_fnListener(std::move(fnListener)) {}
+
+DeviceEvents::~DeviceEvents()
+{
+    Stop();
+}
+
+bool DeviceEvents::IsUdevRunning()
+{
+    struct stat st
+    {
+    };
+    return ::stat("/run/udev/control", &st) == 0;
+}
+
+void DeviceEvents::Stop()
+{
+    m_bStop = true;
+    {
+        const std::lock_guard lock(m_csWake);
+        m_cvWake.notify_all();
+    }
+    if (m_nWakePipe[1] >= 0)
+    {
+        const char c = 0;
+        [[maybe_unused]] const ssize_t n = ::write(m_nWakePipe[1], &c, 1);
+    }
+    if (m_monitor.joinable())
+        m_monitor.join();
+    if (m_poller.joinable())
+        m_poller.join();
+    for (int& fd : m_nWakePipe)
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    m_bStop = false;
+}
+
+void DeviceEvents::Raise(const QString& strDrive, bool bArrival)
+{
+    if (m_fnListener)
+        m_fnListener(bArrival, VolumeRecord(strDrive));
+}
+
+bool DeviceEvents::StartMonitor(const QStringList& drives)
+{
+    if (m_monitor.joinable() || !IsUdevRunning() || ::pipe2(m_nWakePipe, O_CLOEXEC) != 0)
+        return false;
+    m_monitor = std::thread([this, drives] { MonitorLoop(drives); });
+    return true;
+}
+
+void DeviceEvents::MonitorLoop(QStringList drives)
+{
+    udev* pUdev = udev_new();
+    if (!pUdev)
+        return;
+    udev_monitor* pMonitor = udev_monitor_new_from_netlink(pUdev, "udev");
+    if (!pMonitor ||
+        udev_monitor_filter_add_match_subsystem_devtype(pMonitor, "block", "disk") < 0 ||
+        udev_monitor_enable_receiving(pMonitor) < 0)
+    {
+        if (pMonitor)
+            udev_monitor_unref(pMonitor);
+        udev_unref(pUdev);
+        return;
+    }
+    pollfd fds[2] = {{udev_monitor_get_fd(pMonitor), POLLIN, 0}, {m_nWakePipe[0], POLLIN, 0}};
+    while (!m_bStop)
+    {
+        if (::poll(fds, 2, -1) <= 0 || (fds[1].revents & POLLIN))
+        {
+            if (m_bStop)
+                break;
+            continue;
+        }
+        udev_device* pDevice = udev_monitor_receive_device(pMonitor);
+        if (!pDevice)
+            continue;
+        const char* pszAction = udev_device_get_action(pDevice);
+        const char* pszChange = udev_device_get_property_value(pDevice, "DISK_MEDIA_CHANGE");
+        const QString strName = QString::fromLocal8Bit(udev_device_get_sysname(pDevice));
+        if (pszAction && qstrcmp(pszAction, "change") == 0 && pszChange &&
+            qstrcmp(pszChange, "1") == 0 && drives.contains(strName))
+        {
+            // The optical drive rules set ID_CDROM_MEDIA while a medium lies in the drive.
+            const char* pszMedia = udev_device_get_property_value(pDevice, "ID_CDROM_MEDIA");
+            Raise(strName, pszMedia && qstrcmp(pszMedia, "1") == 0);
+        }
+        udev_device_unref(pDevice);
+    }
+    udev_monitor_unref(pMonitor);
+    udev_unref(pUdev);
+}
+
+void DeviceEvents::StartPolling(const QStringList& drives, PresenceProbe fnProbe, int nPeriodMs)
+{
+    if (m_poller.joinable())
+    {
+        m_bStop = true;
+        {
+            const std::lock_guard lock(m_csWake);
+            m_cvWake.notify_all();
+        }
+        m_poller.join();
+        m_bStop = false;
+    }
+    m_poller = std::thread([this, drives, fnProbe = std::move(fnProbe), nPeriodMs]
+                           { PollLoop(drives, fnProbe, nPeriodMs); });
+}
+
+bool DeviceEvents::Sleep(int nMs)
+{
+    std::unique_lock lock(m_csWake);
+    return !m_cvWake.wait_for(lock, std::chrono::milliseconds(nMs),
+                              [this] { return m_bStop.load(); });
+}
+
+void DeviceEvents::PollLoop(QStringList drives, PresenceProbe fnProbe, int nPeriodMs)
+{
+    std::map<QString, int> known;
+    for (const QString& strDrive : drives)
+        known[strDrive] = fnProbe(strDrive);
+    while (Sleep(nPeriodMs))
+    {
+        for (const QString& strDrive : drives)
+        {
+            const int nNow = fnProbe(strDrive);
+            int& nWas = known[strDrive];
+            if (nNow < 0)
+                continue;
+            if (nWas >= 0 && nNow != nWas)
+                Raise(strDrive, nNow == 1);
+            nWas = nNow;
+        }
+    }
+}
+
+} // namespace os
