@@ -32,6 +32,20 @@ qint64 MediaItem::ShownPictureBytes()
 void MediaItem::ReleaseShownPictures()
 {
     const std::lock_guard lock(m_csPicture);
+    ReleaseShownLocked();
+}
+
+bool MediaItem::TryReleaseShownPictures()
+{
+    const std::unique_lock lock(m_csPicture, std::try_to_lock);
+    if (!lock.owns_lock())
+        return false;
+    ReleaseShownLocked();
+    return true;
+}
+
+void MediaItem::ReleaseShownLocked()
+{
     m_pSmallPicture.reset();
     m_pPlatformPicture.reset();
     m_pPlatformTemp.reset();

@@ -40,6 +40,8 @@ public:
     qint64 ShownPictureBytes();
     // Releases those pictures under m_csPicture, so that the next preparation makes them again.
     void ReleaseShownPictures();
+    // The same when m_csPicture is free now; false, releasing nothing, while another holds it.
+    bool TryReleaseShownPictures();
 
     INT m_nId = 0;
     QString m_strPath;
@@ -71,4 +73,7 @@ public:
     std::mutex m_csPicture;
     IptcRecord m_iptc;
     bool m_bExifDate = false;
+
+private:
+    void ReleaseShownLocked();
 };

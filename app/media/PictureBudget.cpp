@@ -49,6 +49,17 @@ size_t PictureBudget::GetCount() const
 
 void PictureBudget::Touch(const void* pKey, qint64 nBytes, std::function<void()> fnDrop)
 {
+    TouchTry(pKey, nBytes,
+             [fnDrop = std::move(fnDrop)]
+             {
+                 if (fnDrop)
+                     fnDrop();
+                 return true;
+             });
+}
+
+void PictureBudget::TouchTry(const void* pKey, qint64 nBytes, std::function<bool()> fnTryDrop)
+{
     const std::lock_guard lock(m_mutex);
     if (const auto it = m_slots.find(pKey); it != m_slots.end())
     {
@@ -58,18 +69,22 @@ void PictureBudget::Touch(const void* pKey, qint64 nBytes, std::function<void()>
     }
     if (nBytes <= 0)
         return;
-    m_lru.push_front({pKey, nBytes, std::move(fnDrop)});
+    m_lru.push_front({pKey, nBytes, std::move(fnTryDrop)});
     m_slots.emplace(pKey, m_lru.begin());
     m_nUsed += nBytes;
-    // The slot just shown stays even when it alone is above the limit.
-    while (m_nUsed > m_nLimit && m_lru.size() > 1)
+    // The slot just shown stays even when it alone is above the limit; each other slot is tried
+    // once.
+    for (size_t nTries = m_lru.size() - 1; m_nUsed > m_nLimit && nTries > 0; --nTries)
     {
-        Slot slot = std::move(m_lru.back());
-        m_lru.pop_back();
+        Slot& slot = m_lru.back();
+        if (slot.fnDrop && !slot.fnDrop())
+        {
+            m_lru.splice(m_lru.begin(), m_lru, std::prev(m_lru.end()));
+            continue;
+        }
         m_slots.erase(slot.pKey);
         m_nUsed -= slot.nBytes;
-        if (slot.fnDrop)
-            slot.fnDrop();
+        m_lru.pop_back();
     }
 }
 
@@ -88,5 +103,5 @@ void PictureBudget::TouchItem(MediaItem& item)
 {
     const qint64 nBytes = item.ShownPictureBytes();
     MediaItem* pItem = &item;
-    Touch(pItem, nBytes, [pItem] { pItem->ReleaseShownPictures(); });
+    TouchTry(pItem, nBytes, [pItem] { return pItem->TryReleaseShownPictures(); });
 }

@@ -39,11 +39,15 @@ public:
     // The slot of pKey now holds nBytes and was shown last; a slot of 0 bytes is forgotten.
     // Drops the least recently shown other slots while the total is above the limit.
     void Touch(const void* pKey, qint64 nBytes, std::function<void()> fnDrop);
+    // The same with a drop that may decline (false: the picture is in use right now); a declined
+    // slot counts as just shown, so nobody waits for a picture being made.
+    void TouchTry(const void* pKey, qint64 nBytes, std::function<bool()> fnTryDrop);
     // Removes the slot without dropping it.
     void Forget(const void* pKey);
 
     // The slot of an item's small and platform pictures: measured under the item's lock, dropped
-    // by releasing them (the large picture, kept on purpose by some load modes, stays).
+    // by releasing them (the large picture, kept on purpose by some load modes, stays); an item
+    // whose lock a load holds is passed over.
     void TouchItem(MediaItem& item);
 
 private:
@@ -51,7 +55,7 @@ private:
     {
         const void* pKey;
         qint64 nBytes;
-        std::function<void()> fnDrop;
+        std::function<bool()> fnDrop;
     };
 
     mutable std::mutex m_mutex;

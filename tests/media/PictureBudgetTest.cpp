@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
 #include <vector>
 
 namespace
@@ -58,6 +60,36 @@ TEST(PictureBudgetTest, AnItemsSmallPicturesAreReleasedWhenItsSlotGoes)
     EXPECT_TRUE(first.m_pLargePicture);
     EXPECT_TRUE(second.m_pSmallPicture);
     EXPECT_EQ(first.ShownPictureBytes(), 0);
+}
+
+TEST(PictureBudgetTest, AnItemBeingLoadedIsPassedOverNotWaitedFor)
+{
+    PictureBudget budget(310 * 1024); // two of the pictures, not three
+    MediaItem busy(1, "/p/busy.jpg", {}, MEDIA_PHOTO);
+    MediaItem idle(2, "/p/idle.jpg", {}, MEDIA_PHOTO);
+    MediaItem next(3, "/p/next.jpg", {}, MEDIA_PHOTO);
+    for (MediaItem* pItem : {&busy, &idle, &next})
+        pItem->m_pSmallPicture = std::make_unique<QImage>(320, 160, QImage::Format_RGB888);
+    budget.TouchItem(busy); // least recently shown
+    budget.TouchItem(idle);
+    // A load holds the busy item's lock on another thread meanwhile.
+    std::promise<void> locked;
+    std::promise<void> release;
+    std::thread loader(
+        [&]
+        {
+            const std::lock_guard lock(busy.m_csPicture);
+            locked.set_value();
+            release.get_future().wait();
+        });
+    locked.get_future().wait();
+    budget.TouchItem(next);
+    release.set_value();
+    loader.join();
+    EXPECT_TRUE(busy.m_pSmallPicture);  // passed over, and now counts as recent
+    EXPECT_FALSE(idle.m_pSmallPicture); // dropped in its place
+    EXPECT_TRUE(next.m_pSmallPicture);
+    EXPECT_LE(budget.GetUsed(), 310 * 1024);
 }
 
 } // namespace
