@@ -222,7 +222,7 @@ TEST_F(UpdateCheckerTest, TheBalloonTellsOfANewerVersionAndItsClickOpensThePage)
     thread.Start(); // once only
     ASSERT_NE(thread.GetChecker(), nullptr);
     UpdateChecker& checker = *thread.GetChecker();
-    QTRY_VERIFY_WITH_TIMEOUT(checker.IsBalloonShown(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return checker.IsBalloonShown(); }, 10000));
     EXPECT_EQ(m_server.Requests().size(), 1);
     ASSERT_NE(checker.GetTrayIcon(), nullptr);
     EXPECT_TRUE(checker.GetTrayIcon()->isVisible());

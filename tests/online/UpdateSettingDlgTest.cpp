@@ -77,7 +77,7 @@ TEST_F(UpdateSettingDlgTest, ShowsTheChoiceInItsTexts)
     ASSERT_EQ(pDlg->GetFrequency()->count(), 2);
     EXPECT_EQ(pDlg->GetFrequency()->itemText(0), QStringLiteral("Monthly (recommended)"));
     EXPECT_EQ(pDlg->GetFrequency()->itemText(1), QStringLiteral("Weekly"));
-    QTRY_COMPARE(pDlg->GetManual()->GetCheck(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pDlg->GetManual()->GetCheck() == 1; }));
     EXPECT_EQ(pDlg->GetAutomatic()->GetCheck(), 0);
     EXPECT_EQ(pDlg->GetFrequency()->currentIndex(), 1);
     // Nothing but the defaults when Reg.ini says something else.
@@ -90,7 +90,7 @@ TEST_F(UpdateSettingDlgTest, OkWritesTheChoice)
 {
     const auto pDlg = Open("false", "weekly");
     Click(pDlg->GetAutomatic());
-    QTRY_COMPARE(pDlg->GetManual()->GetCheck(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pDlg->GetManual()->GetCheck() == 0; }));
     pDlg->GetFrequency()->setFocus();
     QTest::keyClick(pDlg->GetFrequency(), Qt::Key_Up);
     EXPECT_EQ(pDlg->GetFrequency()->currentIndex(), 0);
@@ -103,7 +103,7 @@ TEST_F(UpdateSettingDlgTest, OkWritesTheChoice)
 
     const auto pManual = Open("true", "monthly");
     Click(pManual->GetManual());
-    QTRY_COMPARE(pManual->GetAutomatic()->GetCheck(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pManual->GetAutomatic()->GetCheck() == 0; }));
     Click(pManual->GetButton(IDOK));
     EXPECT_EQ(Setting("AUTO"), QStringLiteral("false"));
 }

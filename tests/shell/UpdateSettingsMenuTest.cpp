@@ -74,9 +74,11 @@ TEST(UpdateSettingsMenuTest, HelpMenuOpensTheUpdateSettings)
         const CRect rc = dlg.GetCaptionButton(CLumarchDlg::CAPTION_HELP).GetRect();
         QTest::mouseClick(&dlg, Qt::LeftButton, {},
                           QPoint((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2));
-        QTRY_COMPARE(strTitle, QStringLiteral("Software Update"));
-        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr ||
-                    QApplication::activeModalWidget() == &dlg);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !strTitle.isEmpty(); }));
+        EXPECT_EQ(strTitle, QStringLiteral("Software Update"));
+        // And closed again.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [] { return !qobject_cast<CUpdateSettingDlg*>(QApplication::activeModalWidget()); }));
         poll.stop();
         EXPECT_TRUE(QFile::exists(data.filePath(QStringLiteral("Lumarch/Reg.ini"))));
     }
