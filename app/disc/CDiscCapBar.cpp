@@ -1,0 +1,51 @@
+#include "CDiscCapBar.h"
+
+#include "controls/SkinCatalog.h"
+
+#include <QLabel>
+#include <QPainter>
+
+CDiscCapBar::CDiscCapBar(QWidget* pParent)
+    : QWidget(pParent), m_imgBack(SkinPath(QStringLiteral("capacity_bg.png"))),
+      m_imgBar(SkinPath(QStringLiteral("capacity_bar.png")))
+{
+    // The parent's background shows through where the images are transparent.
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAutoFillBackground(false);
+}
+
+void CDiscCapBar::SetFigures(const CAPACITY_MB& mb)
+{
+    m_mb = mb;
+    update();
+    if (m_pText)
+        m_pText->setText(CapacityText(m_mb));
+}
+
+void CDiscCapBar::paintEvent(QPaintEvent*)
+{
+    QImage buffer(size(), QImage::Format_ARGB32_Premultiplied);
+    buffer.fill(Qt::transparent);
+    {
+        QPainter dc(&buffer);
+        const QRect rc = buffer.rect();
+        const int nOccupied = m_mb.nUsed + m_mb.nNew;
+        if (m_mb.nUsed < 1 && m_mb.nNew < 1)
+        {
+            dc.drawImage(rc, m_imgBack);
+        }
+        else if (nOccupied < m_mb.nTotal)
+        {
+            dc.drawImage(rc, m_imgBack);
+            const int nWidth = CapBarFillWidth(m_imgBar.width(), nOccupied, m_mb.nTotal);
+            dc.drawImage(QPoint(0, 0), m_imgBar, QRect(0, 0, nWidth, m_imgBar.height()));
+        }
+        else
+        {
+            dc.drawImage(rc, m_imgBar);
+        }
+    }
+    QPainter(this).drawImage(0, 0, buffer);
+    if (m_pText)
+        m_pText->setText(CapacityText(m_mb));
+}

@@ -1,0 +1,313 @@
+#include "CFileConflictDlg.h"
+
+#include "controls/CMsgDlg.h"
+#include "controls/CPngButtonWord.h"
+#include "controls/DialogTemplate.h"
+#include "controls/ProgramValues.h"
+#include "controls/SkinCatalog.h"
+#include "framework/CResourceModule.h"
+#include "media/CFileNode.h"
+#include "media/MediaCache.h"
+#include "media/MediaItem.h"
+#include "media/MediaTables.h"
+#include "media/PictureLoader.h"
+#include "media/ThumbnailDecoder.h"
+#include "os/FileTime.h"
+#include "os/StringTable.h"
+#include "res/ResourceIds.h"
+
+#include "CCheckBoxEx.h"
+
+#include <QLabel>
+#include <QPainter>
+
+namespace
+{
+
+constexpr int kPictureWidth = 118;
+constexpr int kPictureHeight = 95;
+
+QString TemplateText(UINT nControlId, const char* pszDefault)
+{
+    const CResourceModule* pModule = CResourceModule::GetCurrent();
+    const QString strText =
+        pModule ? pModule->GetDialogText(CFileConflictDlg::IDD, nControlId) : QString();
+    return strText.isEmpty() ? QString::fromUtf8(pszDefault) : strText;
+}
+
+struct TextPlace
+{
+    UINT nId;
+    CRect rc;
+    const char* pszDefault; // a label's text; nullptr for a value
+};
+
+// The template's statics: the two sides' titles, labels and values.
+const TextPlace kTexts[] = {
+    {IDC_CONFLICT_MESSAGE, {44, 24, 316, 44}, nullptr},
+    {IDC_CONFLICT_NEW_TITLE, {14, 50, 160, 60}, "File to add"},
+    {IDC_CONFLICT_NEW_NAME_LABEL, {14, 126, 48, 136}, "Name:"},
+    {IDC_CONFLICT_NEW_NAME, {50, 126, 160, 136}, nullptr},
+    {IDC_CONFLICT_NEW_FOLDER_LABEL, {14, 138, 48, 148}, "Folder:"},
+    {IDC_CONFLICT_NEW_FOLDER, {50, 138, 160, 148}, nullptr},
+    {IDC_CONFLICT_NEW_SIZE_LABEL, {14, 150, 48, 160}, "Size:"},
+    {IDC_CONFLICT_NEW_SIZE, {50, 150, 160, 160}, nullptr},
+    {IDC_CONFLICT_NEW_DATE_LABEL, {14, 162, 48, 172}, "Date:"},
+    {IDC_CONFLICT_NEW_DATE, {50, 162, 160, 172}, nullptr},
+    {IDC_CONFLICT_OLD_TITLE, {170, 50, 316, 60}, "File in the album"},
+    {IDC_CONFLICT_OLD_NAME_LABEL, {170, 126, 204, 136}, "Name:"},
+    {IDC_CONFLICT_OLD_NAME, {206, 126, 316, 136}, nullptr},
+    {IDC_CONFLICT_OLD_FOLDER_LABEL, {170, 138, 204, 148}, "Folder:"},
+    {IDC_CONFLICT_OLD_FOLDER, {206, 138, 316, 148}, nullptr},
+    {IDC_CONFLICT_OLD_SIZE_LABEL, {170, 150, 204, 160}, "Size:"},
+    {IDC_CONFLICT_OLD_SIZE, {206, 150, 316, 160}, nullptr},
+    {IDC_CONFLICT_OLD_DATE_LABEL, {170, 162, 204, 172}, "Date:"},
+    {IDC_CONFLICT_OLD_DATE, {206, 162, 316, 172}, nullptr},
+};
+
+const CRect kNewPicture(14, 62, 14 + 79, 62 + 59);
+const CRect kOldPicture(170, 62, 170 + 79, 62 + 59);
+
+struct ButtonPlace
+{
+    UINT nId;
+    const char* pszDefault;
+    int nAnswer1; // mode 1's answer; -1 hidden
+    int nAnswer2; // mode 2's answer; -1 hidden
+};
+
+const ButtonPlace kButtons[] = {
+    {IDC_CONFLICT_IMPORT, "Import", CONFLICT_IMPORT, -1},
+    {IDC_CONFLICT_REPLACE, "Replace", -1, CONFLICT_REPLACE},
+    {IDC_CONFLICT_DUPLICATE, "Duplicate", -1, CONFLICT_DUPLICATE},
+    {IDC_CONFLICT_SKIP, "Skip", CONFLICT_SKIP_BURNED, CONFLICT_SKIP},
+    {IDCANCEL, "Cancel", CONFLICT_CANCEL_BURNED, CONFLICT_CANCEL},
+};
+
+} // namespace
+
+CFileConflictDlg::CFileConflictDlg(QWidget* pParent, CFileNode* pNew, CFileNode* pExisting,
+                                   int nMode, bool bAllowAll, const QString& strDrive)
+    : CSkinDialog(IDD, pParent), m_pNew(pNew), m_pExisting(pExisting), m_nMode(nMode),
+      m_bAllowAll(bAllowAll), m_strDrive(strDrive),
+      m_pIcon(std::make_unique<QImage>(SkinPath(QStringLiteral("icon_warring.png")))),
+      m_pApplyAll(new CCheckBoxEx(this))
+{
+    setWindowTitle(TemplateText(0, "File Conflict"));
+    setFixedSize(TemplateWindowSize(330, 204));
+    for (const TextPlace& place : kTexts)
+    {
+        auto* pLabel = new QLabel(this);
+        pLabel->setGeometry(TemplateRect(place.rc));
+        pLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        if (place.pszDefault)
+            pLabel->setText(TemplateText(place.nId, place.pszDefault));
+        m_texts[place.nId] = pLabel;
+    }
+    m_texts[IDC_CONFLICT_MESSAGE]->setWordWrap(true);
+    m_pApplyAll->setGeometry(TemplateRect(CRect(14, 182, 120, 194)));
+    m_pApplyAll->setText(TemplateText(IDC_CONFLICT_APPLY_TO_ALL, "Apply to all."));
+    for (const ButtonPlace& place : kButtons)
+    {
+        auto* pButton = new CPngButtonWord(this);
+        pButton->setText(TemplateText(place.nId, place.pszDefault));
+        m_buttons[place.nId] = pButton;
+        const int nAnswer = m_nMode == CONFLICT_MODE_BURNED ? place.nAnswer1 : place.nAnswer2;
+        const bool bOk = place.nId != IDCANCEL;
+        connect(pButton, &QAbstractButton::clicked, this,
+                [this, nAnswer, bOk] { Answer(nAnswer, bOk); });
+    }
+}
+
+CFileConflictDlg::~CFileConflictDlg() = default;
+
+CPngButtonWord* CFileConflictDlg::GetButton(UINT nId) const
+{
+    const auto it = m_buttons.find(nId);
+    return it == m_buttons.end() ? nullptr : it->second;
+}
+
+QLabel* CFileConflictDlg::GetText(UINT nId) const
+{
+    const auto it = m_texts.find(nId);
+    return it == m_texts.end() ? nullptr : it->second;
+}
+
+QString CFileConflictDlg::FolderText(CFileNode* pEntry, const QString& strDrive, bool bNewSide)
+{
+    if (!pEntry)
+        return QString();
+    if (bNewSide || pEntry->IsOnDisc())
+    {
+        const QString& strSource = pEntry->GetSourcePath();
+        return strSource.left(std::max<qsizetype>(strSource.lastIndexOf(QLatin1Char('/')), 0));
+    }
+    // An entry still to be burned: where it will stand on the disc.
+    QString strPath;
+    for (CFileNode* pNode = pEntry->GetParent(); pNode && pNode->GetParent();
+         pNode = pNode->GetParent())
+        strPath.prepend(pNode->GetName() + QLatin1Char('/'));
+    return strDrive + QStringLiteral(":/") + strPath;
+}
+
+QString CFileConflictDlg::SizeText(ULONGLONG nBytes)
+{
+    return QString::asprintf("%d KB", static_cast<int>(nBytes / 1024));
+}
+
+QString CFileConflictDlg::DateText(const FILETIME& ftLastWrite)
+{
+    SYSTEMTIME st{};
+    if (!os::FileTimeToLocalSystemTime(ftLastWrite, st))
+        return QString();
+    return QString::asprintf("%d/%2d/%2d", st.wYear, st.wMonth, st.wDay);
+}
+
+QImage CFileConflictDlg::Picture(CFileNode* pEntry) const
+{
+    if (!pEntry)
+        return QImage();
+    const QString& strPath = pEntry->GetSourcePath();
+    const INT nType = ClassifyFileName(pEntry->GetName());
+    QImage picture;
+    if (MediaItem* pItem = MediaCache::Instance().Find(strPath))
+    {
+        INT nKind = 0;
+        picture = GetPicture(*pItem, &nKind);
+    }
+    if (picture.isNull() && nType == MEDIA_PHOTO &&
+        !strPath.startsWith(m_strDrive + QLatin1Char(':')))
+        picture = DecodePhotoScaled(strPath, nullptr);
+    if (picture.isNull())
+        return picture;
+    // Fitted into 118 x 95 keeping its proportions; smaller pictures keep their size.
+    if (picture.width() > kPictureWidth || picture.height() > kPictureHeight)
+        picture = picture.scaled(kPictureWidth, kPictureHeight, Qt::KeepAspectRatio,
+                                 Qt::SmoothTransformation);
+    return picture;
+}
+
+BOOL CFileConflictDlg::OnInitDialog()
+{
+    CSkinDialog::OnInitDialog();
+    for (auto& [nId, pButton] : m_buttons)
+        pButton->SetDialogImages();
+    m_pApplyAll->LoadImageW();
+    if (!m_bAllowAll)
+    {
+        m_pApplyAll->setEnabled(false);
+        m_pApplyAll->hide();
+    }
+    m_texts[IDC_CONFLICT_MESSAGE]->setText(os::LoadResString(
+        m_nMode == CONFLICT_MODE_NAME ? IDS_FILE_NAME_EXISTS : IDS_FILE_BURNED_BEFORE));
+
+    if (m_pNew)
+    {
+        m_texts[IDC_CONFLICT_NEW_NAME]->setText(m_pNew->GetName());
+        m_texts[IDC_CONFLICT_NEW_FOLDER]->setText(FolderText(m_pNew, m_strDrive, true));
+        m_texts[IDC_CONFLICT_NEW_SIZE]->setText(SizeText(m_pNew->GetSize()));
+        m_texts[IDC_CONFLICT_NEW_DATE]->setText(DateText(m_pNew->GetLastWriteTime()));
+        m_imgNew = Picture(m_pNew);
+    }
+    const bool bOld = m_pExisting != nullptr;
+    for (UINT nId :
+         {IDC_CONFLICT_OLD_TITLE, IDC_CONFLICT_OLD_NAME_LABEL, IDC_CONFLICT_OLD_NAME,
+          IDC_CONFLICT_OLD_FOLDER_LABEL, IDC_CONFLICT_OLD_FOLDER, IDC_CONFLICT_OLD_SIZE_LABEL,
+          IDC_CONFLICT_OLD_SIZE, IDC_CONFLICT_OLD_DATE_LABEL, IDC_CONFLICT_OLD_DATE})
+        m_texts[nId]->setVisible(bOld);
+    if (bOld)
+    {
+        m_texts[IDC_CONFLICT_OLD_NAME]->setText(m_pExisting->GetName());
+        m_texts[IDC_CONFLICT_OLD_FOLDER]->setText(FolderText(m_pExisting, m_strDrive, false));
+        m_texts[IDC_CONFLICT_OLD_SIZE]->setText(SizeText(m_pExisting->GetSize()));
+        m_texts[IDC_CONFLICT_OLD_DATE]->setText(DateText(m_pExisting->GetLastWriteTime()));
+        m_imgExisting = Picture(m_pExisting);
+    }
+
+    // Mode 2 has no Import; mode 1 no Replace or Duplicate; an entry on the disc is never
+    // replaced.
+    m_buttons[IDC_CONFLICT_IMPORT]->setVisible(m_nMode == CONFLICT_MODE_BURNED);
+    m_buttons[IDC_CONFLICT_DUPLICATE]->setVisible(m_nMode == CONFLICT_MODE_NAME);
+    const bool bReplace =
+        m_nMode == CONFLICT_MODE_NAME && !(m_pExisting && m_pExisting->IsOnDisc());
+    m_buttons[IDC_CONFLICT_REPLACE]->setVisible(bReplace);
+    m_buttons[IDC_CONFLICT_REPLACE]->setEnabled(bReplace);
+    LayOutButtons();
+    m_buttons[IDCANCEL]->setFocus();
+    return TRUE;
+}
+
+void CFileConflictDlg::LayOutButtons()
+{
+    // The visible buttons in one row, right-aligned as the dialogs place their buttons.
+    int nRight = 316;
+    for (auto it = std::rbegin(kButtons); it != std::rend(kButtons); ++it)
+    {
+        CPngButtonWord* pButton = m_buttons[it->nId];
+        if (pButton->isHidden())
+            continue;
+        pButton->setGeometry(TemplateRect(CRect(nRight - 56, 180, nRight, 195)));
+        nRight -= 60;
+    }
+}
+
+void CFileConflictDlg::Answer(int nAnswer, bool bOk)
+{
+    m_nAnswer = nAnswer;
+    done(bOk ? IDOK : IDCANCEL);
+}
+
+CONFLICT_ANSWER CFileConflictDlg::Ask()
+{
+    exec();
+    return CONFLICT_ANSWER{m_nAnswer, m_bAllowAll && m_pApplyAll->GetSate() == 1};
+}
+
+void CFileConflictDlg::OnPaint()
+{
+    auto piece = [&](const CRect& rcDlu, const QImage& picture, bool bVideo)
+    {
+        const QRect rc = TemplateRect(rcDlu);
+        QImage img(rc.size(), QImage::Format_RGB32);
+        img.fill(QColor(240, 240, 240));
+        QPainter dc(&img);
+        const QImage frame(SkinPath(bVideo ? QStringLiteral("list_thumb_video.png")
+                                           : QStringLiteral("list_thumb_landscape.png")));
+        if (!frame.isNull())
+            dc.drawImage(img.rect(), frame);
+        if (!picture.isNull())
+            dc.drawImage((rc.width() - picture.width()) / 2, (rc.height() - picture.height()) / 2,
+                         picture);
+        dc.end();
+        SetStuff(img, {{CRect::FromQRect(rc), CRect(0, 0, rc.width(), rc.height())}});
+    };
+    piece(kNewPicture, m_imgNew, m_pNew && ClassifyFileName(m_pNew->GetName()) == MEDIA_VIDEO);
+    if (m_pExisting)
+        piece(kOldPicture, m_imgExisting, ClassifyFileName(m_pExisting->GetName()) == MEDIA_VIDEO);
+    if (!m_pIcon->isNull())
+    {
+        QImage img(m_pIcon->size(), QImage::Format_RGB32);
+        img.fill(QColor(240, 240, 240));
+        QPainter(&img).drawImage(0, 0, *m_pIcon);
+        const QRect rc = TemplateRect(CRect(14, 24, 34, 44));
+        SetStuff(img, {{CRect::FromQRect(QRect(rc.topLeft(), m_pIcon->size())),
+                        CRect(0, 0, m_pIcon->width(), m_pIcon->height())}});
+    }
+    CSkinDialog::OnPaint();
+}
+
+QBrush CFileConflictDlg::OnCtlColor(QPalette* pDC, QWidget* pWnd, UINT nCtlColor)
+{
+    const QBrush brush = CSkinDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+    if (nCtlColor == CTLCOLOR_STATIC && pWnd)
+    {
+        pWnd->setFont(pWnd == m_texts[IDC_CONFLICT_MESSAGE] ? g_fontMessage() : g_fontText());
+        pDC->setColor(QPalette::WindowText, QColor(70, 70, 70));
+    }
+    return brush;
+}
+
+void CFileConflictDlg::reject()
+{
+    Answer(m_nMode == CONFLICT_MODE_BURNED ? CONFLICT_CANCEL_BURNED : CONFLICT_CANCEL, false);
+}

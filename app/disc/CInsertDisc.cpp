@@ -1,0 +1,151 @@
+#include "CInsertDisc.h"
+
+#include "brenix/Brenix.h"
+#include "controls/CMsgDlg.h"
+#include "controls/CPngButtonWord.h"
+#include "controls/DialogTemplate.h"
+#include "controls/ProgramValues.h"
+#include "controls/SkinCatalog.h"
+#include "framework/CResourceModule.h"
+#include "framework/WindowMessages.h"
+#include "framework/WindowTimers.h"
+#include "os/StringTable.h"
+#include "res/ResourceIds.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPainter>
+
+namespace
+{
+
+QString TemplateText(UINT nControlId, const char* pszDefault)
+{
+    const CResourceModule* pModule = CResourceModule::GetCurrent();
+    const QString strText =
+        pModule ? pModule->GetDialogText(CInsertDisc::IDD, nControlId) : QString();
+    return strText.isEmpty() ? QString::fromUtf8(pszDefault) : strText;
+}
+
+} // namespace
+
+CInsertDisc::CInsertDisc(brenix::BX_DEVICE_TYPE writer, int nMode, QWidget* pParent)
+    : CSkinDialog(IDD, pParent), m_writer(writer), m_nMode(nMode),
+      m_pIcon(std::make_unique<QImage>(SkinPath(QStringLiteral("icon_warring.png")))),
+      m_pMessage(new QLabel(this)), m_pIconPlace(new QLabel(this)),
+      m_btnTray(new CPngButtonWord(this)), m_btnClose(new CPngButtonWord(this))
+{
+    setWindowTitle(TemplateText(0, "Insert Disc"));
+    setFixedSize(TemplateWindowSize(306, 104));
+    m_pIconPlace->setGeometry(TemplateRect(CRect(14, 26, 14 + 20, 26 + 20)));
+    m_pMessage->setGeometry(TemplateRect(CRect(50, 24, 50 + 242, 24 + 46)));
+    m_pMessage->setWordWrap(true);
+    m_pMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_btnTray->setGeometry(TemplateRect(CRect(131, 80, 131 + 76, 80 + 15)));
+    m_btnTray->setText(TemplateText(IDC_INSERT_DISC_TRAY, "Insert Disc"));
+    m_btnClose->setGeometry(TemplateRect(CRect(212, 80, 212 + 76, 80 + 15)));
+    m_btnClose->setText(TemplateText(IDOK, "Cancel"));
+    connect(m_btnTray, &QAbstractButton::clicked, this,
+            [this] { brenix::OpenTray(m_writer, true); });
+    connect(m_btnClose, &QAbstractButton::clicked, this, [this] { done(IDOK); });
+    AttachMessages(this);
+}
+
+CInsertDisc::~CInsertDisc()
+{
+    KillTimer(this, kPollTimer);
+}
+
+UINT CInsertDisc::MessageId(int nMode)
+{
+    switch (nMode)
+    {
+    case MODE_BLANK:
+        return IDS_INSERT_BLANK_DISC;
+    case MODE_NO_DISC:
+        return IDS_NO_DISC;
+    default:
+        return IDS_NOT_ENOUGH_SPACE;
+    }
+}
+
+BOOL CInsertDisc::OnInitDialog()
+{
+    const QString strMessage = os::LoadResString(MessageId(m_nMode));
+    // The text block centred on the icon's middle, measured in the 15-point message font.
+    m_pMessage->setFont(g_fontMessage());
+    const QFontMetrics fm(m_pMessage->font());
+    const int nTextHeight = fm.boundingRect(QRect(0, 0, m_pMessage->width(), 10000),
+                                            Qt::AlignLeft | Qt::TextWordWrap, strMessage)
+                                .height();
+    const int nIconHeight = m_pIcon->isNull() ? m_pIconPlace->height() : m_pIcon->height();
+    const int nTop = std::max(CMsgDlg::s_nMessageMargin,
+                              CMsgDlg::MessageTop(m_pIconPlace->y(), nIconHeight, nTextHeight));
+    m_pMessage->setGeometry(m_pMessage->x(), nTop, m_pMessage->width(),
+                            std::max(m_pMessage->height(), nTextHeight));
+
+    CSkinDialog::OnInitDialog();
+    m_btnTray->SetDialogImages();
+    m_btnClose->SetDialogImages();
+    m_pMessage->setText(strMessage);
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+
+    if (m_nMode == MODE_NO_SPACE)
+    {
+        m_btnTray->hide();
+        m_btnClose->setText(os::LoadResString(IDS_OK));
+    }
+    if (m_nMode == MODE_BLANK)
+        brenix::OpenTray(m_writer, false);
+    if (IsPollingMode(m_nMode))
+        SetTimer(this, kPollTimer, kPollMs);
+    m_btnClose->setFocus();
+    return TRUE;
+}
+
+LRESULT CInsertDisc::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_TIMER && wParam == kPollTimer)
+    {
+        OnPoll();
+        return 0;
+    }
+    return CMessageTarget::WindowProc(message, wParam, lParam);
+}
+
+void CInsertDisc::OnPoll()
+{
+    if (brenix::TestUnitReady(m_writer) == brenix::BX_NOT_READY || !brenix::IsDiscPresent(m_writer))
+        return;
+    KillTimer(this, kPollTimer);
+    done(IDOK);
+}
+
+void CInsertDisc::OnPaint()
+{
+    if (!m_pIcon->isNull())
+    {
+        QImage piece(m_pIcon->size(), QImage::Format_RGB32);
+        piece.fill(QColor(240, 240, 240));
+        QPainter(&piece).drawImage(0, 0, *m_pIcon);
+        SetStuff(piece, {{CRect::FromQRect(QRect(m_pIconPlace->pos(), m_pIcon->size())),
+                          CRect(0, 0, m_pIcon->width(), m_pIcon->height())}});
+    }
+    CSkinDialog::OnPaint();
+}
+
+QBrush CInsertDisc::OnCtlColor(QPalette* pDC, QWidget* pWnd, UINT nCtlColor)
+{
+    const QBrush brush = CSkinDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+    if (nCtlColor == CTLCOLOR_STATIC && pWnd)
+    {
+        pWnd->setFont(pWnd == m_pMessage ? g_fontMessage() : g_fontText());
+        pDC->setColor(QPalette::WindowText, QColor(70, 70, 70));
+    }
+    return brush;
+}
+
+void CInsertDisc::reject()
+{
+    done(IDCANCEL);
+}

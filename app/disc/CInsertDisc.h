@@ -1,0 +1,61 @@
+#pragma once
+// The insert-disc dialog (template 139): asks for a blank disc (mode 0x1007, the tray opened at
+// start), for any writable disc (0x1015) or says the compilation does not fit (0x1018). The two
+// asking modes poll the writer every 500 ms (timer 1) and close with IDOK once a disc is there.
+// Callers never use its result: they return and let the user try again.
+
+#include "brenix/BrenixTypes.h"
+#include "framework/CMessageTarget.h"
+#include "os/WinTypes.h"
+
+#include "CSkinDialog.h"
+
+#include <memory>
+
+class CPngButtonWord;
+class QLabel;
+
+class CInsertDisc : public CSkinDialog, public CMessageTarget
+{
+    Q_OBJECT
+
+public:
+    enum
+    {
+        IDD = 139
+    };
+    static constexpr int MODE_BLANK = 0x1007;
+    static constexpr int MODE_NO_DISC = 0x1015;
+    static constexpr int MODE_NO_SPACE = 0x1018;
+    static constexpr UINT kPollTimer = 1;
+    static constexpr UINT kPollMs = 500;
+
+    CInsertDisc(brenix::BX_DEVICE_TYPE writer, int nMode, QWidget* pParent = nullptr);
+    ~CInsertDisc() override;
+
+    int DoModal() { return exec(); }
+    // The string id of a mode's message: 162, 158 or 170.
+    static UINT MessageId(int nMode);
+    static bool IsPollingMode(int nMode) { return nMode != MODE_NO_SPACE; }
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    QLabel* GetMessageLabel() const { return m_pMessage; }
+    CPngButtonWord* GetButton(UINT nId) const { return nId == IDOK ? m_btnClose : m_btnTray; }
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnPaint() override;
+    QBrush OnCtlColor(QPalette* pDC, QWidget* pWnd, UINT nCtlColor) override;
+    void reject() override;
+    void OnPoll();
+
+    brenix::BX_DEVICE_TYPE m_writer;
+    int m_nMode;
+    std::unique_ptr<QImage> m_pIcon;
+    // Children of the dialog, which owns them.
+    QLabel* m_pMessage;
+    QLabel* m_pIconPlace;
+    CPngButtonWord* m_btnTray;  // 1115 "Insert Disc"
+    CPngButtonWord* m_btnClose; // 1, labelled "Cancel"
+};
