@@ -13,8 +13,10 @@ int CBurnJob::Next(int nPhase, Event ev)
     case Event::EngineError:
         return PHASE_ERROR;
     case Event::ErrorHandled:
-    case Event::WritingFinished:
         return PHASE_FINISHED;
+    case Event::WritingFinished:
+        // A late status 14 must not end a verification that has begun meanwhile.
+        return nPhase == PHASE_BURNING ? PHASE_FINISHED : nPhase;
     case Event::CancelConfirmed:
         return CanCancel(nPhase) ? PHASE_ABORT_REQUESTED : nPhase;
     case Event::CancelDelivered:

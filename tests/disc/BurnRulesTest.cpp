@@ -37,6 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TransitionCase{"ConstructedThenBurn", 5, Ev::BurnStarted, 0},
                       TransitionCase{"FinishedThenVerify", 5, Ev::VerifyStarted, 1},
                       TransitionCase{"StatusFourteen", 0, Ev::WritingFinished, 5},
+                      TransitionCase{"LateFourteenKeepsVerifying", 1, Ev::WritingFinished, 1},
                       TransitionCase{"EngineErrorWhileBurning", 0, Ev::EngineError, 2},
                       TransitionCase{"ErrorHandledEndsFinished", 2, Ev::ErrorHandled, 5},
                       // The drive's error 0x61 skips the error phase: handled at once.

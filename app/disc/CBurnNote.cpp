@@ -1,0 +1,100 @@
+#include "CBurnNote.h"
+
+#include "CBurnJob.h"
+#include "DiscDialogText.h"
+#include "controls/CMsgDlg.h"
+#include "controls/CPngButtonWord.h"
+#include "controls/DialogTemplate.h"
+#include "controls/ProgramValues.h"
+#include "controls/SkinCatalog.h"
+#include "os/StringTable.h"
+#include "res/ResourceIds.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+
+CBurnNote::CBurnNote(brenix::BX_DEVICE_TYPE writer, int nOutcome, const QString& strDetail,
+                     QWidget* pParent)
+    : CSkinDialog(IDD, pParent), m_writer(writer), m_nOutcome(nOutcome),
+      m_strIconFile(IconFile(nOutcome)), m_icon(SkinPath(m_strIconFile)),
+      m_pIconPlace(new QLabel(this)), m_pMessage(new QLabel(this)),
+      m_btnOK(new CPngButtonWord(this))
+{
+    m_strText = os::LoadResString(MessageId(nOutcome));
+    if (!strDetail.isEmpty())
+        m_strText += QLatin1Char('\n') + strDetail;
+    setWindowTitle(DiscDialogText(IDD, 0, "Burn Result"));
+    setFixedSize(TemplateWindowSize(306, 119));
+    m_pIconPlace->setGeometry(TemplateRect(CRect(14, 33, 34, 53)));
+    m_pMessage->setGeometry(TemplateRect(CRect(63, 38, 292, 89)));
+    m_pMessage->setWordWrap(true);
+    m_pMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_btnOK->setGeometry(TemplateRect(CRect(212, 94, 288, 109)));
+    m_btnOK->setText(DiscDialogText(IDD, IDOK, "OK"));
+    connect(m_btnOK, &QAbstractButton::clicked, this, [this] { done(IDOK); });
+}
+
+CBurnNote::~CBurnNote() = default;
+
+UINT CBurnNote::MessageId(int nOutcome)
+{
+    switch (nOutcome)
+    {
+    case CBurnJob::OUTCOME_SUCCESS:
+    case CBurnJob::OUTCOME_VERIFY_ABORTED:
+        return IDS_BURN_SUCCEEDED;
+    case CBurnJob::OUTCOME_BURN_ABORTED:
+        return IDS_USER_CANCELLED;
+    default:
+        return IDS_BURN_FAILED;
+    }
+}
+
+QString CBurnNote::IconFile(int nOutcome)
+{
+    return nOutcome == CBurnJob::OUTCOME_SUCCESS ? QStringLiteral("icon_success.png")
+                                                 : QStringLiteral("icon_warring.png");
+}
+
+BOOL CBurnNote::OnInitDialog()
+{
+    // Centred on the icon's line as in the message box; a longer text grows the note downwards.
+    m_pMessage->setFont(g_fontMessage());
+    const QFontMetrics fm(m_pMessage->font());
+    const int nTextHeight = fm.boundingRect(QRect(0, 0, m_pMessage->width(), 10000),
+                                            Qt::AlignLeft | Qt::TextWordWrap, m_strText)
+                                .height();
+    const int nIconHeight = m_icon.isNull() ? m_pIconPlace->height() : m_icon.height();
+    const int nTop = std::max(CMsgDlg::s_nMessageMargin,
+                              CMsgDlg::MessageTop(m_pIconPlace->y(), nIconHeight, nTextHeight));
+    const int nOverlap = nTop + nTextHeight - (m_btnOK->y() - CMsgDlg::s_nMessageMargin);
+    if (nOverlap > 0)
+    {
+        setFixedSize(width(), height() + nOverlap);
+        m_btnOK->move(m_btnOK->x(), m_btnOK->y() + nOverlap);
+    }
+    m_pMessage->setGeometry(m_pMessage->x(), nTop, m_pMessage->width(),
+                            std::max(m_pMessage->height(), nTextHeight));
+    CSkinDialog::OnInitDialog();
+    m_btnOK->SetDialogImages();
+    m_pMessage->setText(m_strText);
+    m_btnOK->setFocus();
+    return TRUE;
+}
+
+void CBurnNote::OnPaint()
+{
+    SetIconPiece(*this, m_icon, m_pIconPlace);
+    CSkinDialog::OnPaint();
+}
+
+QBrush CBurnNote::OnCtlColor(QPalette* pDC, QWidget* pWnd, UINT nCtlColor)
+{
+    const QBrush brush = CSkinDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+    if (nCtlColor == CTLCOLOR_STATIC && pWnd)
+    {
+        pWnd->setFont(g_fontMessage());
+        pDC->setColor(QPalette::WindowText, QColor(70, 70, 70));
+    }
+    return brush;
+}
