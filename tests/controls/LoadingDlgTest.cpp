@@ -4,6 +4,7 @@
 #include "controls/ProgramFolder.h"
 #include "framework/WindowMessages.h"
 #include "WidgetPixels.h"
+#include "EventWait.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -92,7 +93,7 @@ TEST_F(LoadingDlgTest, AllEightFramesThenTheFirstAgain)
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 1, 2}));
     // The real timer drives it too.
     const int nNow = Shown();
-    QTRY_VERIFY(Shown() != nNow);
+    EXPECT_EVENTUALLY(Shown() != nNow);
 }
 
 TEST_F(LoadingDlgTest, StartAfterStopShowsNothingAndStartsAgainFromOne)
@@ -120,7 +121,7 @@ TEST_F(LoadingDlgTest, DelayedStartShowsOnlyOperationsThatOutlastTheDelay)
     pShort->StartDelayed(20);
     pShort->Stop(); // the operation ended first
     pLong->StartDelayed(80);
-    QTRY_VERIFY(pLong->isVisible());
+    EXPECT_EVENTUALLY(pLong->isVisible());
     EXPECT_FALSE(pShort->isVisible());
     pLong->Stop();
     EXPECT_FALSE(pLong->isVisible());

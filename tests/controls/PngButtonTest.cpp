@@ -9,6 +9,7 @@
 #include "controls/CRadioButton.h"
 #include "controls/ProgramFolder.h"
 #include "WidgetPixels.h"
+#include "EventWait.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -58,7 +59,7 @@ protected:
         m_window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
         m_window.setFocus();
-        QTRY_VERIFY(m_window.hasFocus());
+        EXPECT_EVENTUALLY(m_window.hasFocus());
     }
 
     // The colour at the middle of a button's left half (away from any caption).
@@ -190,15 +191,15 @@ TEST_F(ButtonTest, HoverShowsOverFocusAndFocusReturnsWhenTheCursorLeaves)
     EXPECT_EQ(Shows(pButton), s_clrNormal);
 
     pButton->setFocus();
-    QTRY_VERIFY(pButton->hasFocus());
+    EXPECT_EVENTUALLY(pButton->hasFocus());
     EXPECT_EQ(Shows(pButton), s_clrFocus);
     QTest::mouseMove(pButton, QPoint(30, 12));
-    QTRY_COMPARE(Shows(pButton), s_clrHover);
+    EXPECT_EVENTUALLY_EQ(Shows(pButton), s_clrHover);
     QTest::mouseMove(&m_window, QPoint(300, 150));
-    QTRY_COMPARE(Shows(pButton), s_clrFocus);
+    EXPECT_EVENTUALLY_EQ(Shows(pButton), s_clrFocus);
 
     pPlain->setFocus();
-    QTRY_VERIFY(pPlain->hasFocus());
+    EXPECT_EVENTUALLY(pPlain->hasFocus());
     EXPECT_EQ(Shows(pPlain), s_clrNormal);
     // The disabled image is the normal one when none was given.
     pPlain->setEnabled(false);
@@ -219,7 +220,7 @@ TEST_F(ButtonTest, PressedWhileHeldInsideAndNotAfterDraggingOff)
     EXPECT_EQ(Shows(pButton), s_clrPressed);
     // Held and dragged off: no longer pressed; focused and outside shows the focus image.
     QTest::mouseMove(pButton, QPoint(200, 12));
-    QTRY_COMPARE(Shows(pButton), s_clrFocus);
+    EXPECT_EVENTUALLY_EQ(Shows(pButton), s_clrFocus);
     QTest::mouseRelease(pButton, Qt::LeftButton, {}, QPoint(200, 12));
     EXPECT_EQ(clicked.count(), 0);
     EXPECT_EQ(Shows(pButton), s_clrFocus);
@@ -288,7 +289,7 @@ TEST_F(ButtonTest, EnterAndSpaceClickAndNamesComeFromCaptionOrTooltip)
     {
         QSignalSpy clicked(pButton, &QAbstractButton::clicked);
         pButton->setFocus();
-        QTRY_VERIFY(pButton->hasFocus());
+        EXPECT_EVENTUALLY(pButton->hasFocus());
         QTest::keyClick(pButton, Qt::Key_Return);
         QTest::keyClick(pButton, Qt::Key_Enter);
         QTest::keyClick(pButton, Qt::Key_Space);
@@ -338,7 +339,7 @@ TEST_F(ButtonTest, SwitchShowsTheSetOfItsPosition)
     pSwitch->update();
     EXPECT_EQ(Shows(pSwitch), QColor(Qt::black));
     pSwitch->setFocus();
-    QTRY_COMPARE(Shows(pSwitch), QColor(Qt::darkYellow));
+    EXPECT_EVENTUALLY_EQ(Shows(pSwitch), QColor(Qt::darkYellow));
 }
 
 TEST_F(ButtonTest, RadioGroupsStayExclusiveEachOnItsOwn)
@@ -361,12 +362,12 @@ TEST_F(ButtonTest, RadioGroupsStayExclusiveEachOnItsOwn)
 
     QTest::mouseClick(pRadio[1], Qt::LeftButton, {}, QPoint(5, 10));
     EXPECT_EQ(pRadio[1]->GetCheck(), 1);
-    QTRY_COMPARE(pRadio[0]->GetCheck(), 0); // posted, as the system does
+    EXPECT_EVENTUALLY_EQ(pRadio[0]->GetCheck(), 0); // posted, as the system does
     EXPECT_EQ(pRadio[2]->GetCheck(), 0);
     EXPECT_EQ(pRadio[3]->GetCheck(), 1); // the other group keeps its choice
 
     QTest::mouseClick(pRadio[4], Qt::LeftButton, {}, QPoint(5, 10));
-    QTRY_COMPARE(pRadio[3]->GetCheck(), 0);
+    EXPECT_EVENTUALLY_EQ(pRadio[3]->GetCheck(), 0);
     EXPECT_EQ(pRadio[1]->GetCheck(), 1);
 
     // Clicking the checked one changes nothing.

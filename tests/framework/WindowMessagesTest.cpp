@@ -1,6 +1,7 @@
 #include "framework/CMessageTarget.h"
 #include "framework/CWorkerThread.h"
 #include "framework/WindowMessages.h"
+#include "EventWait.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -108,7 +109,7 @@ TEST(WindowMessagesTest, SendFromAWorkerWaitsForTheWindowsThread)
     CWorkerThread worker;
     worker.Start([&](const std::atomic_bool&) { lResult = SendMessage(&wnd, WM_TEST, 50, 0); });
     // The worker is blocked until this thread processes its events.
-    QTRY_COMPARE(wnd.Count(), size_t(1));
+    EXPECT_EVENTUALLY_EQ(wnd.Count(), size_t(1));
     worker.Wait();
     EXPECT_EQ(lResult.load(), 100);
     EXPECT_TRUE(wnd.m_bOnOwnThread);
@@ -176,7 +177,7 @@ TEST(WindowMessagesTest, WorkersPostingWhileTheWindowGoesAway)
                 }
             });
     }
-    QTRY_VERIFY(nPosted.load() > 100);
+    EXPECT_EVENTUALLY(nPosted.load() > 100);
     QCoreApplication::processEvents();
     pWnd.reset();
     const int nAfterDelete = nPosted.load();

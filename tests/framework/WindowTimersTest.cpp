@@ -3,6 +3,7 @@
 #include "framework/CMessageTarget.h"
 #include "framework/WindowMessages.h"
 #include "framework/WindowTimers.h"
+#include "EventWait.h"
 
 #include <QObject>
 #include <QPointer>
@@ -41,7 +42,7 @@ TEST(WindowTimers, TicksReachTheMessageMapUntilKilled)
     CTimedWindow wnd;
     EXPECT_EQ(SetTimer(&wnd, 1, 10), 1u);
     EXPECT_EQ(SetTimer(&wnd, 7, 5000), 7u);
-    QTRY_VERIFY(wnd.Count(1) >= 3);
+    EXPECT_EVENTUALLY(wnd.Count(1) >= 3);
     EXPECT_EQ(wnd.Count(7), 0);
 
     EXPECT_TRUE(KillTimer(&wnd, 1));
@@ -49,7 +50,7 @@ TEST(WindowTimers, TicksReachTheMessageMapUntilKilled)
     const int nSeen = wnd.Count(1);
     // Timer 7 restarted with a short period: one timer of that id, ticking fast now.
     EXPECT_EQ(SetTimer(&wnd, 7, 10), 7u);
-    QTRY_VERIFY(wnd.Count(7) >= 2);
+    EXPECT_EVENTUALLY(wnd.Count(7) >= 2);
     EXPECT_EQ(wnd.Count(1), nSeen);
     EXPECT_TRUE(KillTimer(&wnd, 7));
     EXPECT_FALSE(KillTimer(&wnd, 7));
