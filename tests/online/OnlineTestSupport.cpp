@@ -60,8 +60,8 @@ QString OnlineTest::DataFile(const char* pszName) const
 
 QString OnlineTest::Value(const char* pszFile, const char* pszSection, const char* pszKey) const
 {
-    return os::GetPrivateProfileString(QLatin1String(pszSection), QLatin1String(pszKey),
-                                       QString(), DataFile(pszFile));
+    return os::GetPrivateProfileString(QLatin1String(pszSection), QLatin1String(pszKey), QString(),
+                                       DataFile(pszFile));
 }
 
 void OnlineTest::SetValue(const char* pszFile, const char* pszSection, const char* pszKey,
