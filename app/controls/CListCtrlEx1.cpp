@@ -182,6 +182,55 @@ void CListCtrlEx1::EntriesChanged()
     viewport()->update();
 }
 
+BOOL CListCtrlEx1::DeleteItem(int nIndex)
+{
+    const ListEntry* pEntry = GetEntry(nIndex);
+    if (!pEntry)
+        return FALSE;
+    StopPreview();
+    StoreTile(pEntry, QImage());
+    m_table.RemoveItem(nIndex);
+    auto shift = [nIndex](std::vector<int>& items)
+    {
+        std::erase(items, nIndex);
+        for (int& n : items)
+            n -= n > nIndex ? 1 : 0;
+    };
+    shift(m_selection);
+    shift(m_reportSelected);
+    m_nAnchor = m_nHoverItem = -1;
+    EntriesChanged();
+    return TRUE;
+}
+
+void CListCtrlEx1::SortItems(const std::function<int(const ListEntry&, const ListEntry&)>& fnCompare)
+{
+    StopPreview();
+    auto entriesOf = [this](const std::vector<int>& items)
+    {
+        std::vector<const ListEntry*> entries;
+        for (const int n : items)
+            entries.push_back(GetEntry(n));
+        return entries;
+    };
+    const std::vector<const ListEntry*> selected = entriesOf(m_selection);
+    const std::vector<const ListEntry*> reportSelected = entriesOf(m_reportSelected);
+    m_table.SortItems([&](const ListEntry& a, const ListEntry& b) { return fnCompare(a, b) < 0; });
+    auto indicesOf = [this](const std::vector<const ListEntry*>& entries)
+    {
+        std::vector<int> items;
+        for (const ListEntry* pEntry : entries)
+            if (const int n = m_table.IndexOf(pEntry); n >= 0)
+                items.push_back(n);
+        std::sort(items.begin(), items.end());
+        return items;
+    };
+    m_selection = indicesOf(selected);
+    m_reportSelected = indicesOf(reportSelected);
+    m_nAnchor = -1;
+    EntriesChanged();
+}
+
 void CListCtrlEx1::SetView(int nView)
 {
     if (nView == m_nView)

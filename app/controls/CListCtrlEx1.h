@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -63,6 +64,11 @@ public:
     void DeleteAllItems();
     // Tells the list that entries were added or changed (repaint, pictures of visible cells).
     void EntriesChanged();
+    // Deletes list item nIndex with its tile; the selections follow the items that remain.
+    BOOL DeleteItem(int nIndex);
+    // Orders the items by fnCompare (negative: a before b; stable); the selections and tiles
+    // follow their items.
+    void SortItems(const std::function<int(const ListEntry&, const ListEntry&)>& fnCompare);
 
     void SetView(int nView);
     int GetView() const { return m_nView; }

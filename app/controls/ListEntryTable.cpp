@@ -162,6 +162,25 @@ void ListEntryTable::Clear()
     m_entries.clear();
 }
 
+bool ListEntryTable::RemoveItem(int nIndex)
+{
+    const std::lock_guard lock(m_csList);
+    if (nIndex < 0 || nIndex >= GetItemCount())
+        return false;
+    m_items.erase(m_items.begin() + nIndex);
+    m_indexOf.clear();
+    return true;
+}
+
+void ListEntryTable::SortItems(
+    const std::function<bool(const ListEntry&, const ListEntry&)>& fnLess)
+{
+    const std::lock_guard lock(m_csList);
+    std::stable_sort(m_items.begin(), m_items.end(),
+                     [&](const ListEntry* a, const ListEntry* b) { return fnLess(*a, *b); });
+    m_indexOf.clear();
+}
+
 std::vector<ListEntry*> ListEntryTable::SetCheckState(ListEntry* pEntry, INT nState)
 {
     std::vector<ListEntry*> changed;

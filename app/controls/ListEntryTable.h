@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -46,6 +47,11 @@ public:
 
     // Removes every item and entry.
     void Clear();
+    // Removes list item nIndex (its entry stays, for its children and checks). False when out of
+    // range.
+    bool RemoveItem(int nIndex);
+    // Puts the items in the order of fnLess (stable: equal items keep their order).
+    void SortItems(const std::function<bool(const ListEntry&, const ListEntry&)>& fnLess);
 
     // Stores the state; a folder or group takes it into all its children (checked when the
     // state is 2, else unchecked), recursively; then the parents above recompute their partly

@@ -17,6 +17,7 @@
 #include "framework/AppMessages.h"
 #include "framework/WindowTimers.h"
 #include "media/CFileNode.h"
+#include "media/CompilationSave.h"
 #include "media/MediaCache.h"
 #include "media/TimelineCommands.h"
 #include "media/TimelineKeys.h"
@@ -137,6 +138,7 @@ BOOL CLumarchDlg::OnInitDialog()
     setWindowTitle(QStringLiteral("Lumarch"));
     LoadCaptionImages();
     CreateControls();
+    SetupLists();
     PlaceControls();
     LoadButtonImages();
     SetToolTips();
@@ -452,8 +454,11 @@ LRESULT CLumarchDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         m_pPathCombo->showPopup();
         return 0;
     case WM_REDRAW_TILE:
-        if (CListCtrlEx1* pList = lParam == 0 ? m_pSourceList : m_pDestList)
-            pList->RedrawTile(static_cast<int>(wParam));
+        OnRedrawTile(static_cast<int>(wParam), static_cast<int>(lParam));
+        return 0;
+    case WM_RENAME_DONE:
+        OnRenameDone(*reinterpret_cast<const QString*>(wParam),
+                     reinterpret_cast<const int*>(lParam));
         return 0;
     case WM_NOTIFY:
         OnListNotify(static_cast<UINT>(wParam), reinterpret_cast<const void*>(lParam));
@@ -542,7 +547,15 @@ BOOL CLumarchDlg::OnCommand(UINT nID, UINT)
                                                : CListCtrlEx1::VIEW_THUMBNAIL);
         return TRUE;
     case ID_EDIT_SELECT_ALL:
-        SelectAll(m_nActivePane);
+    case ID_EDIT_DESELECT_ALL:
+        SetAllChecks(m_nActivePane, nID == ID_EDIT_SELECT_ALL);
+        return TRUE;
+    case ID_EDIT_REMOVE:
+        OnRemove();
+        return TRUE;
+    case IDC_NEW_ALBUM:
+    case ID_ALBUM_NEW:
+        OnNewAlbum();
         return TRUE;
     case ID_HELP_TOPICS:
         ShowHelpTopics();
@@ -597,6 +610,8 @@ void CLumarchDlg::OnClose()
     if (m_pFolderWatch)
         m_pFolderWatch->Stop();
     KillTimer(this, s_nFolderWatchTimer);
+    // A confirmed exit gives the new entries up.
+    ClearCompilationSave(CompilationSavePath());
     done(IDCANCEL);
 }
 

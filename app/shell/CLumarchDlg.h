@@ -9,6 +9,9 @@
 #include "CSkinImageSet.h"
 #include "FolderWatch.h"
 #include "NavHistory.h"
+#include "PaneFill.h"
+#include "PaneSort.h"
+#include "PaneTiles.h"
 #include "framework/CMessageTarget.h"
 #include "framework/CWorkerThread.h"
 #include "media/TimelineIndex.h"
@@ -25,11 +28,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 class CFileNode;
 class UpdateCheckThread;
+class CDlgLoadFiles;
 class CListCtrlEx1;
+struct ListEntry;
 class CPathNavBar;
 class LoadingDlg;
 class MediaItem;
@@ -99,6 +105,26 @@ public:
     // The source fill: collecting runs; the timeline index it feeds.
     bool IsSourceFilling() const { return m_hSourceWorker.IsRunning() || m_bSourceFillPending; }
     const TimelineIndex& GetTimeline() const { return m_timeline; }
+
+    // Pane filling, sorting and compilation editing (CLumarchDlgPanes.cpp,
+    // CLumarchDlgEditing.cpp).
+    bool IsDestFilling() const { return m_destFill.IsRunning(); }
+    const PANE_SORT& GetSourceSort() const { return m_sourceSort; }
+    const PANE_SORT& GetDestSort() const { return m_destSort; }
+    CFileNode* GetDestFolder() const { return m_pDestFolder; }
+    // The compilation's size and the disc's figures, in 2048-byte sectors.
+    DWORD GetCompilationSize() const { return m_nCompilationSize; }
+    DWORD GetDiscCapacity() const { return m_nDiscCapacity; }
+    DWORD GetUsedOnDisc() const { return m_nUsedOnDisc; }
+    bool CompilationFits() const;
+    // Recomputes the capacity figures and text; with bUpdateBurn Burn is enabled exactly when the
+    // compilation fits and holds new entries.
+    void UpdateCapacity(bool bUpdateBurn);
+    // Draws item nItem's tile again (0x83F7).
+    void DrawSourceTile(int nItem);
+    void DrawDestTile(int nItem, bool bOnlyWithPicture);
+    // The file the compilation's new entries are kept in between runs.
+    static QString CompilationSavePath();
 
 protected:
     // Runs once, before the window is first shown.
@@ -174,6 +200,30 @@ private:
     void StartDestFill();
     QSet<QString> SourceNames() const;
 
+    // Pane filling (CLumarchDlgPanes.cpp).
+    void SetupLists();
+    void SetReportColumns(CListCtrlEx1* pList, bool bDrives);
+    std::vector<PANE_RECORD> SourceRecords();
+    void BeginFill(int nPane);
+    void EndFill(int nPane);
+    void InsertRecord(CListCtrlEx1* pList, const PANE_RECORD& record);
+    void OnSourceFillDone(bool bCompleted);
+    void OnColumnClick(int nPane, int nColumn);
+    void OnRedrawTile(int nItem, int nPane);
+
+    // Compilation editing (CLumarchDlgEditing.cpp).
+    void SetAllChecks(int nPane, bool bCheck);
+    void OnRemove();
+    bool RemoveDestItem(int nItem);
+    void OnNewAlbum();
+    void OnRenameDone(const QString& strName, const int* pParams);
+    void RenameDestItem(int nItem, const QString& strName);
+    void RenameSourceItem(int nItem, const QString& strName);
+    void RecomputeCompilationSize();
+    void CompilationChanged();
+    void OfferCompilationRestore();
+    CFileNode* DestNodeOf(const ListEntry* pEntry) const;
+
     void LoadCaptionImages();
     void DrawBands(QPainter& dc);
     void DrawCaptions(QPainter& dc);
@@ -237,6 +287,30 @@ private:
     bool m_bSourceFillPending = false;
 
     std::unique_ptr<CFolderWatch> m_pFolderWatch;
+
+    // Pane filling: the records go into the lists in slices; the loading windows cover the lists
+    // meanwhile (children of this window). The tile facts are shared with the lists' picture
+    // workers, which may outlive the window's members.
+    CPaneFill m_sourceFill;
+    CPaneFill m_destFill;
+    PANE_SORT m_sourceSort;
+    PANE_SORT m_destSort;
+    CDlgLoadFiles* m_pSourceLoading = nullptr;
+    CDlgLoadFiles* m_pDestLoading = nullptr;
+    bool m_bSourceDriveColumns = false;
+    std::shared_ptr<PANE_TILE_FACTS> m_pTileFacts;
+    // The compilation nodes the destination list shows, by entry key.
+    std::unordered_map<QString, CFileNode*> m_destNodes;
+
+    // The compilation's figures (sectors) and the disc in the writer.
+    DWORD m_nDiscCapacity = 2295104;
+    DWORD m_nUsedOnDisc = 0;
+    DWORD m_nCompilationSize = 544;
+    INT m_nFileSystemType = 5;
+    bool m_bDiscLoaded = false;
+    QString m_strWriterDrive; // "NAME:" of the selected writer; empty without one
+    // Remove acts on the selected items (Delete key, context menu) instead of the checked ones.
+    bool m_bRemoveSelected = false;
     // The update check, started once by OnInitDialog; ends a request in flight when destroyed.
     std::unique_ptr<UpdateCheckThread> m_pUpdateCheck;
 };

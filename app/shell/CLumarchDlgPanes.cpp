@@ -1,18 +1,27 @@
-// The main window's panes: enabling, view switches, Edit and context menus, the keyboard, and
-// filling the source pane with the places navigation opens.
+// The main window's panes: enabling, view switches, Edit and context menus, the keyboard, filling
+// both panes (records listed in slices, tiles made by the lists' workers through PaneTiles) and
+// sorting the report view.
 
 #include "CLumarchDlg.h"
 
 #include "MainWindowEnabling.h"
 #include "MainWindowKeys.h"
+#include "DriveTexts.h"
 #include "SourceCollect.h"
+#include "controls/CDlgLoadFilesDes.h"
+#include "controls/CDlgLoadFilesSrc.h"
 #include "controls/CListCtrlEx1.h"
+#include "controls/ProgramValues.h"
 #include "controls/CPngButtonSwitch.h"
 #include "controls/ListMessages.h"
 #include "framework/AppMessages.h"
 #include "framework/WindowMessages.h"
 #include "media/CFileNode.h"
 #include "media/MediaCache.h"
+#include "media/MediaScan.h"
+#include "framework/Shell.h"
+#include "os/Drives.h"
+#include "os/FileTime.h"
 #include "media/TimelineDate.h"
 #include "media/TimelineKeys.h"
 #include "os/StringTable.h"
@@ -24,6 +33,10 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTimer>
+
+#include <algorithm>
+#include <array>
 
 MAIN_WINDOW_STATE CLumarchDlg::GatherState() const
 {
@@ -42,6 +55,7 @@ MAIN_WINDOW_STATE CLumarchDlg::GatherState() const
     state.bDestCanForward = m_destHistory.CanForward();
     state.bDestHasParent = m_pDestFolder && m_pDestFolder->GetParent();
     state.bDestHasNewEntries = HasNewEntries(m_compilation.get());
+    state.bDestFits = CompilationFits();
     state.bHaveWriter = m_pWriterCombo && m_pWriterCombo->count() > 0;
     state.bTransferRunning = m_hTransferWorker.IsRunning();
     return state;
@@ -98,7 +112,14 @@ void CLumarchDlg::OnViewButton(int nPane, int nView)
     GetDlgItem(nThumb)->update();
     GetDlgItem(nReport)->update();
     if (nPane == 0)
+    {
         m_hSourceWorker.RequestCancel();
+        m_sourceFill.RequestCancel();
+    }
+    else
+    {
+        m_destFill.RequestCancel();
+    }
     PostMessage(this, nPane == 0 ? WM_SOURCE_VIEW : WM_DEST_VIEW,
                 nView == CListCtrlEx1::VIEW_REPORT ? 1 : 0);
 }
@@ -122,26 +143,29 @@ void CLumarchDlg::ShowEditMenu(int nPane)
     if (nPane == 1)
     {
         menu.EnableMenuItem(ID_EDIT_DESELECT_ALL, m_bSourceChecked ? MF_ENABLED : MF_GRAYED);
-        if (QAction* pRemove = nullptr; pRemove == nullptr)
+        for (QAction* pAction : menu.actions())
         {
-            for (QAction* pAction : menu.actions())
-            {
-                if (CMenuEx::GetCommandId(pAction) == ID_EDIT_REMOVE)
-                    menu.removeAction(pAction);
-            }
+            if (CMenuEx::GetCommandId(pAction) == ID_EDIT_REMOVE)
+                menu.removeAction(pAction);
         }
     }
     else
     {
+        bool bChecked = false;
+        for (int i = 0; i < m_pDestList->GetItemCount() && !bChecked; ++i)
+            bChecked = m_pDestList->GetEntry(i)->m_nCheck != CHECK_NONE;
         const bool bNew = HasNewEntries(m_compilation.get());
-        menu.EnableMenuItem(ID_EDIT_DESELECT_ALL, bNew ? MF_ENABLED : MF_GRAYED);
-        menu.EnableMenuItem(ID_EDIT_REMOVE, bNew ? MF_ENABLED : MF_GRAYED);
+        menu.EnableMenuItem(ID_EDIT_DESELECT_ALL, bChecked ? MF_ENABLED : MF_GRAYED);
+        menu.EnableMenuItem(ID_EDIT_REMOVE, bNew && bChecked ? MF_ENABLED : MF_GRAYED);
     }
     QWidget* pButton = GetDlgItem(nPane == 1 ? IDC_SOURCE_EDIT : IDC_DEST_EDIT);
     const QPoint pt = pButton->mapToGlobal(QPoint(0, pButton->height()));
     const UINT nCommand = menu.TrackPopupMenu(0, pt.x(), pt.y(), this);
     if (nCommand != 0)
+    {
+        m_bRemoveSelected = false;
         PostCommand(this, nCommand, 0);
+    }
 }
 
 void CLumarchDlg::SelectAll(int nPane)
@@ -171,23 +195,63 @@ void CLumarchDlg::OnListNotify(UINT nCtrlId, const void* pNotify)
     if (!pItem || pItem->code != NM_DBLCLK || pItem->iItem < 0)
         return;
     if (nCtrlId == IDC_SOURCE_LIST)
+    {
         OnSourceItemOpened(pItem->iItem);
+        return;
+    }
+    const ListEntry* pEntry = m_pDestList->GetEntry(pItem->iItem);
+    CFileNode* pNode = DestNodeOf(pEntry);
+    if (pNode && pNode->IsDirectory())
+        OnDestOpenFolder(pNode);
+    else if (pNode && !pNode->GetSourcePath().isEmpty())
+        ShellOpen(pNode->GetSourcePath());
 }
 
 void CLumarchDlg::OnContextMenu(CListCtrlEx1* pList, const QPoint& ptGlobal)
 {
     const QPoint pt = pList->viewport()->mapFromGlobal(ptGlobal);
-    const bool bOnItem = pList->HitTest(pt) >= 0;
+    const int nItem = pList->HitTest(pt);
     CMenuEx menu(this);
-    if (pList == m_pDestList && !bOnItem)
+    bool bRemoveMenu = false;
+    if (pList == m_pDestList && nItem < 0)
+    {
         menu.LoadMenuEx(IDR_MENU_ALBUM);
-    else if (pList == m_pSourceList && !bOnItem && m_nSourceMode == 0)
+    }
+    else if (pList == m_pDestList && !m_pDestList->GetEntry(nItem)->IsOnDisc())
+    {
+        // The clicked item becomes the selection unless it is part of it.
+        const std::vector<int> selected = pList->GetView() == CListCtrlEx1::VIEW_REPORT
+                                              ? pList->GetReportSelection()
+                                              : pList->GetSelection();
+        if (std::find(selected.begin(), selected.end(), nItem) == selected.end())
+            pList->SetSelection({nItem});
+        if (!menu.LoadMenuEx(IDR_MENU_EDIT))
+            return;
+        for (QAction* pAction : menu.actions())
+        {
+            const UINT nId = CMenuEx::GetCommandId(pAction);
+            if (nId == ID_EDIT_SELECT_ALL || nId == ID_EDIT_DESELECT_ALL)
+                menu.removeAction(pAction);
+        }
+        bRemoveMenu = true;
+    }
+    else if (pList == m_pSourceList && nItem < 0 && m_nSourceMode == 0)
+    {
         menu.LoadMenuEx(IDR_MENU_SOURCE);
+    }
     else
+    {
         return;
+    }
     const UINT nCommand = menu.TrackPopupMenu(0, ptGlobal.x(), ptGlobal.y(), this);
-    if (nCommand != 0)
-        PostCommand(this, nCommand, 0);
+    if (nCommand == 0)
+        return;
+    if (bRemoveMenu)
+    {
+        m_nActivePane = 0;
+        m_bRemoveSelected = true;
+    }
+    PostCommand(this, nCommand, 0);
 }
 
 void CLumarchDlg::OnKeyAction(int nAction, QWidget* pFocus)
@@ -215,6 +279,7 @@ void CLumarchDlg::OnKeyAction(int nAction, QWidget* pFocus)
         break;
     case KeyAction::REMOVE_DEST:
         m_nActivePane = 0;
+        m_bRemoveSelected = true;
         PostCommand(this, ID_EDIT_REMOVE, 0);
         break;
     case KeyAction::SELECT_ALL_SOURCE:
@@ -292,10 +357,108 @@ QSet<QString> CLumarchDlg::SourceNames() const
     return names;
 }
 
+// ---- setting up the lists
+
+void CLumarchDlg::SetupLists()
+{
+    m_pTileFacts = std::make_shared<PANE_TILE_FACTS>();
+    m_pTileFacts->images = PANE_TILE_IMAGES::Load();
+    m_pTileFacts->bClassicWindows = g_bClassicWindows;
+    const std::shared_ptr<PANE_TILE_FACTS> pFacts = m_pTileFacts;
+    m_pSourceList->SetTileMaker([pFacts](const TileRequest& request, MediaItem* pItem)
+                                { return pFacts->MakeSourceTile(request, pItem); });
+    m_pDestList->SetTileMaker([pFacts](const TileRequest& request, MediaItem* pItem)
+                              { return pFacts->MakeDestTile(request, pItem); });
+    for (CListCtrlEx1* pList : {m_pSourceList, m_pDestList})
+    {
+        SetReportColumns(pList, false);
+        const int nPane = pList == m_pSourceList ? 0 : 1;
+        pList->GetHeaderCtrl()->setSectionsClickable(true);
+        QObject::connect(pList->GetHeaderCtrl(), &QHeaderView::sectionClicked, this,
+                         [this, nPane](int nColumn) { OnColumnClick(nPane, nColumn); });
+    }
+    auto* pSource = new CDlgLoadFilesSrc(m_pSourceList, this);
+    auto* pDest = new CDlgLoadFilesDes(m_pDestList, this);
+    for (CDlgLoadFiles* pLoading :
+         {static_cast<CDlgLoadFiles*>(pSource), static_cast<CDlgLoadFiles*>(pDest)})
+    {
+        pLoading->SetWindowText(os::LoadResString(IDS_LOADING_FILES));
+        pLoading->hide();
+    }
+    m_pSourceLoading = pSource;
+    m_pDestLoading = pDest;
+    UpdateCapacity(true);
+    // Offered once the window is up: a compilation left by a crash.
+    QTimer::singleShot(0, this, [this] { OfferCompilationRestore(); });
+}
+
+void CLumarchDlg::SetReportColumns(CListCtrlEx1* pList, bool bDrives)
+{
+    if (pList == m_pSourceList)
+        m_bSourceDriveColumns = bDrives;
+    CHeaderCtrlEx* pHeader = pList->GetHeaderCtrl();
+    if (bDrives)
+        pHeader->SetColumns(
+            {QString(), os::LoadResString(IDS_COLUMN_NAME), os::LoadResString(IDS_COLUMN_TYPE),
+             os::LoadResString(IDS_COLUMN_TOTAL_SIZE), os::LoadResString(IDS_COLUMN_FREE_SPACE)},
+            {0, 137, 120, 82, 82});
+    else
+        pHeader->SetColumns({QString(), QString(), os::LoadResString(IDS_COLUMN_TYPE), QString(),
+                             os::LoadResString(IDS_COLUMN_NAME),
+                             os::LoadResString(IDS_COLUMN_DATE)},
+                            {0, 34, 56, 36, 174, 121});
+    pHeader->SetSortKey(pList == m_pSourceList ? m_sourceSort.nKey : m_destSort.nKey);
+}
+
+// ---- filling
+
+void CLumarchDlg::BeginFill(int nPane)
+{
+    CDlgLoadFiles* pLoading = nPane == 0 ? m_pSourceLoading : m_pDestLoading;
+    if (pLoading)
+    {
+        pLoading->FollowPane();
+        pLoading->show();
+        pLoading->raise();
+    }
+    for (UINT nId : nPane == 0 ? std::array{IDC_SOURCE_THUMBNAILS, IDC_SOURCE_REPORT}
+                               : std::array{IDC_DEST_THUMBNAILS, IDC_DEST_REPORT})
+        EnableControl(nId, false);
+}
+
+void CLumarchDlg::EndFill(int nPane)
+{
+    if (CDlgLoadFiles* pLoading = nPane == 0 ? m_pSourceLoading : m_pDestLoading)
+        pLoading->hide();
+    for (UINT nId : nPane == 0 ? std::array{IDC_SOURCE_THUMBNAILS, IDC_SOURCE_REPORT}
+                               : std::array{IDC_DEST_THUMBNAILS, IDC_DEST_REPORT})
+        EnableControl(nId, true);
+}
+
+void CLumarchDlg::InsertRecord(CListCtrlEx1* pList, const PANE_RECORD& record)
+{
+    const int nIndex = pList->InsertEntry(pList->GetItemCount(), record.strKey, record.pItem);
+    ListEntry* pEntry = pList->GetEntry(nIndex);
+    if (!pEntry)
+        return;
+    if (!record.strName.isEmpty())
+        pEntry->m_strName = record.strName;
+    if (record.bDates)
+    {
+        pEntry->m_wYear = record.wYear;
+        pEntry->m_wMonth = record.wMonth;
+        pEntry->m_wDay = record.wDay;
+    }
+    pEntry->m_nFlags = (pEntry->m_nFlags & ~LISTENTRY_ON_DISC) | record.nFlags;
+    if (!record.strTexts.isEmpty())
+        pEntry->m_strTexts = record.strTexts;
+}
+
 void CLumarchDlg::StopSourceFill()
 {
     ++m_nSourceGeneration;
     m_hSourceWorker.Stop();
+    m_sourceFill.Stop();
     m_bSourceFillPending = false;
 }
 
@@ -312,6 +475,9 @@ void CLumarchDlg::StartSourceFill(bool bRefresh)
         return;
     }
     m_bSourceFillPending = true;
+    m_pSourceList->DeleteAllItems();
+    m_shown.clear();
+    BeginFill(0);
     EnableControl(IDC_SOURCE_EDIT, false);
     const QString strPlace = m_strSourcePath;
     m_hSourceWorker.Start(
@@ -348,16 +514,10 @@ void CLumarchDlg::OnSourceCollected(WPARAM nGeneration)
     ListSourceItems();
 }
 
-void CLumarchDlg::ListSourceItems()
+std::vector<PANE_RECORD> CLumarchDlg::SourceRecords()
 {
-    m_pSourceList->DeleteAllItems();
-    m_shown.clear();
-    auto insert = [this](const QString& strKey, MediaItem* pItem)
-    {
-        const int nIndex = m_pSourceList->InsertEntry(m_pSourceList->GetItemCount(), strKey, pItem);
-        m_shown.push_back(pItem);
-        return m_pSourceList->GetEntry(nIndex);
-    };
+    std::vector<PANE_RECORD> records;
+    std::unordered_map<QString, QString> previews;
     auto group = [&](const QString& strKey, const QString& strName, INT nYear, INT nMonth)
     {
         MediaItem* pItem = GetOrCreate(strKey, MEDIA_GROUP);
@@ -368,12 +528,21 @@ void CLumarchDlg::ListSourceItems()
         st.wMonth = static_cast<WORD>(nMonth > 0 ? nMonth : 1);
         st.wDay = 1;
         pItem->m_stCreated = pItem->m_stModified = st;
-        if (ListEntry* pEntry = insert(strKey, pItem))
-        {
-            pEntry->m_strName = strName;
-            pEntry->m_wYear = static_cast<WORD>(nYear);
-            pEntry->m_wMonth = static_cast<WORD>(nMonth);
-        }
+        PANE_RECORD record;
+        record.strKey = strKey;
+        record.pItem = pItem;
+        record.strName = strName;
+        record.bDates = true;
+        record.wYear = static_cast<WORD>(nYear);
+        record.wMonth = static_cast<WORD>(nMonth);
+        records.push_back(std::move(record));
+    };
+    auto inMonth = [](MediaItem* pItem, INT nYear, INT nMonth)
+    {
+        if (pItem->m_nType != MEDIA_PHOTO && pItem->m_nType != MEDIA_VIDEO)
+            return false;
+        SYSTEMTIME st{};
+        return GetDate(*pItem, &st) == 0 && st.wYear == nYear && st.wMonth == nMonth;
     };
     switch (m_nSourceMode)
     {
@@ -384,34 +553,234 @@ void CLumarchDlg::ListSourceItems()
     case 2:
         for (const QString& strMonth :
              m_timeline.GetMonthKeys(TimelineIndex::YearKey(m_nTimelineYear)))
-            group(MonthGroupKey(m_nTimelineYear, strMonth.toInt()), GetMonthName(strMonth),
-                  m_nTimelineYear, strMonth.toInt());
+        {
+            const QString strKey = MonthGroupKey(m_nTimelineYear, strMonth.toInt());
+            group(strKey, GetMonthName(strMonth), m_nTimelineYear, strMonth.toInt());
+            // A month's tile shows its first member.
+            for (MediaItem* pItem : m_folderItems)
+            {
+                if (inMonth(pItem, m_nTimelineYear, strMonth.toInt()))
+                {
+                    previews[strKey] = pItem->m_strPath;
+                    break;
+                }
+            }
+        }
         break;
     case 3:
         for (MediaItem* pItem : m_folderItems)
         {
-            if (pItem->m_nType != MEDIA_PHOTO && pItem->m_nType != MEDIA_VIDEO)
+            if (!inMonth(pItem, m_nTimelineYear, m_nTimelineMonth))
                 continue;
-            SYSTEMTIME st{};
-            if (GetDate(*pItem, &st) == 0 && st.wYear == m_nTimelineYear &&
-                st.wMonth == m_nTimelineMonth)
-                insert(pItem->m_strPath, pItem);
+            PANE_RECORD record;
+            record.strKey = pItem->m_strPath;
+            record.pItem = pItem;
+            records.push_back(std::move(record));
         }
         break;
     default:
         for (MediaItem* pItem : m_folderItems)
-            insert(pItem->m_strPath, pItem);
+        {
+            PANE_RECORD record;
+            record.strKey = pItem->m_strPath;
+            record.pItem = pItem;
+            if (pItem->m_nType == MEDIA_DRIVE)
+            {
+                record.strName = GetDriveDisplayName(pItem->m_strPath);
+                record.strTexts = DriveRowTexts(os::CDrives::System(), pItem->m_strPath);
+            }
+            records.push_back(std::move(record));
+        }
         break;
     }
+    if (m_pTileFacts)
+    {
+        const std::lock_guard lock(m_pTileFacts->csFacts);
+        m_pTileFacts->source.nSourceMode = m_nSourceMode;
+        m_pTileFacts->source.wYear = static_cast<WORD>(m_nTimelineYear);
+        m_pTileFacts->source.wMonth = static_cast<WORD>(m_nTimelineMonth);
+        m_pTileFacts->source.bDiscLoaded = m_bDiscLoaded;
+        m_pTileFacts->groupPreviews = std::move(previews);
+    }
+    return records;
+}
+
+void CLumarchDlg::ListSourceItems()
+{
+    m_sourceFill.Stop();
+    m_pSourceList->DeleteAllItems();
+    m_shown.clear();
+    m_sourceSort.Reset();
+    if (m_bSourceDriveColumns != m_bMyComputer)
+        SetReportColumns(m_pSourceList, m_bMyComputer);
+    m_pSourceList->GetHeaderCtrl()->SetSortKey(m_sourceSort.nKey);
+    std::vector<PANE_RECORD> records = SourceRecords();
+    if (records.empty())
+    {
+        // Nothing to show: the view buttons stay usable.
+        OnSourceFillDone(true);
+        return;
+    }
+    m_bSourceFillPending = true;
+    BeginFill(0);
+    m_sourceFill.Start(
+        std::move(records),
+        [this](const PANE_RECORD& record)
+        {
+            InsertRecord(m_pSourceList, record);
+            m_shown.push_back(record.pItem);
+        },
+        [this](bool bCompleted) { OnSourceFillDone(bCompleted); });
+}
+
+void CLumarchDlg::OnSourceFillDone(bool /*bCompleted*/)
+{
+    m_bSourceFillPending = false;
+    EndFill(0);
     m_pSourceList->EntriesChanged();
     ApplyEnabling();
+    PostMessage(this, WM_SELECTION_CHANGED, reinterpret_cast<WPARAM>(m_pSourceList));
 }
 
 void CLumarchDlg::StartDestFill()
 {
-    // The compilation's entries are listed by the compilation editing; until it holds some, the
-    // pane shows the empty folder.
+    m_destFill.Stop();
     m_pDestList->DeleteAllItems();
-    m_pDestList->EntriesChanged();
-    ApplyEnabling();
+    m_destNodes.clear();
+    std::vector<PANE_RECORD> records;
+    std::unordered_map<QString, DEST_TILE> folders;
+    FolderContents* pContents = m_pDestFolder ? m_pDestFolder->GetFolder(false) : nullptr;
+    POSITION pos = pContents ? pContents->m_children.GetHeadPosition() : nullptr;
+    while (pos)
+    {
+        CFileNode* pNode = pContents->m_children.GetNext(pos);
+        PANE_RECORD record;
+        record.strKey =
+            QStringLiteral(":compilation:/%1").arg(reinterpret_cast<quintptr>(pNode), 0, 16);
+        record.strName = pNode->GetName();
+        record.nFlags = pNode->IsOnDisc() ? LISTENTRY_ON_DISC : 0;
+        if (pNode->IsDirectory())
+        {
+            record.pItem = GetOrCreateLight(record.strKey, MEDIA_FOLDER);
+            SYSTEMTIME st{};
+            if (os::FileTimeToLocalSystemTime(pNode->GetLastWriteTime(), st))
+            {
+                record.bDates = true;
+                record.wYear = st.wYear;
+                record.wMonth = st.wMonth;
+                record.wDay = st.wDay;
+            }
+            DEST_TILE facts;
+            FolderContents* pSub = pNode->GetFolder(false);
+            facts.bEmptyFolder = !pSub || pSub->m_children.GetCount() == 0;
+            POSITION posSub = pSub ? pSub->m_children.GetHeadPosition() : nullptr;
+            while (posSub)
+            {
+                CFileNode* pChild = pSub->m_children.GetNext(posSub);
+                if (!pChild->IsDirectory())
+                {
+                    facts.strPreviewSource = pChild->GetSourcePath();
+                    break;
+                }
+            }
+            folders[record.strKey] = facts;
+        }
+        else
+        {
+            const QString strSource = pNode->GetSourcePath();
+            record.pItem = GetOrCreate(strSource, ClassifyPath(strSource));
+        }
+        if (!record.pItem)
+            continue;
+        m_destNodes[record.strKey] = pNode;
+        records.push_back(std::move(record));
+    }
+    if (m_pTileFacts)
+    {
+        const std::lock_guard lock(m_pTileFacts->csFacts);
+        m_pTileFacts->destFolders = std::move(folders);
+    }
+    auto done = [this](bool)
+    {
+        EndFill(1);
+        m_pDestList->EntriesChanged();
+        ApplyEnabling();
+        if (HasNewEntries(m_compilation.get()))
+            PostMessage(this, WM_SELECTION_CHANGED, reinterpret_cast<WPARAM>(m_pDestList));
+    };
+    if (records.empty())
+    {
+        done(true);
+        return;
+    }
+    BeginFill(1);
+    m_destFill.Start(
+        std::move(records),
+        [this](const PANE_RECORD& record) { InsertRecord(m_pDestList, record); }, done);
+}
+
+CFileNode* CLumarchDlg::DestNodeOf(const ListEntry* pEntry) const
+{
+    if (!pEntry)
+        return nullptr;
+    const auto it = m_destNodes.find(pEntry->m_strKey);
+    return it == m_destNodes.end() ? nullptr : it->second;
+}
+
+// ---- sorting
+
+void CLumarchDlg::OnColumnClick(int nPane, int nColumn)
+{
+    if (nPane == 0 && (m_strSourcePath.isEmpty() || IsSourceFilling()))
+        return;
+    if (nPane == 1 && IsDestFilling())
+        return;
+    PANE_SORT& sort = nPane == 0 ? m_sourceSort : m_destSort;
+    if (!ApplyColumnClick(sort, nColumn))
+        return;
+    CListCtrlEx1* pList = nPane == 0 ? m_pSourceList : m_pDestList;
+    pList->GetHeaderCtrl()->SetSortKey(sort.nKey);
+    pList->GetHeaderCtrl()->viewport()->update();
+    const int nKey = sort.nKey;
+    const int nTypeOrder = sort.nTypeOrder;
+    pList->SortItems([nKey, nTypeOrder](const ListEntry& a, const ListEntry& b)
+                     { return ComparePaneRows(a, b, nKey, nTypeOrder); });
+}
+
+// ---- tiles
+
+void CLumarchDlg::OnRedrawTile(int nItem, int nPane)
+{
+    if (nPane == 0)
+        DrawSourceTile(nItem);
+    else
+        DrawDestTile(nItem, false);
+}
+
+namespace
+{
+// One pane holds a selection at a time: an item drawn selected in one list clears the other's.
+void ClearOtherSelection(CListCtrlEx1* pList, CListCtrlEx1* pOther, int nItem)
+{
+    const std::vector<int>& selected = pList->GetSelection();
+    if (std::binary_search(selected.begin(), selected.end(), nItem) &&
+        !pOther->GetSelection().empty())
+        pOther->SetSelection({});
+}
+} // namespace
+
+void CLumarchDlg::DrawSourceTile(int nItem)
+{
+    if (!m_pSourceList || !m_pSourceList->GetEntry(nItem))
+        return;
+    ClearOtherSelection(m_pSourceList, m_pDestList, nItem);
+    m_pSourceList->RedrawTile(nItem);
+}
+
+void CLumarchDlg::DrawDestTile(int nItem, bool /*bOnlyWithPicture*/)
+{
+    if (!m_pDestList || !m_pDestList->GetEntry(nItem))
+        return;
+    ClearOtherSelection(m_pDestList, m_pSourceList, nItem);
+    m_pDestList->RedrawTile(nItem);
 }

@@ -18,6 +18,6 @@ std::vector<BUTTON_ENABLING> ComputeEnabling(const MAIN_WINDOW_STATE& s)
         {IDC_DEST_UP, s.bDestHasParent},
         {IDC_DEST_EDIT, s.bDestHasNewEntries},
         {IDC_EJECT, s.bHaveWriter},
-        {IDC_BURN, s.bHaveWriter && s.bDestHasNewEntries && !s.bTransferRunning},
+        {IDC_BURN, s.bHaveWriter && s.bDestHasNewEntries && s.bDestFits && !s.bTransferRunning},
     };
 }

@@ -30,6 +30,8 @@ struct MAIN_WINDOW_STATE
     bool bDestCanForward = false;
     bool bDestHasParent = false;
     bool bDestHasNewEntries = false;
+    // The compilation fits on the disc (Burn needs it).
+    bool bDestFits = true;
     // A writer is chosen; a transfer to the compilation runs.
     bool bHaveWriter = false;
     bool bTransferRunning = false;

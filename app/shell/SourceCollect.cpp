@@ -1,7 +1,5 @@
 #include "SourceCollect.h"
 
-#include "media/CFileNode.h"
-#include "media/CollectFiles.h"
 #include "media/MediaScan.h"
 #include "media/TimelineDate.h"
 #include "media/TimelineIndex.h"
@@ -53,19 +51,4 @@ void AddTimelineDates(const std::vector<MediaItem*>& items, TimelineIndex& index
         if (GetDate(*pItem, &st) == 0 && st.wYear != 0)
             index.AddDate(st.wYear, st.wMonth);
     }
-}
-
-bool HasNewEntries(CFileNode* pRoot)
-{
-    if (!pRoot)
-        return false;
-    NodeList<CFileNode> nodes;
-    CollectFiles(pRoot, nodes);
-    bool bNew = false;
-    while (CFileNode* pNode = nodes.RemoveHead())
-    {
-        if (pNode != pRoot && !pNode->IsOnDisc())
-            bNew = true;
-    }
-    return bNew;
 }

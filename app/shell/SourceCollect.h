@@ -3,6 +3,7 @@
 // Computer, else the shown entries of the folder, folders first, then photos, then videos.
 // Pane filling takes the collection from here.
 
+#include "media/CompilationTree.h"
 #include "media/MediaItem.h"
 
 #include <QString>
@@ -24,6 +25,3 @@ void OrderByKind(std::vector<MediaItem*>& items);
 
 // Adds the date of every photo and video of items to the index.
 void AddTimelineDates(const std::vector<MediaItem*>& items, TimelineIndex& index);
-
-// The compilation below pRoot holds an entry that is not on the disc yet.
-bool HasNewEntries(CFileNode* pRoot);

@@ -3,6 +3,7 @@
 #include "brenix/BrenixTypes.h"
 #include "brenix/private/LibBurnia.h"
 #include "media/CFileNode.h"
+#include "media/CompilationTree.h"
 #include "os/FileTime.h"
 
 #include <QFile>
@@ -34,21 +35,6 @@ bool ToDiscName(const QString& strName, QByteArray* pName)
         return false;
     *pName = strName.toUtf8();
     return pName->size() <= 255;
-}
-
-bool HasNewEntries(CFileNode* pFolder)
-{
-    FolderContents* pContents = pFolder->GetFolder(false);
-    if (!pContents)
-        return false;
-    POSITION pos = pContents->m_children.GetHeadPosition();
-    while (pos)
-    {
-        CFileNode* pChild = pContents->m_children.GetNext(pos);
-        if (!pChild->IsOnDisc() || (pChild->IsDirectory() && HasNewEntries(pChild)))
-            return true;
-    }
-    return false;
 }
 
 void SetTimes(IsoNode* pNode, const CFileNode& entry)

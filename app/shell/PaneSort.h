@@ -1,0 +1,32 @@
+#pragma once
+// Sorting a pane's report view by a column click: the pane's signed sort key (positive
+// ascending; 2 type, 3 on-disc mark, 4 name, 5 date) and type order (which of the three type
+// weightings column 2 uses), and the comparison of two rows. Plain logic.
+
+#include "os/WinTypes.h"
+
+struct ListEntry;
+
+struct PANE_SORT
+{
+    int nKey = 2;
+    int nTypeOrder = 1;
+
+    // What a fresh set of records starts with.
+    void Reset() { *this = PANE_SORT(); }
+};
+
+// Applies a click on column nColumn: 2 sets the key to 2 and advances the type order 1, 2, 3,
+// 1; 3 to 5 take the column ascending, or reverse it when it is the key already. False for a
+// click that changes nothing (columns 0 and 1, unknown columns).
+bool ApplyColumnClick(PANE_SORT& sort, int nColumn);
+
+// The weight of an item type under a type order; the heavier type comes first.
+int TypeWeight(INT nType, int nTypeOrder);
+
+// Negative when a comes before b, 0 when they compare equal. Key 2 types by weight (equal types
+// by name); 3 on-disc rows first (last when negative), rows of equal mark by key 4 ascending; 4
+// folder-like rows (folders, timeline groups) first, then names; 5 as 4 with dates (day
+// precision) in place of names. A negative key other than -3 reverses the result; keys outside
+// 2 to 5 compare everything equal.
+int ComparePaneRows(const ListEntry& a, const ListEntry& b, int nKey, int nTypeOrder);
