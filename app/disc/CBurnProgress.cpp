@@ -295,6 +295,10 @@ void CBurnProgress::OnStatusRecord(BURN_STATUS_RECORD* pRecord)
         break;
     case CBurnJob::StatusKind::Finished:
         m_job.Apply(CBurnJob::Event::WritingFinished);
+        // The session's sectors come with it: a burn too short for a progress report still
+        // ends on a full bar.
+        if (pRecord->dwTotal != 0)
+            ShowBurnProgress(pRecord->dwDone, pRecord->dwTotal);
         break;
     case CBurnJob::StatusKind::VerifyProgress:
         m_nVerifyDone = pRecord->dwDone;
@@ -303,15 +307,20 @@ void CBurnProgress::OnStatusRecord(BURN_STATUS_RECORD* pRecord)
         m_pVerifyBar->setValue(std::min(100, CBurnJob::Percent(m_nVerifyDone, m_nTotal)));
         break;
     case CBurnJob::StatusKind::BurnProgress:
-        m_nBurnDone = pRecord->dwDone;
-        m_nTotal = pRecord->dwTotal;
-        m_strBurnPercent = QString::asprintf("%2d%%", CBurnJob::Percent(m_nBurnDone, m_nTotal));
-        m_pBurnBar->setValue(std::min(100, CBurnJob::Percent(m_nBurnDone, m_nTotal)));
+        ShowBurnProgress(pRecord->dwDone, pRecord->dwTotal);
         break;
     case CBurnJob::StatusKind::Ignore:
         break;
     }
     RefreshTexts();
+}
+
+void CBurnProgress::ShowBurnProgress(DWORD dwDone, DWORD dwTotal)
+{
+    m_nBurnDone = dwDone;
+    m_nTotal = dwTotal;
+    m_strBurnPercent = QString::asprintf("%2d%%", CBurnJob::Percent(m_nBurnDone, m_nTotal));
+    m_pBurnBar->setValue(std::min(100, CBurnJob::Percent(m_nBurnDone, m_nTotal)));
 }
 
 void CBurnProgress::OnCancel()

@@ -104,6 +104,7 @@ private:
     void RunController();
     void OnStatusRecord(BURN_STATUS_RECORD* pRecord);
     void OnEngineError();
+    void ShowBurnProgress(DWORD dwDone, DWORD dwTotal);
     void OnCancel();
     void OnTimer();
     void RefreshTexts();

@@ -1,0 +1,283 @@
+// The disc dialogs driven offscreen against emulated writers, with the program's English
+// resources: the disc name, the source check, a whole burn with its verification through the
+// progress dialog, the result note, and erasing.
+
+#include "CBurnNote.h"
+#include "CBurnProgress.h"
+#include "CDiscLabel.h"
+#include "CDlgValidate.h"
+#include "CEraseDlg.h"
+#include "controls/CMsgDlg.h"
+#include "controls/CPngButtonWord.h"
+#include "controls/ProgramFolder.h"
+#include "controls/ProgramValues.h"
+#include "engine/EngineTestSupport.h"
+#include "framework/CResourceModule.h"
+#include "os/StringTable.h"
+#include "res/ResourceIds.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace enginetest;
+
+namespace
+{
+
+// Answers every message box that opens (button 1: OK or Yes) and keeps its text.
+class BoxAnswerer
+{
+public:
+    BoxAnswerer()
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this]
+                         {
+                             auto* pBox = qobject_cast<CMsgDlg*>(QApplication::activeModalWidget());
+                             if (!pBox || !pBox->isVisible())
+                                 return;
+                             m_texts << pBox->GetMessageLabel()->text();
+                             pBox->GetButton(IDOK)->click();
+                         });
+        m_timer.start();
+    }
+    const QStringList& Texts() const { return m_texts; }
+
+private:
+    QTimer m_timer;
+    QStringList m_texts;
+};
+
+class DiscDialogsTest : public EngineFixture
+{
+protected:
+    void SetUp() override
+    {
+        SetProgramFolder(QStringLiteral(LUMARCH_PROGRAM_DIR));
+        ASSERT_TRUE(m_module.Load(ProgramFilePath(QStringLiteral("resENU.so"))));
+        CResourceModule::SetCurrent(&m_module);
+        os::CStringTable::Set(m_module.GetStringTable());
+        g_strLangCode() = QStringLiteral("ENU");
+        g_dScaleX = g_dScaleY = 1.0;
+        CreateSharedFonts(false);
+        StartEngine({Writer{QStringLiteral("dvd")},
+                     Writer{QStringLiteral("cd"), MMC_MEDIUM_CD_R, 64ULL * 1024 * 1024},
+                     Writer{QStringLiteral("rw"), MMC_MEDIUM_DVD_RW, 64ULL * 1024 * 1024}});
+        AddBurnGroup(0);
+    }
+    void TearDown() override
+    {
+        EngineFixture::TearDown();
+        CResourceModule::SetCurrent(nullptr);
+        os::CStringTable::Set({});
+        SetProgramFolder({});
+    }
+
+    std::unique_ptr<CFileNode> MakeAlbum()
+    {
+        WriteFile(SourcePath(QStringLiteral("album/a.jpg")), Noise(300000, 1));
+        WriteFile(SourcePath(QStringLiteral("album/b.jpg")), Noise(5000, 2));
+        auto pRoot = MakeRoot();
+        AddLocal(pRoot.get(), SourcePath(QStringLiteral("album")));
+        return pRoot;
+    }
+
+    int RunBurnDialog(const QString& strWriter, CFileNode* pRoot, bool bAppend,
+                      CBurnProgress** ppSeen = nullptr)
+    {
+        BURN_JOB_INPUT input;
+        input.writer = Device(strWriter);
+        input.pRoot = pRoot;
+        input.strLabel = QStringLiteral("Holiday");
+        input.bAppend = bAppend;
+        CBurnProgress dlg(input);
+        if (ppSeen)
+            *ppSeen = &dlg;
+        dlg.DoModal();
+        m_nBurnBar = dlg.GetBurnBar()->value();
+        m_nVerifyBar = dlg.GetVerifyBar()->value();
+        m_nPhase = dlg.GetPhase();
+        m_strFailedPath = dlg.GetVerifyFailedPath();
+        return dlg.GetResult();
+    }
+
+    CResourceModule m_module;
+    int m_nBurnBar = -1;
+    int m_nVerifyBar = -1;
+    int m_nPhase = -1;
+    QString m_strFailedPath;
+};
+
+TEST_F(DiscDialogsTest, DiscLabelOffersTheClockAndKeeps32Characters)
+{
+    CDiscLabel dlg{QString()};
+    dlg.show();
+    const QString strName = dlg.GetEdit()->text();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{8}_\\d{4}$")).match(strName).hasMatch())
+        << strName.toStdString();
+    EXPECT_EQ(CDiscLabel::DefaultName(QDateTime(QDate(2024, 3, 7), QTime(9, 5))),
+              QStringLiteral("20240307_0905"));
+    EXPECT_TRUE(dlg.GetOK()->isEnabled());
+    dlg.GetEdit()->clear();
+    EXPECT_FALSE(dlg.GetOK()->isEnabled());
+    QTest::keyClicks(dlg.GetEdit(), QString(40, QLatin1Char('x')));
+    EXPECT_EQ(dlg.GetEdit()->text().size(), 32);
+    EXPECT_TRUE(dlg.GetOK()->isEnabled());
+    QTest::mouseClick(dlg.GetOK(), Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), IDOK);
+    EXPECT_EQ(dlg.GetName(), QString(32, QLatin1Char('x')));
+
+    CDiscLabel named(QStringLiteral("Summer"));
+    named.show();
+    EXPECT_EQ(named.GetEdit()->text(), QStringLiteral("Summer"));
+}
+
+TEST_F(DiscDialogsTest, SourceCheckPassesQuietlyAndStopsOnAMissingFile)
+{
+    auto pRoot = MakeAlbum();
+    {
+        BoxAnswerer boxes;
+        CDlgValidate dlg(pRoot.get());
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_TRUE(boxes.Texts().isEmpty());
+    }
+    ASSERT_TRUE(QFile::remove(SourcePath(QStringLiteral("album/b.jpg"))));
+    BoxAnswerer boxes;
+    CDlgValidate dlg(pRoot.get());
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    ASSERT_EQ(boxes.Texts().size(), 1);
+    EXPECT_EQ(boxes.Texts().first(), QStringLiteral("The source file \"%1\" is not found.")
+                                         .arg(SourcePath(QStringLiteral("album/b.jpg"))));
+    // Nothing was written.
+    EXPECT_FALSE(QFileInfo(ImagePath(QStringLiteral("dvd"))).size() > 0);
+}
+
+TEST_F(DiscDialogsTest, BurnAndVerifyThroughTheProgressDialogThenAppend)
+{
+    auto pRoot = MakeAlbum();
+    EXPECT_EQ(RunBurnDialog(QStringLiteral("dvd"), pRoot.get(), false), 0);
+    EXPECT_EQ(m_nBurnBar, 100);
+    EXPECT_EQ(m_nVerifyBar, 100);
+    EXPECT_EQ(g_pBurnDlg.load(), nullptr);
+    DiscRead read = Explore(Device(QStringLiteral("dvd")));
+    EXPECT_EQ(read.strLabel, QStringLiteral("Holiday"));
+    EXPECT_EQ(read.files.size(), 2u);
+
+    // The burned entries become on-disc entries; the next burn appends a session.
+    pRoot->SetOnDisc(true, true);
+    WriteFile(SourcePath(QStringLiteral("later/c.jpg")), Noise(70000, 3));
+    AddLocal(pRoot.get(), SourcePath(QStringLiteral("later")));
+    EXPECT_EQ(RunBurnDialog(QStringLiteral("dvd"), pRoot.get(), true), 0);
+    read = Explore(Device(QStringLiteral("dvd")));
+    EXPECT_EQ(read.nValue2, 2);
+    EXPECT_EQ(read.files.size(), 3u);
+    EXPECT_TRUE(XorrisoCheckMd5(ImagePath(QStringLiteral("dvd"))));
+}
+
+TEST_F(DiscDialogsTest, FailedBurnKeepsTheDiscAndSkipsVerification)
+{
+    // More than the 64 MiB disc holds: refused before writing, outcome 1.
+    WriteFile(SourcePath(QStringLiteral("big/huge.mov")), Noise(70 * 1024 * 1024, 7));
+    auto pRoot = MakeRoot();
+    AddLocal(pRoot.get(), SourcePath(QStringLiteral("big")));
+    EXPECT_EQ(RunBurnDialog(QStringLiteral("dvd"), pRoot.get(), false), 1);
+    EXPECT_EQ(m_nVerifyBar, 0);
+    EXPECT_EQ(GetErrorCode(Device(QStringLiteral("dvd"))), BX_ERR_NO_SPACE);
+    // The engine error was handled as an error (phase 5 after AbortBurn).
+    EXPECT_EQ(m_nPhase, CBurnJob::PHASE_FINISHED);
+    EXPECT_FALSE(QFileInfo(ImagePath(QStringLiteral("dvd"))).size() > 0);
+}
+
+struct NoteCase
+{
+    const char* pszName;
+    int nOutcome;
+    UINT nText;
+    const char* pszIcon;
+};
+
+class BurnNoteText : public ::testing::TestWithParam<NoteCase>
+{
+};
+
+TEST_P(BurnNoteText, MessageAndIcon)
+{
+    EXPECT_EQ(CBurnNote::MessageId(GetParam().nOutcome), GetParam().nText);
+    EXPECT_EQ(CBurnNote::IconFile(GetParam().nOutcome), QString::fromLatin1(GetParam().pszIcon));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BurnNoteText,
+    ::testing::Values(NoteCase{"Success", 0, IDS_BURN_SUCCEEDED, "icon_success.png"},
+                      NoteCase{"BurnFailed", 1, IDS_BURN_FAILED, "icon_warring.png"},
+                      NoteCase{"Cancelled", 2, IDS_USER_CANCELLED, "icon_warring.png"},
+                      NoteCase{"VerifyFailed", 3, IDS_BURN_FAILED, "icon_warring.png"},
+                      // The data was written: success text, warning icon.
+                      NoteCase{"VerifyCancelled", 4, IDS_BURN_SUCCEEDED, "icon_warring.png"}),
+    [](const auto& info) { return std::string(info.param.pszName); });
+
+TEST_F(DiscDialogsTest, NoteNamesTheFileAndGrowsForIt)
+{
+    CBurnNote plain(Device(QStringLiteral("dvd")), 3);
+    plain.show();
+    const QString strDetail = os::LoadResString(IDS_VERIFY_FILE_DIFFERS)
+                                  .replace(QStringLiteral("%s"), QStringLiteral("\\album\\a.jpg")) +
+                              QLatin1Char('\n') + os::LoadResString(IDS_VERIFY_WRITE_ONCE);
+    CBurnNote note(Device(QStringLiteral("dvd")), 3, strDetail);
+    note.show();
+    EXPECT_TRUE(note.GetMessageLabel()->text().startsWith(os::LoadResString(IDS_BURN_FAILED)));
+    EXPECT_TRUE(note.GetMessageLabel()->text().contains(QStringLiteral("\\album\\a.jpg")));
+    EXPECT_GE(note.height(), plain.height());
+    EXPECT_LE(note.GetMessageLabel()->geometry().bottom(), note.height());
+}
+
+TEST_F(DiscDialogsTest, EraseRewritableDiscs)
+{
+    for (const QString& strWriter : {QStringLiteral("dvd"), QStringLiteral("rw")})
+    {
+        SCOPED_TRACE(strWriter.toStdString());
+        auto pRoot = MakeAlbum();
+        const BX_DEVICE_TYPE dev = Device(strWriter);
+        ASSERT_EQ(Burn(dev, pRoot.get(), QStringLiteral("old")), BX_OK);
+        BoxAnswerer boxes;
+        CEraseDlg dlg(dev);
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join('|').toStdString();
+        // DVD+RW is asked for with flags 2 and needs no blank check; DVD-RW gets one.
+        EXPECT_EQ(dlg.GetEraseFlags(), strWriter == QLatin1String("dvd") ? 2u : 0u);
+        EXPECT_EQ(dlg.GetJob().NeedsBlankCheck(), strWriter == QLatin1String("rw"));
+        EXPECT_EQ(dlg.GetRemainingLabel()->text(), QStringLiteral("00:00:00"));
+        EXPECT_EQ(dlg.GetPercentLabel()->text(), QStringLiteral("100%"));
+        EXPECT_TRUE(dlg.GetDriveLabel()->text().endsWith(QStringLiteral("(%1:)").arg(strWriter)));
+        DISC_FULL_INFO info;
+        ASSERT_EQ(GetDiscInfo(dev, info), BX_OK);
+        EXPECT_EQ(info.byDiscStatus & 3, 0) << "blank afterwards";
+    }
+}
+
+TEST_F(DiscDialogsTest, WriteOnceAndEmptyDrivesAreNotErased)
+{
+    {
+        BoxAnswerer boxes;
+        CEraseDlg dlg(Device(QStringLiteral("cd")));
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_EQ(boxes.Texts(), QStringList{os::LoadResString(IDS_DISC_NOT_REWRITABLE)});
+    }
+    // The tray opened: no medium.
+    const BX_DEVICE_TYPE rw = Device(QStringLiteral("rw"));
+    ASSERT_EQ(OpenTray(rw, true), BX_OK);
+    BoxAnswerer boxes;
+    CEraseDlg dlg(rw);
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(boxes.Texts(), QStringList{os::LoadResString(IDS_MEDIUM_NOT_PRESENT)});
+}
+
+} // namespace
