@@ -89,6 +89,8 @@ CLumarchDlg::CLumarchDlg(const CSkinImageSet* pImages, QWidget* pParent)
 CLumarchDlg::~CLumarchDlg()
 {
     DetachMessages();
+    // First: an answer arriving while the other workers are stopped would navigate.
+    m_folderCheck.Stop();
     if (m_pFolderWatch)
         m_pFolderWatch->Stop();
     m_hSourceWorker.Stop();

@@ -7,6 +7,7 @@
 // its controls and menus and the program's messages to it (framework/AppMessages.h).
 
 #include "CSkinImageSet.h"
+#include "FolderCheck.h"
 #include "FolderWatch.h"
 #include "NavHistory.h"
 #include "PaneFill.h"
@@ -104,6 +105,8 @@ public:
     CFileNode* GetCompilation() const { return m_compilation.get(); }
     // The source fill: collecting runs; the timeline index it feeds.
     bool IsSourceFilling() const { return m_hSourceWorker.IsRunning() || m_bSourceFillPending; }
+    // A place to open waits for the answer whether it still exists.
+    bool IsCheckingPlace() const { return m_folderCheck.IsChecking(); }
     const TimelineIndex& GetTimeline() const { return m_timeline; }
 
     // Pane filling, sorting and compilation editing (CLumarchDlgPanes.cpp,
@@ -170,6 +173,8 @@ private:
     void OnOpenTypedPath();
     void OnPathComboChosen(int nIndex);
     void GoToFolder(const QString& strPath, bool bPush);
+    // Goes to strPath (pushing it) once the folder check says it exists, else shows string 131.
+    void GoToCheckedFolder(const QString& strPath);
     void OnSourceUp();
     void OnSourceBack(bool bForward);
     void OnTimelineStep(bool bForward);
@@ -287,6 +292,8 @@ private:
     bool m_bSourceFillPending = false;
 
     std::unique_ptr<CFolderWatch> m_pFolderWatch;
+    // Whether the place navigation goes to exists, asked off the window thread.
+    CFolderCheck m_folderCheck;
 
     // Pane filling: the records go into the lists in slices; the loading windows cover the lists
     // meanwhile (children of this window). The tile facts are shared with the lists' picture

@@ -17,8 +17,11 @@
 #include "res/ResourceIds.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+
+#include <functional>
 
 namespace
 {
@@ -93,6 +96,33 @@ void SetSwitchImages(CPngButtonSwitch* pButton, const char* pszOff, const char* 
                        Skin(off.m_strFocus), Skin(on.m_strNormal), Skin(on.m_strHover),
                        Skin(on.m_strPressed), Skin(on.m_strFocus));
 }
+
+// Reports the focus entering and leaving a widget. The editable combo keeps the focus itself
+// and hands focus events to its edit field directly, so the combo is the one to watch; the
+// focus going to its own drop-down list is no leave.
+class FocusRelay : public QObject
+{
+public:
+    FocusRelay(QWidget* pWatched, std::function<void(bool bIn)> fnFocus)
+        : QObject(pWatched), m_fnFocus(std::move(fnFocus))
+    {
+        pWatched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::FocusIn)
+            m_fnFocus(true);
+        else if (pEvent->type() == QEvent::FocusOut &&
+                 static_cast<QFocusEvent*>(pEvent)->reason() != Qt::PopupFocusReason)
+            m_fnFocus(false);
+        return QObject::eventFilter(pWatched, pEvent);
+    }
+
+private:
+    std::function<void(bool)> m_fnFocus;
+};
 
 } // namespace
 
@@ -173,6 +203,7 @@ void CLumarchDlg::CreateControls()
     QObject::connect(m_pPathCombo, qOverload<int>(&QComboBox::activated), this,
                      [this](int nIndex) { OnPathComboChosen(nIndex); });
     m_pPathCombo->lineEdit()->installEventFilter(this);
+    new FocusRelay(m_pPathCombo, [this](bool bIn) { OnComboEditFocus(bIn); });
     m_pSourceList->installEventFilter(this);
     m_pDestList->installEventFilter(this);
     m_pSourceList->viewport()->installEventFilter(this);

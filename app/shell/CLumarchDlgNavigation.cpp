@@ -92,8 +92,25 @@ void CLumarchDlg::AddComboText(const QString& strText)
     m_pPathCombo->setCurrentIndex(nIndex);
 }
 
+void CLumarchDlg::GoToCheckedFolder(const QString& strPath)
+{
+    m_folderCheck.Check(strPath,
+                        [this, strPath](bool bExists)
+                        {
+                            if (m_bClosing)
+                                return;
+                            if (bExists)
+                                GoToFolder(strPath, true);
+                            else
+                                CMsgDlg::ShowMessage(IDS_INVALID_DIRECTORY, 0,
+                                                     CMsgDlg::ICON_WARNING, this);
+                        });
+}
+
 void CLumarchDlg::GoToFolder(const QString& strPath, bool bPush)
 {
+    // Going somewhere drops a place still being checked.
+    m_folderCheck.Cancel();
     const bool bWasMyComputer = m_bMyComputer;
     AddComboText(PlaceText(strPath));
     ShowPathInBar(strPath);
@@ -122,8 +139,10 @@ void CLumarchDlg::OnOpenTypedPath()
         CMsgDlg::ShowMessage(IDS_INVALID_DIRECTORY, 0, CMsgDlg::ICON_WARNING, this);
         return;
     case TypedPathKind::MY_COMPUTER:
-    case TypedPathKind::FOLDER:
         GoToFolder(path.strPath, true);
+        return;
+    case TypedPathKind::FOLDER:
+        GoToCheckedFolder(path.strPath);
         return;
     }
 }
@@ -145,12 +164,10 @@ void CLumarchDlg::OnSourceUp()
     QString strParent;
     if (m_nSourceMode != 0 || !ParentPlace(m_strSourcePath, &strParent))
         return;
-    if (!strParent.isEmpty() && !IsExistingFolder(strParent))
-    {
-        CMsgDlg::ShowMessage(IDS_INVALID_DIRECTORY, 0, CMsgDlg::ICON_WARNING, this);
-        return;
-    }
-    GoToFolder(strParent, true);
+    if (strParent.isEmpty())
+        GoToFolder(strParent, true);
+    else
+        GoToCheckedFolder(strParent);
 }
 
 void CLumarchDlg::OnSourceBack(bool bForward)
@@ -163,20 +180,24 @@ void CLumarchDlg::OnSourceBack(bool bForward)
     QString strPlace;
     if (!(bForward ? m_sourceHistory.Forward(&strPlace) : m_sourceHistory.Back(&strPlace)))
         return;
-    if (!strPlace.isEmpty() && !IsExistingFolder(strPlace))
+    // The history keeps the step whatever the answer; the buttons follow it at once.
+    ApplyEnabling();
+    const UINT nPressed = bForward ? IDC_SOURCE_FORWARD : IDC_SOURCE_BACK;
+    auto go = [this, strPlace, nPressed](bool bExists)
     {
-        // The history keeps the step; the pane keeps its place.
-        CMsgDlg::ShowMessage(IDS_INVALID_DIRECTORY, 0, CMsgDlg::ICON_WARNING, this);
-        ApplyEnabling();
-        MoveFocusFromDisabled(bForward ? IDC_SOURCE_FORWARD : IDC_SOURCE_BACK);
-        return;
-    }
-    if (m_pPathCombo->findText(PlaceText(strPlace),
-                               Qt::MatchFixedString | Qt::MatchCaseSensitive) >= 0)
-        GoToFolder(strPlace, false);
+        if (m_bClosing)
+            return;
+        if (!bExists)
+            CMsgDlg::ShowMessage(IDS_INVALID_DIRECTORY, 0, CMsgDlg::ICON_WARNING, this);
+        else if (m_pPathCombo->findText(PlaceText(strPlace),
+                                        Qt::MatchFixedString | Qt::MatchCaseSensitive) >= 0)
+            GoToFolder(strPlace, false);
+        MoveFocusFromDisabled(nPressed);
+    };
+    if (strPlace.isEmpty())
+        go(true);
     else
-        ApplyEnabling();
-    MoveFocusFromDisabled(bForward ? IDC_SOURCE_FORWARD : IDC_SOURCE_BACK);
+        m_folderCheck.Check(strPlace, go);
 }
 
 void CLumarchDlg::OnTimelineStep(bool bForward)
@@ -359,10 +380,7 @@ void CLumarchDlg::OnSourceItemOpened(int nItem)
     {
     case MEDIA_FOLDER:
     case MEDIA_DRIVE:
-        if (IsExistingFolder(pEntry->m_strPath))
-            GoToFolder(NormalizeFolderPath(pEntry->m_strPath, QDir::homePath()), true);
-        else
-            CMsgDlg::ShowMessage(IDS_INVALID_DIRECTORY, 0, CMsgDlg::ICON_WARNING, this);
+        GoToCheckedFolder(NormalizeFolderPath(pEntry->m_strPath, QDir::homePath()));
         break;
     case MEDIA_GROUP:
     {

@@ -47,9 +47,8 @@ TypedPath ResolveTypedPath(const QString& strText, const QString& strCurrent,
     if (strPath.isEmpty() || strPath == strCurrent)
         return result;
     result.strPath = strPath;
-    result.nKind = strPath.startsWith(QLatin1Char('/')) && IsExistingFolder(strPath)
-                       ? TypedPathKind::FOLDER
-                       : TypedPathKind::INVALID;
+    result.nKind =
+        strPath.startsWith(QLatin1Char('/')) ? TypedPathKind::FOLDER : TypedPathKind::INVALID;
     return result;
 }
 

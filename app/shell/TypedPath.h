@@ -10,8 +10,8 @@ enum class TypedPathKind
 {
     NONE,        // nothing to do: empty, or the place already shown
     MY_COMPUTER, // the drives list
-    FOLDER,      // an existing folder, strPath
-    INVALID      // not an existing folder: string 131
+    FOLDER,      // a folder path, strPath, still to be checked for existence
+    INVALID      // names no folder (not absolute): string 131
 };
 
 struct TypedPath
@@ -25,7 +25,8 @@ struct TypedPath
 // repeated separators become one, and a trailing separator is dropped except for "/" itself.
 QString NormalizeFolderPath(const QString& strText, const QString& strHome);
 
-// Resolves strText against the current place strCurrent (normal form, "" for My Computer).
+// Resolves strText against the current place strCurrent (normal form, "" for My Computer),
+// from the text alone: whether a FOLDER exists is asked off the window thread (CFolderCheck).
 // myComputerNames (compared ignoring case) lead to My Computer when a folder is open. A path that
 // is not absolute after expansion is INVALID: it names no folder the user can see.
 TypedPath ResolveTypedPath(const QString& strText, const QString& strCurrent,

@@ -5,6 +5,7 @@
 #include "controls/ProgramFolder.h"
 #include "controls/ProgramValues.h"
 #include "controls/SkinCatalog.h"
+#include "EventWait.h"
 #include "framework/AppMessages.h"
 #include "framework/CResourceModule.h"
 #include "framework/GdiFont.h"
@@ -100,8 +101,17 @@ protected:
         m_pFinished = std::make_unique<QSignalSpy>(m_pDlg.get(), &QDialog::finished);
         m_pDlg->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pDlg.get()));
-        QTRY_VERIFY(!m_pDlg->IsSourceFilling());
+        Activate();
+        ASSERT_EVENTUALLY(Idle());
     }
+    // The window takes focus events only while it is active; a message box takes that away.
+    void Activate()
+    {
+        m_pDlg->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_pDlg.get()));
+    }
+    // Neither a place check nor a fill runs.
+    bool Idle() const { return !m_pDlg->IsCheckingPlace() && !m_pDlg->IsSourceFilling(); }
     void TearDown() override
     {
         m_pFinished.reset();
@@ -124,14 +134,17 @@ protected:
     // Types into the path combo as the user does after clicking the path bar, then Enter.
     void TypePath(const QString& strText)
     {
+        Activate();
         PostMessage(m_pDlg.get(), WM_PATHBAR_SHOW, 0);
         QLineEdit* pEdit = m_pDlg->GetPathCombo()->lineEdit();
-        QTRY_VERIFY(pEdit->isVisible());
+        ASSERT_EVENTUALLY(pEdit->isVisible());
         pEdit->setFocus();
         pEdit->selectAll();
         QTest::keyClicks(pEdit, strText);
         QTest::keyClick(pEdit, Qt::Key_Return);
-        QTRY_VERIFY(!m_pDlg->IsSourceFilling());
+        // The command is posted; then the place is checked and filled.
+        QCoreApplication::processEvents();
+        ASSERT_EVENTUALLY(Idle());
         QCoreApplication::processEvents();
     }
     void Click(UINT nId)
@@ -140,7 +153,8 @@ protected:
         ASSERT_NE(pButton, nullptr);
         QTest::mouseClick(pButton, Qt::LeftButton, {}, pButton->rect().center());
         QCoreApplication::processEvents();
-        QTRY_VERIFY(!m_pDlg->IsSourceFilling());
+        ASSERT_EVENTUALLY(Idle());
+        QCoreApplication::processEvents();
     }
 
     QTemporaryDir m_home;
@@ -180,7 +194,8 @@ TEST_F(MainWindowNavigationTest, EnterOnEachListedButtonPostsItsCommandAndNeverE
         pButton->setFocus();
         m_pDlg->m_commands.clear();
         QTest::keyClick(pButton, Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(m_pDlg->m_commands.size(), size_t(1), 2000);
+        ASSERT_EVENTUALLY(!m_pDlg->m_commands.empty());
+        EXPECT_EQ(m_pDlg->m_commands.size(), size_t(1));
         EXPECT_EQ(m_pDlg->m_commands[0], nId);
     }
     // Enter on a button of no command, and Escape, do nothing.
@@ -198,8 +213,9 @@ TEST_F(MainWindowNavigationTest, ClosingAnEmptyCompilationTwiceAsksNothingAndEnd
     MessageBoxWatcher boxes;
     PostMessage(m_pDlg.get(), WM_CLOSE);
     PostMessage(m_pDlg.get(), WM_CLOSE);
-    QTRY_COMPARE(m_pFinished->count(), 1);
-    QTest::qWait(50);
+    ASSERT_EVENTUALLY(m_pFinished->count() > 0);
+    // The second close, posted behind the first, has been handled by now.
+    QCoreApplication::processEvents();
     EXPECT_EQ(m_pFinished->count(), 1);
     EXPECT_TRUE(boxes.m_texts.isEmpty());
 }
@@ -215,8 +231,8 @@ TEST_F(MainWindowNavigationTest, TheViewButtonOfTheShownViewDoesNothing)
     EXPECT_EQ(pList->GetItemCount(), 3);
 
     Click(IDC_SOURCE_REPORT);
-    QTRY_COMPARE(pList->GetView(), int(CListCtrlEx1::VIEW_REPORT));
-    QTRY_COMPARE(pList->GetItemCount(), 3);
+    ASSERT_EVENTUALLY(pList->GetView() == CListCtrlEx1::VIEW_REPORT);
+    ASSERT_EVENTUALLY(Idle() && pList->GetItemCount() == 3);
     Click(IDC_SOURCE_REPORT);
     EXPECT_EQ(pList->GetView(), CListCtrlEx1::VIEW_REPORT);
 }
@@ -241,7 +257,8 @@ TEST_F(MainWindowNavigationTest, TypedPathsGoWhereTheySay)
     // A missing folder: string 131, nothing else changes.
     const int nCount = m_pDlg->GetSourceHistory().Count();
     TypePath(Pictures("/missing"));
-    QTRY_COMPARE(boxes.m_texts, QStringList{os::LoadResString(IDS_INVALID_DIRECTORY)});
+    ASSERT_EVENTUALLY(!boxes.m_texts.isEmpty());
+    EXPECT_EQ(boxes.m_texts, QStringList{os::LoadResString(IDS_INVALID_DIRECTORY)});
     EXPECT_EQ(m_pDlg->GetSourcePath(), Pictures("/A"));
     EXPECT_EQ(m_pDlg->GetSourceHistory().Count(), nCount);
 
@@ -250,8 +267,9 @@ TEST_F(MainWindowNavigationTest, TypedPathsGoWhereTheySay)
     EXPECT_EQ(m_pDlg->GetSourceHistory().Count(), nCount);
     EXPECT_EQ(boxes.m_texts.size(), 1);
     // The edit field shows the current path again once it loses the focus.
+    Activate();
     m_pDlg->GetSourceList()->setFocus();
-    QTRY_VERIFY(m_pDlg->IsPathBarShown());
+    EXPECT_EVENTUALLY(m_pDlg->IsPathBarShown());
     EXPECT_EQ(m_pDlg->GetPathCombo()->currentText(), Pictures("/A"));
 }
 
@@ -263,7 +281,8 @@ TEST_F(MainWindowNavigationTest, BackToADeletedFolderShowsTheMessageAndStaysOneS
     ASSERT_EQ(m_pDlg->GetSourceHistory().CurrentIndex(), 2);
     ASSERT_TRUE(QDir(Pictures("/A")).removeRecursively());
     Click(IDC_SOURCE_BACK);
-    QTRY_COMPARE(boxes.m_texts, QStringList{os::LoadResString(IDS_INVALID_DIRECTORY)});
+    ASSERT_EVENTUALLY(!boxes.m_texts.isEmpty());
+    EXPECT_EQ(boxes.m_texts, QStringList{os::LoadResString(IDS_INVALID_DIRECTORY)});
     EXPECT_EQ(m_pDlg->GetSourceHistory().CurrentIndex(), 1);
     EXPECT_EQ(m_pDlg->GetSourcePath(), Pictures("/B"));
     // One more step back reaches the start folder.
@@ -305,7 +324,7 @@ TEST_F(MainWindowNavigationTest, APhotoCopiedIntoTheOpenFolderAppearsWithoutARef
     QImage photo(64, 48, QImage::Format_RGB32);
     photo.fill(Qt::darkCyan);
     ASSERT_TRUE(photo.save(Pictures("/new.jpg"), "JPEG"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_pDlg->GetSourceList()->GetItemCount(), 4, 10000);
+    EXPECT_EVENTUALLY(m_pDlg->GetSourceList()->GetItemCount() == 4);
 }
 
 } // namespace

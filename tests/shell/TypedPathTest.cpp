@@ -87,8 +87,9 @@ TEST_F(ResolveTypedPathTest, LocalPathsCompareExactly)
 {
     // Another letter case is another folder, here a missing one.
     const TypedPath path = Resolve(Home("/pictures"), Home("/Pictures"));
-    EXPECT_EQ(path.nKind, TypedPathKind::INVALID);
+    EXPECT_EQ(path.nKind, TypedPathKind::FOLDER);
     EXPECT_EQ(path.strPath, Home("/pictures"));
+    EXPECT_FALSE(IsExistingFolder(path.strPath));
 }
 
 TEST_F(ResolveTypedPathTest, MyComputerNamesLeadToTheDrivesListFromAFolder)
@@ -103,12 +104,22 @@ TEST_F(ResolveTypedPathTest, MyComputerNamesLeadToTheDrivesListFromAFolder)
 
 TEST_F(ResolveTypedPathTest, WhatIsNoFolderIsInvalid)
 {
+    // Relative texts name nothing, whatever exists.
+    for (const QString& strText :
+         {QStringLiteral("Pictures"), QStringLiteral("c:"), QStringLiteral("~user/x")})
+        EXPECT_EQ(Resolve(strText, Home()).nKind, TypedPathKind::INVALID) << strText.toStdString();
+    // Absolute paths are resolved from their text; the folder check tells files and missing
+    // places apart.
     QFile file(Home("/note.txt"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    for (const QString& strText :
-         {Home("/missing"), Home("/note.txt"), QStringLiteral("Pictures"), QStringLiteral("c:")})
-        EXPECT_EQ(Resolve(strText, Home()).nKind, TypedPathKind::INVALID) << strText.toStdString();
+    for (const QString& strText : {Home("/missing"), Home("/note.txt")})
+    {
+        const TypedPath path = Resolve(strText, Home());
+        EXPECT_EQ(path.nKind, TypedPathKind::FOLDER) << strText.toStdString();
+        EXPECT_FALSE(IsExistingFolder(path.strPath)) << strText.toStdString();
+    }
+    EXPECT_TRUE(IsExistingFolder(Home("/Pictures/2011")));
 }
 
 TEST(ParentPlaceTest, StepsUpToTheRootThenToMyComputer)
