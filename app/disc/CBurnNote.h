@@ -36,6 +36,7 @@ public:
     static QString IconFile(int nOutcome);
 
     QLabel* GetMessageLabel() const { return m_pMessage; }
+    CPngButtonWord* GetOK() const { return m_btnOK; }
     const QString& GetIconFile() const { return m_strIconFile; }
 
 protected:
