@@ -48,6 +48,7 @@ CInsertDisc::CInsertDisc(brenix::BX_DEVICE_TYPE writer, int nMode, QWidget* pPar
     connect(m_btnTray, &QAbstractButton::clicked, this,
             [this] { brenix::OpenTray(m_writer, true); });
     connect(m_btnClose, &QAbstractButton::clicked, this, [this] { done(IDOK); });
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
     AttachMessages(this);
 }
 
@@ -88,7 +89,6 @@ BOOL CInsertDisc::OnInitDialog()
     m_btnTray->SetDialogImages();
     m_btnClose->SetDialogImages();
     m_pMessage->setText(strMessage);
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
 
     if (m_nMode == MODE_NO_SPACE)
     {

@@ -89,6 +89,7 @@ CLumarchDlg::CLumarchDlg(const CSkinImageSet* pImages, QWidget* pParent)
 CLumarchDlg::~CLumarchDlg()
 {
     DetachMessages();
+    StopDiscWorkers();
     // First: an answer arriving while the other workers are stopped would navigate.
     m_folderCheck.Stop();
     if (m_pFolderWatch)
@@ -151,6 +152,7 @@ BOOL CLumarchDlg::OnInitDialog()
     m_destHistory.Push(QString(), m_compilation.get());
     OpenStartupFolder();
     ApplyEnabling();
+    InitDisc();
     SetTimer(this, s_nFolderWatchTimer, CFolderWatch::kPeriodMs);
 
     const QImage* pTop = SkinImage(CSkinImageSet::BG_TOP);
@@ -426,6 +428,8 @@ void CLumarchDlg::PopUpHelpMenu()
 
 LRESULT CLumarchDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (LRESULT lResult = 0; DiscWindowProc(message, wParam, lParam, &lResult))
+        return lResult;
     switch (message)
     {
     case WM_CLOSE:
@@ -488,6 +492,8 @@ LRESULT CLumarchDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL CLumarchDlg::OnCommand(UINT nID, UINT)
 {
+    if (OnDiscCommand(nID))
+        return TRUE;
     if (nID >= ID_TIMELINE_YEAR_ROUTE_FIRST && nID <= ID_TIMELINE_YEAR_ROUTE_LAST)
     {
         OnTimelineYear(nID);
@@ -599,6 +605,8 @@ void CLumarchDlg::OnClose()
     if (m_bClosing)
         return;
     m_bClosing = true;
+    m_hDiscLoadWorker.Stop();
+    m_hDiscMarkWorker.Stop();
     const bool bWasFilling = IsSourceFilling();
     StopSourceFill();
     if (HasNewEntries(m_compilation.get()) &&

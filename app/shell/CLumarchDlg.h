@@ -7,6 +7,8 @@
 // its controls and menus and the program's messages to it (framework/AppMessages.h).
 
 #include "CSkinImageSet.h"
+#include "disc/CDiscLoad.h"
+#include "disc/SourceMarking.h"
 #include "FolderCheck.h"
 #include "FolderWatch.h"
 #include "NavHistory.h"
@@ -15,7 +17,9 @@
 #include "PaneTiles.h"
 #include "framework/CMessageTarget.h"
 #include "framework/CWorkerThread.h"
+#include "media/ContentKeyCache.h"
 #include "media/TimelineIndex.h"
+#include "os/DeviceEvents.h"
 #include "os/WinGeometry.h"
 
 #include "CRcButton.h"
@@ -32,6 +36,7 @@
 #include <unordered_map>
 #include <vector>
 
+class CDiscCapBar;
 class CFileNode;
 class UpdateCheckThread;
 class CDlgLoadFiles;
@@ -229,6 +234,38 @@ private:
     void OfferCompilationRestore();
     CFileNode* DestNodeOf(const ListEntry* pEntry) const;
 
+    // Writers, disc status and adding (CLumarchDlgDisc.cpp).
+public:
+    const DISC_STATUS& GetDiscStatus() const { return m_disc; }
+    int GetWriterItem() const { return m_nWriterItem; }
+    CDiscCapBar* GetCapBar() const { return m_pCapBar; }
+    bool IsDiscLoading() const { return m_hDiscLoadWorker.IsRunning(); }
+    bool IsMarking() const { return m_hDiscMarkWorker.IsRunning(); }
+    // "NAME:/path" of a compilation folder; empty for a file.
+    QString DestPathText(CFileNode* pFolder) const;
+    // The entry was read from the disc in the writer.
+    bool IsFromCurrentDisc(const CFileNode& entry) const;
+
+private:
+    void InitDisc();
+    void StopDiscWorkers();
+    bool DiscWindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+    bool OnDiscCommand(UINT nID);
+    void EnumerateWriters();
+    void OnWriterChosen(int nItem);
+    void OnDeviceChange(WPARAM wParam, LPARAM lParam);
+    void StartDiscLoad();
+    void OnDiscLoadDone();
+    void StartMarking(MarkMode nMode);
+    void OnMarksChanged();
+    void ResetDestToRoot();
+    void SyncDiscFigures();
+    void AddChecked();
+    void DropFiles(const QStringList& paths);
+    void StartTransfer(std::vector<std::pair<QString, bool>> items, CFileNode* pTarget);
+    void OnTransferDone();
+    LRESULT OnAskConflict(const CONFLICT_QUESTION* pQuestion);
+
     void LoadCaptionImages();
     void DrawBands(QPainter& dc);
     void DrawCaptions(QPainter& dc);
@@ -318,6 +355,24 @@ private:
     QString m_strWriterDrive; // "NAME:" of the selected writer; empty without one
     // Remove acts on the selected items (Delete key, context menu) instead of the checked ones.
     bool m_bRemoveSelected = false;
+    // The writer and its disc (Part of the disc work): the status the disc-load worker keeps,
+    // the conflict memory of one transfer or merge, the workers and the media events.
+    DISC_STATUS m_disc;
+    CONFLICT_MEMORY m_conflicts;
+    int m_nWriterItem = -1;
+    QString m_strWriterDevice; // the writer's device node; empty for an emulated writer
+    CWorkerThread m_hDiscLoadWorker;
+    CWorkerThread m_hDiscMarkWorker;
+    std::mutex m_csDisc;
+    DISC_LOAD_OUTCOME m_discOutcome;                      // under m_csDisc
+    std::vector<std::pair<int, MARK_ITEM>> m_markChanges; // under m_csDisc: (generation, item)
+    int m_nMarkGeneration = 0;
+    QStringList m_unreadable; // under m_csDisc: files the last transfer left out
+    bool m_bTransferRefill = false;
+    DWORD m_nTransferSize = 0; // under m_csDisc
+    ContentKeyCache m_keys;
+    CDiscCapBar* m_pCapBar = nullptr;
+    std::unique_ptr<os::DeviceEvents> m_pDeviceEvents;
     // The update check, started once by OnInitDialog; ends a request in flight when destroyed.
     std::unique_ptr<UpdateCheckThread> m_pUpdateCheck;
 };

@@ -1,6 +1,7 @@
 #include "GalleryWindows.h"
 
 #include "GalleryControls.h"
+#include "GalleryDisc.h"
 
 #include "CLumarchDlg.h"
 #include "CUpdateSettingDlg.h"
@@ -73,6 +74,19 @@ const std::vector<GalleryWindow>& GalleryWindows()
         {QStringLiteral("list-report"), [](const GalleryContext&) { return GalleryListReport(); }},
         {QStringLiteral("pathbar-menu"),
          [](const GalleryContext&) { return GalleryPathBarMenu(); }},
+        {QStringLiteral("conflict-burned"),
+         [](const GalleryContext&) { return GalleryConflict(1); }},
+        {QStringLiteral("conflict-name"), [](const GalleryContext&) { return GalleryConflict(2); }},
+        {QStringLiteral("insert-blank"),
+         [](const GalleryContext&) { return GalleryInsertDisc(0x1007); }},
+        {QStringLiteral("insert-no-disc"),
+         [](const GalleryContext&) { return GalleryInsertDisc(0x1015); }},
+        {QStringLiteral("insert-no-space"),
+         [](const GalleryContext&) { return GalleryInsertDisc(0x1018); }},
+        {QStringLiteral("capbar-empty"), [](const GalleryContext&) { return GalleryCapBar(0); }},
+        {QStringLiteral("capbar-half"), [](const GalleryContext&) { return GalleryCapBar(50); }},
+        {QStringLiteral("capbar-full"), [](const GalleryContext&) { return GalleryCapBar(99); }},
+        {QStringLiteral("capbar-over"), [](const GalleryContext&) { return GalleryCapBar(130); }},
     };
     return s_windows;
 }
