@@ -189,6 +189,15 @@ QImage CFileConflictDlg::Picture(CFileNode* pEntry) const
 
 BOOL CFileConflictDlg::OnInitDialog()
 {
+    // Mode 2 has no Import; mode 1 no Replace or Duplicate; an entry on the disc is never
+    // replaced. The row is laid out before the skin moves every child.
+    m_buttons[IDC_CONFLICT_IMPORT]->setVisible(m_nMode == CONFLICT_MODE_BURNED);
+    m_buttons[IDC_CONFLICT_DUPLICATE]->setVisible(m_nMode == CONFLICT_MODE_NAME);
+    const bool bReplace =
+        m_nMode == CONFLICT_MODE_NAME && !(m_pExisting && m_pExisting->IsOnDisc());
+    m_buttons[IDC_CONFLICT_REPLACE]->setVisible(bReplace);
+    m_buttons[IDC_CONFLICT_REPLACE]->setEnabled(bReplace);
+    LayOutButtons();
     CSkinDialog::OnInitDialog();
     for (auto& [nId, pButton] : m_buttons)
         pButton->SetDialogImages();
@@ -224,15 +233,6 @@ BOOL CFileConflictDlg::OnInitDialog()
         m_imgExisting = Picture(m_pExisting);
     }
 
-    // Mode 2 has no Import; mode 1 no Replace or Duplicate; an entry on the disc is never
-    // replaced.
-    m_buttons[IDC_CONFLICT_IMPORT]->setVisible(m_nMode == CONFLICT_MODE_BURNED);
-    m_buttons[IDC_CONFLICT_DUPLICATE]->setVisible(m_nMode == CONFLICT_MODE_NAME);
-    const bool bReplace =
-        m_nMode == CONFLICT_MODE_NAME && !(m_pExisting && m_pExisting->IsOnDisc());
-    m_buttons[IDC_CONFLICT_REPLACE]->setVisible(bReplace);
-    m_buttons[IDC_CONFLICT_REPLACE]->setEnabled(bReplace);
-    LayOutButtons();
     m_buttons[IDCANCEL]->setFocus();
     return TRUE;
 }
@@ -240,14 +240,14 @@ BOOL CFileConflictDlg::OnInitDialog()
 void CFileConflictDlg::LayOutButtons()
 {
     // The visible buttons in one row, right-aligned as the dialogs place their buttons.
-    int nRight = 316;
+    int nRight = 300;
     for (auto it = std::rbegin(kButtons); it != std::rend(kButtons); ++it)
     {
         CPngButtonWord* pButton = m_buttons[it->nId];
         if (pButton->isHidden())
             continue;
-        pButton->setGeometry(TemplateRect(CRect(nRight - 56, 180, nRight, 195)));
-        nRight -= 60;
+        pButton->setGeometry(TemplateRect(CRect(nRight - 52, 180, nRight, 195)));
+        nRight -= 56;
     }
 }
 
