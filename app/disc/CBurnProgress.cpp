@@ -56,7 +56,8 @@ CBurnProgress::CBurnProgress(const BURN_JOB_INPUT& input, QWidget* pParent)
     setWindowTitle(DiscDialogText(IDD, 0, "Burn Disc"));
     setFixedSize(TemplateWindowSize(300, 170));
     m_pIconPlace->setGeometry(TemplateRect(CRect(14, 26, 46, 56)));
-    m_pHeadline->setGeometry(TemplateRect(CRect(56, 32, 286, 48)));
+    m_pHeadline->setGeometry(TemplateRect(CRect(56, 28, 286, 54)));
+    m_pHeadline->setWordWrap(true);
     const auto label = [this](UINT nId, const char* pszText, const CRect& rc)
     {
         auto* pLabel = new QLabel(DiscDialogText(IDD, nId, pszText), this);
@@ -139,7 +140,8 @@ BOOL CBurnProgress::OnInitDialog()
     DisabledCloseBt(true);
     m_btnCancel->setEnabled(false);
     RefreshTexts();
-    PostCommand(this, IDOK);
+    if (m_input.bStart)
+        PostCommand(this, IDOK);
     SetTimer(this, s_nTimer, 1000);
     return TRUE;
 }

@@ -34,6 +34,8 @@ struct BURN_JOB_INPUT
     bool bAppend = false; // m_bDiscLoaded
     morvane::ZEL_FILE_SYSTEM_TYPE nFileSystem = morvane::ZEL_FS_ISO_JOLIET_RR;
     int nDiscValue = -1;
+    // False shows the dialog without starting the burn (the gallery's picture).
+    bool bStart = true;
 };
 
 // A status record, made by the sender and freed by the dialog.

@@ -16,16 +16,16 @@ CDiscLabel::CDiscLabel(const QString& strName, QWidget* pParent)
       m_btnCancel(new CPngButtonWord(this))
 {
     setWindowTitle(DiscDialogText(IDD, 0, "Disc Name"));
-    setFixedSize(TemplateWindowSize(250, 100));
-    m_pIconPlace->setGeometry(TemplateRect(CRect(14, 30, 34, 50)));
-    m_pPrompt->setGeometry(TemplateRect(CRect(45, 28, 236, 42)));
+    setFixedSize(TemplateWindowSize(250, 108));
+    m_pIconPlace->setGeometry(TemplateRect(CRect(14, 26, 34, 46)));
+    m_pPrompt->setGeometry(TemplateRect(CRect(45, 22, 236, 48)));
     m_pPrompt->setText(DiscDialogText(IDD, IDC_PROMPT, "Enter a name for the disc:"));
     m_pPrompt->setWordWrap(true);
-    m_pEdit->setGeometry(TemplateRect(CRect(45, 46, 236, 60)));
+    m_pEdit->setGeometry(TemplateRect(CRect(45, 52, 236, 66)));
     m_pEdit->setMaxLength(s_nMaxName);
-    m_btnOK->setGeometry(TemplateRect(CRect(79, 75, 155, 90)));
+    m_btnOK->setGeometry(TemplateRect(CRect(79, 83, 155, 98)));
     m_btnOK->setText(DiscDialogText(IDD, IDOK, "OK"));
-    m_btnCancel->setGeometry(TemplateRect(CRect(160, 75, 236, 90)));
+    m_btnCancel->setGeometry(TemplateRect(CRect(160, 83, 236, 98)));
     m_btnCancel->setText(DiscDialogText(IDD, IDCANCEL, "Cancel"));
     connect(m_btnOK, &QAbstractButton::clicked, this,
             [this]

@@ -14,9 +14,9 @@
 #include <QFileInfo>
 #include <QLabel>
 
-CDlgValidate::CDlgValidate(CFileNode* pCompilation, QWidget* pParent)
-    : CSkinDialog(IDD, pParent), m_pCompilation(pCompilation), m_pTitle(new QLabel(this)),
-      m_pPath(new QLabel(this))
+CDlgValidate::CDlgValidate(CFileNode* pCompilation, QWidget* pParent, bool bStart)
+    : CSkinDialog(IDD, pParent), m_pCompilation(pCompilation), m_bStart(bStart),
+      m_pTitle(new QLabel(this)), m_pPath(new QLabel(this))
 {
     setWindowTitle(DiscDialogText(IDD, 0, "Checking Files"));
     setFixedSize(TemplateWindowSize(280, 70));
@@ -56,6 +56,8 @@ BOOL CDlgValidate::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
     DisabledCloseBt(true);
+    if (!m_bStart)
+        return TRUE;
     m_hThread.Start(
         [this](const std::atomic_bool& bCancel)
         {
@@ -91,8 +93,7 @@ LRESULT CDlgValidate::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     if (wParam == SHOW_PATH)
     {
-        m_pPath->setText(
-            m_pPath->fontMetrics().elidedText(strPath, Qt::ElideMiddle, m_pPath->width()));
+        ShowPath(strPath);
         return 0;
     }
     if (lParam != 0)
@@ -106,6 +107,11 @@ LRESULT CDlgValidate::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             CMsgDlg::ICON_WARNING, this);
     done(IDCANCEL);
     return 0;
+}
+
+void CDlgValidate::ShowPath(const QString& strPath)
+{
+    m_pPath->setText(m_pPath->fontMetrics().elidedText(strPath, Qt::ElideMiddle, m_pPath->width()));
 }
 
 QBrush CDlgValidate::OnCtlColor(QPalette* pDC, QWidget* pWnd, UINT nCtlColor)

@@ -28,7 +28,10 @@ public:
     // wParam of WM_VALIDATE_DONE while the check runs: show the path being checked.
     static constexpr WPARAM SHOW_PATH = 1;
 
-    explicit CDlgValidate(CFileNode* pCompilation, QWidget* pParent = nullptr);
+    // bStart false shows the dialog without checking (the gallery's picture).
+    explicit CDlgValidate(CFileNode* pCompilation, QWidget* pParent = nullptr, bool bStart = true);
+    // The path shown, as the check does.
+    void ShowPath(const QString& strPath);
     ~CDlgValidate() override;
 
     // IDOK when every new file's source exists.
@@ -50,6 +53,7 @@ protected:
 
 private:
     CFileNode* m_pCompilation;
+    bool m_bStart;
     QLabel* m_pTitle;
     QLabel* m_pPath;
     std::mutex m_csPath;

@@ -34,32 +34,33 @@ constexpr auto kTickerPeriod = std::chrono::milliseconds(100);
 
 } // namespace
 
-CEraseDlg::CEraseDlg(BX_DEVICE_TYPE writer, QWidget* pParent)
-    : CSkinDialog(IDD, pParent), m_pWriter(writer), m_pHeadline(new QLabel(this)),
+CEraseDlg::CEraseDlg(BX_DEVICE_TYPE writer, QWidget* pParent, bool bStart)
+    : CSkinDialog(IDD, pParent), m_pWriter(writer), m_bStart(bStart), m_pHeadline(new QLabel(this)),
       m_pDrive(new QLabel(this)), m_pBar(new QProgressBar(this)), m_pPercent(new QLabel(this)),
       m_pElapsed(new QLabel(this)), m_pRemaining(new QLabel(this)),
       m_btnOK(new CPngButtonWord(this))
 {
     setWindowTitle(DiscDialogText(IDD, 0, "Erase Disc"));
-    setFixedSize(TemplateWindowSize(280, 122));
-    m_pHeadline->setGeometry(TemplateRect(CRect(14, 28, 266, 42)));
+    setFixedSize(TemplateWindowSize(280, 128));
+    m_pHeadline->setGeometry(TemplateRect(CRect(14, 22, 266, 50)));
+    m_pHeadline->setWordWrap(true);
     m_pHeadline->setText(DiscDialogText(IDD, IDC_HEADLINE, "Erasing the disc. Please wait..."));
-    m_pDrive->setGeometry(TemplateRect(CRect(14, 44, 266, 56)));
-    m_pBar->setGeometry(TemplateRect(CRect(14, 62, 232, 71)));
+    m_pDrive->setGeometry(TemplateRect(CRect(14, 52, 266, 62)));
+    m_pBar->setGeometry(TemplateRect(CRect(14, 67, 232, 76)));
     m_pBar->setRange(0, 100);
     m_pBar->setValue(0);
     m_pBar->setTextVisible(false);
-    m_pPercent->setGeometry(TemplateRect(CRect(236, 62, 266, 72)));
+    m_pPercent->setGeometry(TemplateRect(CRect(236, 67, 266, 77)));
     m_pPercent->setText(DiscDialogText(IDD, IDC_PERCENT, "100%"));
     auto* pElapsedLabel = new QLabel(DiscDialogText(IDD, 1049, "Elapsed Time:"), this);
-    pElapsedLabel->setGeometry(TemplateRect(CRect(14, 82, 120, 92)));
-    m_pElapsed->setGeometry(TemplateRect(CRect(124, 82, 200, 92)));
+    pElapsedLabel->setGeometry(TemplateRect(CRect(14, 88, 120, 98)));
+    m_pElapsed->setGeometry(TemplateRect(CRect(124, 88, 200, 98)));
     m_pElapsed->setText(DiscDialogText(IDD, IDC_ELAPSED, "00:00:00"));
     auto* pRemainingLabel = new QLabel(DiscDialogText(IDD, 1052, "Remaining Time:"), this);
-    pRemainingLabel->setGeometry(TemplateRect(CRect(14, 96, 120, 106)));
-    m_pRemaining->setGeometry(TemplateRect(CRect(124, 96, 200, 106)));
+    pRemainingLabel->setGeometry(TemplateRect(CRect(14, 102, 120, 112)));
+    m_pRemaining->setGeometry(TemplateRect(CRect(124, 102, 200, 112)));
     m_pRemaining->setText(DiscDialogText(IDD, IDC_REMAINING, "00:00:00"));
-    m_btnOK->setGeometry(TemplateRect(CRect(190, 100, 266, 115)));
+    m_btnOK->setGeometry(TemplateRect(CRect(190, 106, 266, 121)));
     m_btnOK->setText(DiscDialogText(IDD, IDOK, "OK"));
     m_btnOK->hide();
     AttachMessages(this);
@@ -90,7 +91,8 @@ BOOL CEraseDlg::OnInitDialog()
     if (GetDriveCapabilities(m_pWriter, caps) == BX_OK)
         m_pDrive->setText(DriveText(caps, GetDriveLetter(m_pWriter)));
     // Posted, not sent: the dialog may close at once, which it can only once it runs.
-    PostCommand(this, IDOK);
+    if (m_bStart)
+        PostCommand(this, IDOK);
     return TRUE;
 }
 

@@ -36,7 +36,9 @@ public:
     static constexpr int ERR_NOT_REWRITABLE = 0x41B;
     static constexpr int ERR_NOT_ERASABLE = 0x416;
 
-    explicit CEraseDlg(brenix::BX_DEVICE_TYPE writer, QWidget* pParent = nullptr);
+    // bStart false shows the dialog without erasing (the gallery's picture).
+    explicit CEraseDlg(brenix::BX_DEVICE_TYPE writer, QWidget* pParent = nullptr,
+                       bool bStart = true);
     ~CEraseDlg() override;
 
     int DoModal() { return exec(); }
@@ -74,6 +76,7 @@ private:
     static void OnEngineFinished(void* pContext, int nResult);
 
     brenix::BX_DEVICE_TYPE m_pWriter;
+    bool m_bStart;
     const brenix::ZEL_ERASE_TYPE m_nEraseType = brenix::ZEL_ERASE_FAST;
     CEraseJob m_job;
     CEraseProgress m_progress;

@@ -1,5 +1,6 @@
 #include "GalleryWindows.h"
 
+#include "GalleryBurn.h"
 #include "GalleryControls.h"
 #include "GalleryDisc.h"
 
@@ -87,6 +88,17 @@ const std::vector<GalleryWindow>& GalleryWindows()
         {QStringLiteral("capbar-half"), [](const GalleryContext&) { return GalleryCapBar(50); }},
         {QStringLiteral("capbar-full"), [](const GalleryContext&) { return GalleryCapBar(99); }},
         {QStringLiteral("capbar-over"), [](const GalleryContext&) { return GalleryCapBar(130); }},
+        {QStringLiteral("disc-label"), [](const GalleryContext&) { return GalleryDiscLabel(); }},
+        {QStringLiteral("burn-progress"),
+         [](const GalleryContext&) { return GalleryBurnProgress(); }},
+        {QStringLiteral("burn-note-success"),
+         [](const GalleryContext&) { return GalleryBurnNote(0, false); }},
+        {QStringLiteral("burn-note-cancelled"),
+         [](const GalleryContext&) { return GalleryBurnNote(2, false); }},
+        {QStringLiteral("burn-note-verify-failed"),
+         [](const GalleryContext&) { return GalleryBurnNote(3, true); }},
+        {QStringLiteral("validate"), [](const GalleryContext&) { return GalleryValidate(); }},
+        {QStringLiteral("erase"), [](const GalleryContext&) { return GalleryErase(); }},
     };
     return s_windows;
 }

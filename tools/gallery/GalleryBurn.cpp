@@ -1,0 +1,67 @@
+#include "GalleryBurn.h"
+
+#include "CBurnCommand.h"
+#include "CBurnNote.h"
+#include "CBurnProgress.h"
+#include "CDiscLabel.h"
+#include "CDlgValidate.h"
+#include "CEraseDlg.h"
+#include "framework/AppMessages.h"
+#include "framework/WindowMessages.h"
+#include "os/StringTable.h"
+#include "res/ResourceIds.h"
+
+#include <QLabel>
+#include <QProgressBar>
+
+std::unique_ptr<QWidget> GalleryDiscLabel()
+{
+    return std::make_unique<CDiscLabel>(QStringLiteral("20240815_1930"));
+}
+
+std::unique_ptr<QWidget> GalleryBurnProgress()
+{
+    BURN_JOB_INPUT input;
+    input.bStart = false;
+    auto pDlg = std::make_unique<CBurnProgress>(input);
+    // Halfway through writing, as the engine's status records leave it.
+    for (const auto& [wStatus, nDone] : {std::pair<WORD, DWORD>{13, 0}, {12, 1200}})
+    {
+        auto* pRecord = new BURN_STATUS_RECORD;
+        pRecord->wStatus = wStatus;
+        pRecord->dwDone = nDone;
+        pRecord->dwTotal = 2400;
+        pDlg->WindowProc(WM_BURN_STATUS, CBurnProgress::STATUS_RECORD,
+                         reinterpret_cast<LPARAM>(pRecord));
+    }
+    pDlg->GetTimeLabel(CBurnProgress::IDC_ELAPSED)->setText(QStringLiteral("0:01:05"));
+    pDlg->GetTimeLabel(CBurnProgress::IDC_REMAINING)->setText(QStringLiteral("0:01:15"));
+    pDlg->GetTimeLabel(CBurnProgress::IDC_TOTAL)->setText(QStringLiteral("0:02:20"));
+    return pDlg;
+}
+
+std::unique_ptr<QWidget> GalleryBurnNote(int nOutcome, bool bDetail)
+{
+    const QString strDetail =
+        bDetail ? CBurnCommand::NoteDetail(nOutcome, QStringLiteral("\\2024\\August\\IMG_0412.JPG"),
+                                           true)
+                : QString();
+    return std::make_unique<CBurnNote>(0, nOutcome, strDetail);
+}
+
+std::unique_ptr<QWidget> GalleryValidate()
+{
+    auto pDlg = std::make_unique<CDlgValidate>(nullptr, nullptr, false);
+    pDlg->ShowPath(QStringLiteral("/home/anna/Pictures/2024/August/IMG_0412.JPG"));
+    return pDlg;
+}
+
+std::unique_ptr<QWidget> GalleryErase()
+{
+    auto pDlg = std::make_unique<CEraseDlg>(0, nullptr, false);
+    pDlg->GetDriveLabel()->setText(QStringLiteral("Emulated DVD+RW (1.0) (dvd:)"));
+    pDlg->GetBar()->setValue(35);
+    pDlg->GetPercentLabel()->setText(QStringLiteral("35%"));
+    pDlg->GetRemainingLabel()->setText(QStringLiteral("00:00:13"));
+    return pDlg;
+}
