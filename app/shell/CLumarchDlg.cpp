@@ -46,10 +46,6 @@ namespace
 
 // The template's size in dialog units.
 constexpr CRect s_rcTemplate(0, 0, 600, 363);
-// Where the panes' captions and the capacity label stand, at scale 1.
-constexpr CRect s_rcSourceCaption(16, 44, 300, 64);
-constexpr CRect s_rcDestCaption(467, 44, 751, 64);
-constexpr CRect s_rcCapacityCaption(16, 538, 300, 582);
 const QColor s_clrCaptionText(72, 72, 72);
 // Timer 1: the folder watch's fallback look.
 constexpr UINT s_nFolderWatchTimer = 1;
@@ -305,9 +301,9 @@ void CLumarchDlg::DrawCaptions(QPainter& dc)
     dc.setFont(*g_pPathFont);
     dc.setPen(s_clrCaptionText);
     const int nFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
-    dc.drawText(Scaled(s_rcSourceCaption), nFlags, os::LoadResString(IDS_PANE_LOCAL));
-    dc.drawText(Scaled(s_rcDestCaption), nFlags, os::LoadResString(IDS_PANE_DISC));
-    dc.drawText(Scaled(s_rcCapacityCaption), nFlags, os::LoadResString(IDS_CAPACITY));
+    dc.drawText(ControlRect(IDC_PLACEHOLDER_1), nFlags, os::LoadResString(IDS_PANE_LOCAL));
+    dc.drawText(ControlRect(IDC_PLACEHOLDER_2), nFlags, os::LoadResString(IDS_PANE_DISC));
+    dc.drawText(ControlRect(IDC_PLACEHOLDER_3), nFlags, os::LoadResString(IDS_CAPACITY));
     dc.restore();
 }
 

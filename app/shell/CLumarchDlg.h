@@ -94,6 +94,9 @@ public:
     static CRect ControlRectDlu(UINT nId);
     // The control of an id (buttons, lists, combos, the capacity text); null when there is none.
     QWidget* GetDlgItem(UINT nId) const;
+    // A control's rectangle in client pixels: where it lies, else where the template (scaled)
+    // puts it. The placeholders' rectangles guide the painting.
+    QRect ControlRect(UINT nId) const;
 
     // The source pane's place: "" for My Computer.
     const QString& GetSourcePath() const { return m_strSourcePath; }

@@ -65,6 +65,17 @@ constexpr CONTROL_TEMPLATE s_controls[] = {
     {IDC_CAPACITY_BAR, {67, 340, 280, 350}},
     {IDC_CAPACITY_TEXT, {286, 338, 480, 352}},
     {IDC_BURN, {513, 333, 588, 354}},
+    // Placeholders, hidden: where the painted pieces go. The three captions ("Local", "Disc",
+    // "Capacity") are drawn in the first three; the others mark the bands and the pane frames.
+    {IDC_PLACEHOLDER_1, {11, 27, 130, 39}},
+    {IDC_PLACEHOLDER_2, {311, 27, 498, 39}},
+    {IDC_PLACEHOLDER_3, {11, 331, 64, 358}},
+    {IDC_PLACEHOLDER_4, {0, 0, 600, 22}},
+    {IDC_PLACEHOLDER_5, {0, 22, 600, 47}},
+    {IDC_PLACEHOLDER_6, {0, 329, 600, 363}},
+    {IDC_PLACEHOLDER_7, {7, 75, 290, 324}},
+    {IDC_PLACEHOLDER_8, {308, 75, 591, 324}},
+    {IDC_PLACEHOLDER_9, {290, 76, 309, 323}},
 };
 
 QString Skin(const QString& strName)
@@ -136,6 +147,13 @@ CRect CLumarchDlg::ControlRectDlu(UINT nId)
     return {};
 }
 
+QRect CLumarchDlg::ControlRect(UINT nId) const
+{
+    if (const QWidget* pControl = GetDlgItem(nId))
+        return pControl->geometry();
+    return MapDialogRect(ControlRectDlu(nId), g_dScaleX, g_dScaleY).ToQRect();
+}
+
 QWidget* CLumarchDlg::GetDlgItem(UINT nId) const
 {
     const auto it = m_controls.find(nId);
@@ -186,6 +204,8 @@ void CLumarchDlg::CreateControls()
     m_pWriterCombo = new QComboBox(this);
     m_pWriterCombo->setFont(g_fontText());
     add(IDC_WRITER_LIST, m_pWriterCombo);
+    for (UINT nId = IDC_PLACEHOLDER_1; nId <= IDC_PLACEHOLDER_9; ++nId)
+        add(nId, new QLabel(this))->hide();
     m_pCapacityText = new QLabel(this);
     m_pCapacityText->setFont(g_fontText());
     add(IDC_CAPACITY_TEXT, m_pCapacityText);
@@ -240,6 +260,10 @@ void CLumarchDlg::LoadButtonImages()
     png(IDC_SOURCE_VIEW)->SetTextFont(g_strUiFace(), 9);
     png(IDC_BURN)->SetTextFont(g_strUiFace(), 11);
     png(IDC_BURN)->setText(os::LoadResString(IDS_TIP_BURN));
+    // The captions keep off the artwork: the disc at the left of Burn, the arrow at the right
+    // of the view menu.
+    png(IDC_BURN)->m_rcTextMargin = CRect(26, 0, 0, 0);
+    png(IDC_SOURCE_VIEW)->m_rcTextMargin = CRect(0, 0, -18, 0);
     SetViewCaption(os::LoadResString(IDS_FOLDER_VIEW));
 
     auto icon = [this](UINT nId) { return static_cast<CPngButtonIconOnly*>(GetDlgItem(nId)); };

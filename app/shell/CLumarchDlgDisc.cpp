@@ -91,7 +91,7 @@ bool CLumarchDlg::IsFromCurrentDisc(const CFileNode& entry) const
 void CLumarchDlg::InitDisc()
 {
     m_pCapBar = new CDiscCapBar(this);
-    m_pCapBar->setGeometry(Scaled(ControlRectDlu(IDC_CAPACITY_BAR)));
+    m_pCapBar->setGeometry(ControlRect(IDC_CAPACITY_BAR));
     m_pCapBar->SetTextControl(m_pCapacityText);
     m_pCapBar->show();
     m_controls[IDC_CAPACITY_BAR] = m_pCapBar;

@@ -179,6 +179,14 @@ TEST_F(MainWindowNavigationTest, StartsInThePicturesFolderWithBackAndForwardDisa
     EXPECT_FALSE(m_pDlg->GetDlgItem(IDC_BURN)->isEnabled());
     // The three folders are listed.
     EXPECT_EQ(m_pDlg->GetSourceList()->GetItemCount(), 3);
+    // The layout placeholders exist, with their places, and stay hidden.
+    for (UINT nId = IDC_PLACEHOLDER_1; nId <= IDC_PLACEHOLDER_9; ++nId)
+    {
+        const QWidget* pPlaceholder = m_pDlg->GetDlgItem(nId);
+        ASSERT_NE(pPlaceholder, nullptr) << nId;
+        EXPECT_FALSE(pPlaceholder->isVisible()) << nId;
+        EXPECT_FALSE(m_pDlg->ControlRect(nId).isEmpty()) << nId;
+    }
 }
 
 TEST_F(MainWindowNavigationTest, EnterOnEachListedButtonPostsItsCommandAndNeverEnds)

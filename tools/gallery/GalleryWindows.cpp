@@ -2,6 +2,7 @@
 
 #include "GalleryBurn.h"
 #include "GalleryControls.h"
+#include "GalleryMainWindow.h"
 #include "GalleryDisc.h"
 
 #include "CLumarchDlg.h"
@@ -34,8 +35,12 @@ std::unique_ptr<QWidget> Loading()
 const std::vector<GalleryWindow>& GalleryWindows()
 {
     static const std::vector<GalleryWindow> s_windows = {
-        {QStringLiteral("main"),
-         [](const GalleryContext& ctx) { return std::make_unique<CLumarchDlg>(ctx.pImages); }},
+        {QStringLiteral("main-folder"), [](const GalleryContext& ctx)
+         { return GalleryMainWindow(ctx.pImages, MainWindowView::FOLDER); }},
+        {QStringLiteral("main-timeline"), [](const GalleryContext& ctx)
+         { return GalleryMainWindow(ctx.pImages, MainWindowView::TIMELINE); }},
+        {QStringLiteral("main-report"), [](const GalleryContext& ctx)
+         { return GalleryMainWindow(ctx.pImages, MainWindowView::REPORT); }},
         {QStringLiteral("message-ok"),
          [](const GalleryContext&)
          {

@@ -1,0 +1,21 @@
+#pragma once
+// The main window in the gallery, over a generated pictures folder: photos taken over three
+// years (capture dates in their EXIF blocks) and two folders of them, opened at start-up as the
+// user's pictures folder.
+
+#include <QWidget>
+
+#include <memory>
+
+class CSkinImageSet;
+
+// Source view of the picture: the folder in thumbnails, the timeline's years, the folder as a
+// report.
+enum class MainWindowView
+{
+    FOLDER,
+    TIMELINE,
+    REPORT
+};
+
+std::unique_ptr<QWidget> GalleryMainWindow(const CSkinImageSet* pImages, MainWindowView nView);
