@@ -76,18 +76,25 @@ int CBurnCommand::Run(BURN_COMMAND_STATE& state)
         if (state.enableEject)
             state.enableEject(bEnable);
     };
-    if (!HasNewEntries(state.pCompilation) || state.nBurnState == 1)
-        return -1;
+    std::atomic_int localState{state.nBurnState};
+    std::atomic_int& burnState = state.pBurnState ? *state.pBurnState : localState;
+    const auto finish = [&](int nResult)
+    {
+        state.nBurnState = burnState;
+        return nResult;
+    };
+    if (!HasNewEntries(state.pCompilation) || burnState == 1)
+        return finish(-1);
     {
         CDlgValidate check(state.pCompilation, state.pParent);
         if (check.DoModal() != IDOK)
-            return -1;
+            return finish(-1);
     }
-    state.nBurnState = 1;
+    burnState = 1;
     if (!ReadyToBurn(state))
     {
-        state.nBurnState = 0;
-        return -1;
+        burnState = 0;
+        return finish(-1);
     }
     enableEject(false);
     LockUnit(state.writer, true);
@@ -95,10 +102,10 @@ int CBurnCommand::Run(BURN_COMMAND_STATE& state)
         CDiscLabel label(state.strDiscLabel, state.pParent);
         if (label.DoModal() != IDOK)
         {
-            state.nBurnState = 0;
+            burnState = 0;
             enableEject(true);
             LockUnit(state.writer, false);
-            return -1;
+            return finish(-1);
         }
         state.strDiscLabel = label.GetName();
     }
@@ -123,17 +130,17 @@ int CBurnCommand::Run(BURN_COMMAND_STATE& state)
         strFailedPath = progress.GetVerifyFailedPath();
     }
     enableEject(true);
-    state.nBurnState = 0;
+    burnState = 0;
     LockUnit(state.writer, false);
     OpenTray(state.writer, true);
     os::SetThreadExecutionState(os::ES_CONTINUOUS);
 
     if (nOutcome == CBurnJob::OUTCOME_SUCCESS || nOutcome == CBurnJob::OUTCOME_VERIFY_ABORTED)
-        state.nBurnState = 2;
+        burnState = 2;
     if (state.enableBurn)
         state.enableBurn(HasNewEntries(state.pCompilation));
     CBurnNote note(state.writer, nOutcome, NoteDetail(nOutcome, strFailedPath, bWriteOnce),
                    state.pParent);
     note.DoModal();
-    return nOutcome;
+    return finish(nOutcome);
 }

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 class CFileNode;
@@ -25,7 +26,10 @@ struct BURN_COMMAND_STATE
     int nDiscValue = -1;
     QString strDiscLabel; // in: offered; out: the name given
     int nBurnState = 0;   // m_nBurnState, in and out
-    bool bFits = true;    // the compilation fits on the disc (capacity bar figures)
+    // The window's m_nBurnState, kept current while the command runs (media events read it);
+    // null: nBurnState alone.
+    std::atomic_int* pBurnState = nullptr;
+    bool bFits = true; // the compilation fits on the disc (capacity bar figures)
 
     // What only the window does; each may be empty.
     std::function<void(bool bEnable)> enableEject;

@@ -502,6 +502,9 @@ BOOL CLumarchDlg::OnCommand(UINT nID, UINT)
     }
     switch (nID)
     {
+    case IDC_BURN:
+        OnBurn();
+        return TRUE;
     case IDC_SOURCE_OPEN:
         OnOpenTypedPath();
         return TRUE;

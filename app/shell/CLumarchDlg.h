@@ -263,6 +263,8 @@ private:
     void OnMarksChanged();
     void ResetDestToRoot();
     void SyncDiscFigures();
+    // The Burn command (CLumarchDlgBurn.cpp).
+    void OnBurn();
     void AddChecked();
     void DropFiles(const QStringList& paths);
     void StartTransfer(std::vector<std::pair<QString, bool>> items, CFileNode* pTarget);
