@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -387,7 +388,9 @@ INSTANTIATE_TEST_SUITE_P(Modes, LoadModeTest,
                                            ModeCase{5, kNone, kNone, kNone, true, 5},
                                            ModeCase{6, kNone, kNone, kNone, true, 6},
                                            ModeCase{7, kNone, kNone, kNone, false, 7},
-                                           ModeCase{8, kNone, kNone, kNone, false, 8}));
+                                           ModeCase{8, kNone, kNone, kNone, false, 8}),
+                         [](const ::testing::TestParamInfo<ModeCase>& info)
+                         { return "Mode" + std::to_string(info.param.nMode); });
 
 struct FitCase
 {
@@ -426,7 +429,13 @@ INSTANTIATE_TEST_SUITE_P(Photos, SmallPictureSizeTest,
                                            FitCase{"panorama.jpg", 2, {320, 64}},
                                            FitCase{"IMG_0001.jpg", 4, {320, 240}},
                                            FitCase{"portrait.jpg", 4, {180, 240}},
-                                           FitCase{"panorama.jpg", 4, {320, 64}}));
+                                           FitCase{"panorama.jpg", 4, {320, 64}}),
+                         [](const ::testing::TestParamInfo<FitCase>& info)
+                         {
+                             std::string strName = info.param.pszFile;
+                             strName.erase(strName.find('.'));
+                             return strName + "_Mode" + std::to_string(info.param.nMode);
+                         });
 
 TEST(LoadTest, UndecodableJpegFailsAndKeepsThePlaceholder)
 {

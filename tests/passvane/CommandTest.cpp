@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include <fcntl.h>
@@ -134,7 +135,9 @@ TEST_P(InvalidCommandTest, OtherCommandCodesAreRefused)
     EXPECT_TRUE(m_fake.m_calls.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, InvalidCommandTest, ::testing::Values(1, 3, 4, 5, 6, 0xFF));
+INSTANTIATE_TEST_SUITE_P(Codes, InvalidCommandTest, ::testing::Values(1, 3, 4, 5, 6, 0xFF),
+                         [](const ::testing::TestParamInfo<int>& info)
+                         { return "Code" + std::to_string(info.param); });
 
 TEST_F(CommandTest, UnknownHostAdapterHasNoDevice)
 {
