@@ -10,24 +10,12 @@
 #include "brenix/Brenix.h"
 #include "controls/CMsgDlg.h"
 #include "media/CFileNode.h"
-#include "media/CollectFiles.h"
+#include "media/CompilationTree.h"
 #include "os/Power.h"
 #include "os/StringTable.h"
 #include "res/ResourceIds.h"
 
 using namespace brenix;
-
-bool CBurnCommand::HasNewEntries(CFileNode* pRoot)
-{
-    if (!pRoot)
-        return false;
-    NodeList<CFileNode> nodes;
-    CollectFiles(pRoot, nodes);
-    bool bNew = false;
-    while (CFileNode* pNode = nodes.RemoveHead())
-        bNew = bNew || (pNode != pRoot && !pNode->IsOnDisc());
-    return bNew;
-}
 
 bool CBurnCommand::ReadyToBurn(BURN_COMMAND_STATE& state)
 {

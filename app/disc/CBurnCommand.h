@@ -48,6 +48,4 @@ public:
     // The note's lines after the outcome's message: the file verification found wrong and, on
     // a write-once medium, that the faulty session stays on it.
     static QString NoteDetail(int nOutcome, const QString& strFailedPath, bool bWriteOnce);
-    // Whether the compilation has an entry that is not on the disc yet.
-    static bool HasNewEntries(CFileNode* pRoot);
 };
