@@ -20,16 +20,18 @@ QString NameOf(const QString& strPath)
     return strPath.mid(strPath.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-// Counts the photos and videos below a folder, stopping once nLimit are found (0: no limit).
+// Counts the photos and videos below a folder, stopping once nLimit are found (0: no limit) or
+// once *pCancel is set.
 // Depth first in listing order, each folder's own files before its subfolders. A folder is
 // walked once, by the (device, inode) of its listing, so a link back up the tree ends there.
 // Unchanged folders are not listed again (FolderListingCache).
-INT CountMedia(FolderListingCache& folders, const QString& strFolder, INT nLimit)
+INT CountMedia(FolderListingCache& folders, const QString& strFolder, INT nLimit,
+               const std::atomic_bool* pCancel = nullptr)
 {
     std::set<std::pair<ULONGLONG, ULONGLONG>> visited;
     std::vector<QString> pending{strFolder};
     INT nCount = 0;
-    while (!pending.empty())
+    while (!pending.empty() && !(pCancel && *pCancel))
     {
         const QString strCurrent = std::move(pending.back());
         pending.pop_back();
@@ -49,9 +51,10 @@ INT CountMedia(FolderListingCache& folders, const QString& strFolder, INT nLimit
     return nCount;
 }
 
-bool FolderHasMedia(FolderListingCache& folders, const QString& strFolder)
+bool FolderHasMedia(FolderListingCache& folders, const QString& strFolder,
+                    const std::atomic_bool* pCancel = nullptr)
 {
-    return CountMedia(folders, strFolder, 1) > 0;
+    return CountMedia(folders, strFolder, 1, pCancel) > 0;
 }
 
 } // namespace
@@ -138,12 +141,14 @@ QString GetDriveDisplayName(const os::CDrives& drives, const QString& strDrive)
     return strText + QStringLiteral(" (") + strDrive + QLatin1Char(')');
 }
 
-void ScanFolder(const QString& strFolder, std::vector<MediaItem*>& items)
+void ScanFolder(const QString& strFolder, std::vector<MediaItem*>& items,
+                const std::atomic_bool* pCancel)
 {
-    ScanFolder(MediaCache::Instance(), strFolder, items);
+    ScanFolder(MediaCache::Instance(), strFolder, items, pCancel);
 }
 
-void ScanFolder(MediaCache& cache, const QString& strFolder, std::vector<MediaItem*>& items)
+void ScanFolder(MediaCache& cache, const QString& strFolder, std::vector<MediaItem*>& items,
+                const std::atomic_bool* pCancel)
 {
     items.clear();
     const std::shared_ptr<const FolderListing> pListing = cache.Folders().Get(strFolder);
@@ -152,8 +157,10 @@ void ScanFolder(MediaCache& cache, const QString& strFolder, std::vector<MediaIt
     std::optional<os::COpenFolder> folder; // opened for the first new item
     for (const FolderListing::Entry& entry : pListing->entries)
     {
+        if (pCancel && *pCancel)
+            return;
         const QString strPath = os::JoinPath(strFolder, entry.strName);
-        if (entry.nType == MEDIA_FOLDER && !FolderHasMedia(cache.Folders(), strPath))
+        if (entry.nType == MEDIA_FOLDER && !FolderHasMedia(cache.Folders(), strPath, pCancel))
             continue;
         // Only new items need the entry's times and size; one that vanished is left out.
         MediaItem* pItem = cache.GetOrCreate(strPath, entry.nType,

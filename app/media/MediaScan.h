@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <vector>
 
 class MediaCache;
@@ -46,8 +47,11 @@ QString GetDriveDisplayName(const QString& strDrive);
 QString GetDriveDisplayName(const os::CDrives& drives, const QString& strDrive);
 
 // Replaces items with the shown entries of the folder, in the order the file system lists them.
-void ScanFolder(const QString& strFolder, std::vector<MediaItem*>& items);
-void ScanFolder(MediaCache& cache, const QString& strFolder, std::vector<MediaItem*>& items);
+// Once *pCancel is set the walk of the subfolders ends soon and items holds only a part.
+void ScanFolder(const QString& strFolder, std::vector<MediaItem*>& items,
+                const std::atomic_bool* pCancel = nullptr);
+void ScanFolder(MediaCache& cache, const QString& strFolder, std::vector<MediaItem*>& items,
+                const std::atomic_bool* pCancel = nullptr);
 
 // The report view's type column: "Jpeg File", "Album", "Drive", "Unknown File Type" ...
 QString GetTypeText(const MediaItem& item);

@@ -15,7 +15,7 @@ void CollectSourceItems(const QString& strPlace, std::vector<MediaItem*>& items,
     if (strPlace.isEmpty())
         EnumerateDrives(items);
     else
-        ScanFolder(strPlace, items);
+        ScanFolder(strPlace, items, &bCancel);
     OrderByKind(items);
 }
 

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 
 namespace
@@ -357,6 +358,21 @@ TEST_F(ScanTest, ScanFolderListsShownEntries)
 
     ScanFolder(Path("Missing"), again);
     EXPECT_TRUE(again.empty());
+}
+
+TEST_F(ScanTest, CancelledScanEndsWithoutWalkingSubfolders)
+{
+    // A cancelled fill must not keep the window waiting for a deep walk.
+    WriteFile(Path("Big/a.jpg"));
+    WriteFile(Path("Big/Deep/one/two/b.jpg"));
+    const std::atomic_bool bCancelled{true};
+    std::vector<MediaItem*> items{nullptr};
+    ScanFolder(Path("Big"), items, &bCancelled);
+    EXPECT_TRUE(items.empty());
+
+    const std::atomic_bool bGoOn{false};
+    ScanFolder(Path("Big"), items, &bGoOn);
+    EXPECT_EQ(items.size(), 2u);
 }
 
 TEST(GetTypeText, Texts)
