@@ -1,5 +1,7 @@
 #include "FolderWatch.h"
 
+#include "EventWait.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -54,7 +56,7 @@ TEST_F(FolderWatchTest, APhotoCopiedIntoTheFolderRefillsWithoutATick)
 {
     m_watch.Watch(m_dir.path());
     Touch(m_dir.filePath(QStringLiteral("a.jpg")));
-    QTRY_COMPARE_WITH_TIMEOUT(m_nRefills, 1, 10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_nRefills == 1; }, 10000)) << m_nRefills;
 }
 
 TEST_F(FolderWatchTest, ALookFindsNewFilesOnlyAndKnownOnesRefillNothing)
@@ -63,13 +65,13 @@ TEST_F(FolderWatchTest, ALookFindsNewFilesOnlyAndKnownOnesRefillNothing)
     m_known = {QStringLiteral("a.jpg")};
     m_watch.Watch(m_dir.path());
     m_watch.Look();
-    QTRY_VERIFY(!m_watch.IsLooking());
+    EXPECT_EVENTUALLY(!m_watch.IsLooking());
     QCoreApplication::processEvents();
     EXPECT_EQ(m_nRefills, 0);
 
     m_known.clear();
     m_watch.Look();
-    QTRY_COMPARE(m_nRefills, 1);
+    EXPECT_EVENTUALLY_EQ(m_nRefills, 1);
 }
 
 TEST_F(FolderWatchTest, AfterStopNothingIsReported)
@@ -92,7 +94,7 @@ TEST_F(FolderWatchTest, ALookAtAnEarlierFolderReportsNothing)
     m_watch.Watch(m_dir.path());
     m_watch.Look();
     m_watch.Watch(other.path());
-    QTRY_VERIFY(!m_watch.IsLooking());
+    EXPECT_EVENTUALLY(!m_watch.IsLooking());
     QCoreApplication::processEvents();
     EXPECT_EQ(m_nRefills, 0);
 }

@@ -9,6 +9,7 @@
 #include "framework/WindowMessages.h"
 #include "os/StringTable.h"
 #include "res/ResourceIds.h"
+#include "EventWait.h"
 #include "WidgetPixels.h"
 
 #include "CMenuEx.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -88,6 +90,13 @@ class LumarchDlgTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The window opens in the user's pictures folder: an empty home of its own, so what
+        // the real home holds never shows in the pictures these tests look at.
+        ASSERT_TRUE(m_home.isValid());
+        m_strOldHome = qEnvironmentVariable("HOME");
+        m_strOldConfig = qEnvironmentVariable("XDG_CONFIG_HOME");
+        qputenv("HOME", m_home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/.config")).toUtf8());
         // The skin is found in the program folder whatever the current folder is.
         SetProgramFolder(QStringLiteral(LUMARCH_PROGRAM_DIR));
         ASSERT_TRUE(m_module.Load(ProgramFilePath(QStringLiteral("resENU.so"))));
@@ -109,6 +118,11 @@ protected:
         SetProgramFolder({});
         g_dScaleX = g_dScaleY = 1.0;
         g_pPathFont = nullptr;
+        qputenv("HOME", m_strOldHome.toUtf8());
+        if (m_strOldConfig.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", m_strOldConfig.toUtf8());
     }
 
     void Show()
@@ -125,6 +139,9 @@ protected:
         return m_pDlg->GetCaptionButton(nButton).GetButtonState();
     }
 
+    QTemporaryDir m_home;
+    QString m_strOldHome;
+    QString m_strOldConfig;
     CResourceModule m_module;
     CSkinImageSet m_images;
     QFont m_pathFont;
@@ -175,7 +192,7 @@ TEST_F(LumarchDlgTest, CloseButtonEndsTheWindow)
     QTest::mouseRelease(m_pDlg.get(), Qt::LeftButton, {}, ButtonCenter(CLumarchDlg::CAPTION_CLOSE));
     // WM_CLOSE is posted: the window ends once messages are processed.
     EXPECT_TRUE(m_pDlg->isVisible());
-    QTRY_COMPARE(m_pFinished->count(), 1);
+    EXPECT_EVENTUALLY_EQ(m_pFinished->count(), 1);
     EXPECT_EQ(m_pDlg->result(), IDCANCEL);
     EXPECT_FALSE(m_pDlg->isVisible());
 }
@@ -206,10 +223,10 @@ TEST_F(LumarchDlgTest, MinimizeButtonMinimizes)
     Show();
     QTest::mouseClick(m_pDlg.get(), Qt::LeftButton, {},
                       ButtonCenter(CLumarchDlg::CAPTION_MINIMIZE));
-    QTRY_VERIFY(m_pDlg->isMinimized());
+    EXPECT_EVENTUALLY(m_pDlg->isMinimized());
     EXPECT_EQ(m_pFinished->count(), 0);
     PostMessage(m_pDlg.get(), WM_SYSCOMMAND, SC_RESTORE);
-    QTRY_VERIFY(!m_pDlg->isMinimized());
+    EXPECT_EVENTUALLY(!m_pDlg->isMinimized());
 }
 
 TEST_F(LumarchDlgTest, KeysNeverEndTheWindowAndClosingTwiceEndsOnce)
@@ -224,7 +241,7 @@ TEST_F(LumarchDlgTest, KeysNeverEndTheWindowAndClosingTwiceEndsOnce)
     PostMessage(m_pDlg.get(), WM_CLOSE);
     PostMessage(m_pDlg.get(), WM_CLOSE);
     m_pDlg->close();
-    QTRY_VERIFY(m_pDlg->IsClosing());
+    EXPECT_EVENTUALLY(m_pDlg->IsClosing());
     QCoreApplication::processEvents();
     EXPECT_EQ(m_pFinished->count(), 1);
 }
@@ -276,7 +293,7 @@ TEST_F(LumarchDlgTest, HelpButtonOffersTheHelpMenu)
                            QTest::keyClick(pMenu, Qt::Key_Return);
                        });
     QTest::mouseClick(m_pDlg.get(), Qt::LeftButton, {}, ButtonCenter(CLumarchDlg::CAPTION_HELP));
-    QTRY_COMPARE(recorder.m_urls.size(), 1);
+    EXPECT_EVENTUALLY_EQ(recorder.m_urls.size(), 1);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     EXPECT_EQ(
         recorder.m_urls[0].toLocalFile(),
