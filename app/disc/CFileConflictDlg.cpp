@@ -18,6 +18,7 @@
 
 #include "CCheckBoxEx.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 
@@ -44,29 +45,30 @@ struct TextPlace
 
 // The template's statics: the two sides' titles, labels and values.
 const TextPlace kTexts[] = {
-    {IDC_CONFLICT_MESSAGE, {44, 24, 316, 44}, nullptr},
-    {IDC_CONFLICT_NEW_TITLE, {14, 50, 160, 60}, "File to add"},
-    {IDC_CONFLICT_NEW_NAME_LABEL, {14, 126, 48, 136}, "Name:"},
-    {IDC_CONFLICT_NEW_NAME, {50, 126, 160, 136}, nullptr},
-    {IDC_CONFLICT_NEW_FOLDER_LABEL, {14, 138, 48, 148}, "Folder:"},
-    {IDC_CONFLICT_NEW_FOLDER, {50, 138, 160, 148}, nullptr},
-    {IDC_CONFLICT_NEW_SIZE_LABEL, {14, 150, 48, 160}, "Size:"},
-    {IDC_CONFLICT_NEW_SIZE, {50, 150, 160, 160}, nullptr},
-    {IDC_CONFLICT_NEW_DATE_LABEL, {14, 162, 48, 172}, "Date:"},
-    {IDC_CONFLICT_NEW_DATE, {50, 162, 160, 172}, nullptr},
-    {IDC_CONFLICT_OLD_TITLE, {170, 50, 316, 60}, "File in the album"},
-    {IDC_CONFLICT_OLD_NAME_LABEL, {170, 126, 204, 136}, "Name:"},
-    {IDC_CONFLICT_OLD_NAME, {206, 126, 316, 136}, nullptr},
-    {IDC_CONFLICT_OLD_FOLDER_LABEL, {170, 138, 204, 148}, "Folder:"},
-    {IDC_CONFLICT_OLD_FOLDER, {206, 138, 316, 148}, nullptr},
-    {IDC_CONFLICT_OLD_SIZE_LABEL, {170, 150, 204, 160}, "Size:"},
-    {IDC_CONFLICT_OLD_SIZE, {206, 150, 316, 160}, nullptr},
-    {IDC_CONFLICT_OLD_DATE_LABEL, {170, 162, 204, 172}, "Date:"},
-    {IDC_CONFLICT_OLD_DATE, {206, 162, 316, 172}, nullptr},
+    {IDC_CONFLICT_MESSAGE, {44, 14, 322, 58}, nullptr},
+    {IDC_CONFLICT_NEW_TITLE, {14, 63, 160, 75}, "File to add"},
+    {IDC_CONFLICT_NEW_NAME_LABEL, {14, 139, 62, 151}, "Name:"},
+    {IDC_CONFLICT_NEW_NAME, {64, 139, 160, 151}, nullptr},
+    {IDC_CONFLICT_NEW_FOLDER_LABEL, {14, 151, 62, 163}, "Folder:"},
+    {IDC_CONFLICT_NEW_FOLDER, {64, 151, 160, 163}, nullptr},
+    {IDC_CONFLICT_NEW_SIZE_LABEL, {14, 163, 62, 175}, "Size:"},
+    {IDC_CONFLICT_NEW_SIZE, {64, 163, 160, 175}, nullptr},
+    {IDC_CONFLICT_NEW_DATE_LABEL, {14, 175, 62, 187}, "Date:"},
+    {IDC_CONFLICT_NEW_DATE, {64, 175, 160, 187}, nullptr},
+    {IDC_CONFLICT_OLD_TITLE, {170, 63, 316, 75}, "File in the album"},
+    {IDC_CONFLICT_OLD_NAME_LABEL, {170, 139, 218, 151}, "Name:"},
+    {IDC_CONFLICT_OLD_NAME, {220, 139, 316, 151}, nullptr},
+    {IDC_CONFLICT_OLD_FOLDER_LABEL, {170, 151, 218, 163}, "Folder:"},
+    {IDC_CONFLICT_OLD_FOLDER, {220, 151, 316, 163}, nullptr},
+    {IDC_CONFLICT_OLD_SIZE_LABEL, {170, 163, 218, 175}, "Size:"},
+    {IDC_CONFLICT_OLD_SIZE, {220, 163, 316, 175}, nullptr},
+    {IDC_CONFLICT_OLD_DATE_LABEL, {170, 175, 218, 187}, "Date:"},
+    {IDC_CONFLICT_OLD_DATE, {220, 175, 316, 187}, nullptr},
 };
 
-const CRect kNewPicture(14, 62, 14 + 79, 62 + 59);
-const CRect kOldPicture(170, 62, 170 + 79, 62 + 59);
+const CRect kNewPicture(14, 77, 14 + 79, 77 + 59);
+const CRect kOldPicture(170, 77, 170 + 79, 77 + 59);
+const CRect kIconPlace(14, 26, 34, 46);
 
 struct ButtonPlace
 {
@@ -84,6 +86,14 @@ const ButtonPlace kButtons[] = {
     {IDCANCEL, "Cancel", CONFLICT_CANCEL_BURNED, CONFLICT_CANCEL},
 };
 
+// A long folder keeps its start and its end; the whole path is the label's tip.
+void SetFolderText(QLabel* pLabel, const QString& strFolder)
+{
+    pLabel->setText(
+        QFontMetrics(pLabel->font()).elidedText(strFolder, Qt::ElideMiddle, pLabel->width()));
+    pLabel->setToolTip(strFolder);
+}
+
 } // namespace
 
 CFileConflictDlg::CFileConflictDlg(QWidget* pParent, CFileNode* pNew, CFileNode* pExisting,
@@ -91,10 +101,11 @@ CFileConflictDlg::CFileConflictDlg(QWidget* pParent, CFileNode* pNew, CFileNode*
     : CSkinDialog(IDD, pParent), m_pNew(pNew), m_pExisting(pExisting), m_nMode(nMode),
       m_bAllowAll(bAllowAll), m_strDrive(strDrive),
       m_pIcon(std::make_unique<QImage>(SkinPath(QStringLiteral("icon_warring.png")))),
-      m_pApplyAll(new CCheckBoxEx(this))
+      m_pApplyAll(new CCheckBoxEx(this)), m_pNewPlace(new QWidget(this)),
+      m_pOldPlace(new QWidget(this)), m_pIconPlace(new QWidget(this))
 {
     setWindowTitle(TemplateText(0, "File Conflict"));
-    setFixedSize(TemplateWindowSize(330, 204));
+    setFixedSize(TemplateWindowSize(330, 230));
     for (const TextPlace& place : kTexts)
     {
         auto* pLabel = new QLabel(this);
@@ -105,7 +116,14 @@ CFileConflictDlg::CFileConflictDlg(QWidget* pParent, CFileNode* pNew, CFileNode*
         m_texts[place.nId] = pLabel;
     }
     m_texts[IDC_CONFLICT_MESSAGE]->setWordWrap(true);
-    m_pApplyAll->setGeometry(TemplateRect(CRect(14, 182, 120, 194)));
+    // The pictures are painted by the frame, at the places of these children, so that they move
+    // with the texts when the skin makes room for its caption.
+    m_pNewPlace->setGeometry(TemplateRect(kNewPicture));
+    m_pOldPlace->setGeometry(TemplateRect(kOldPicture));
+    m_pIconPlace->setGeometry(TemplateRect(kIconPlace));
+    for (QWidget* pPlace : {m_pNewPlace, m_pOldPlace, m_pIconPlace})
+        pPlace->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_pApplyAll->setGeometry(TemplateRect(CRect(14, 192, 200, 204)));
     m_pApplyAll->setText(TemplateText(IDC_CONFLICT_APPLY_TO_ALL, "Apply to all."));
     for (const ButtonPlace& place : kButtons)
     {
@@ -213,7 +231,7 @@ BOOL CFileConflictDlg::OnInitDialog()
     if (m_pNew)
     {
         m_texts[IDC_CONFLICT_NEW_NAME]->setText(m_pNew->GetName());
-        m_texts[IDC_CONFLICT_NEW_FOLDER]->setText(FolderText(m_pNew, m_strDrive, true));
+        SetFolderText(m_texts[IDC_CONFLICT_NEW_FOLDER], FolderText(m_pNew, m_strDrive, true));
         m_texts[IDC_CONFLICT_NEW_SIZE]->setText(SizeText(m_pNew->GetSize()));
         m_texts[IDC_CONFLICT_NEW_DATE]->setText(DateText(m_pNew->GetLastWriteTime()));
         m_imgNew = Picture(m_pNew);
@@ -227,7 +245,7 @@ BOOL CFileConflictDlg::OnInitDialog()
     if (bOld)
     {
         m_texts[IDC_CONFLICT_OLD_NAME]->setText(m_pExisting->GetName());
-        m_texts[IDC_CONFLICT_OLD_FOLDER]->setText(FolderText(m_pExisting, m_strDrive, false));
+        SetFolderText(m_texts[IDC_CONFLICT_OLD_FOLDER], FolderText(m_pExisting, m_strDrive, false));
         m_texts[IDC_CONFLICT_OLD_SIZE]->setText(SizeText(m_pExisting->GetSize()));
         m_texts[IDC_CONFLICT_OLD_DATE]->setText(DateText(m_pExisting->GetLastWriteTime()));
         m_imgExisting = Picture(m_pExisting);
@@ -239,15 +257,16 @@ BOOL CFileConflictDlg::OnInitDialog()
 
 void CFileConflictDlg::LayOutButtons()
 {
-    // The visible buttons in one row, right-aligned as the dialogs place their buttons.
-    int nRight = 300;
+    // The visible buttons in one row, right-aligned, at the fixed width the dialog images give
+    // them (76 units): mode 2's four fill the row, so "Apply to all." stands above it.
+    int nRight = 322;
     for (auto it = std::rbegin(kButtons); it != std::rend(kButtons); ++it)
     {
         CPngButtonWord* pButton = m_buttons[it->nId];
         if (pButton->isHidden())
             continue;
-        pButton->setGeometry(TemplateRect(CRect(nRight - 52, 180, nRight, 195)));
-        nRight -= 56;
+        pButton->setGeometry(TemplateRect(CRect(nRight - 76, 208, nRight, 223)));
+        nRight -= 79;
     }
 }
 
@@ -265,10 +284,12 @@ CONFLICT_ANSWER CFileConflictDlg::Ask()
 
 void CFileConflictDlg::OnPaint()
 {
-    auto piece = [&](const CRect& rcDlu, const QImage& picture, bool bVideo)
+    // SetStuff moves its rectangles right by the frame's border, which the places already are.
+    auto placed = [](const QWidget* pPlace, const QSize& size)
+    { return CRect::FromQRect(QRect(pPlace->pos() - QPoint(3, 0), size)); };
+    auto piece = [&](const QWidget* pPlace, const QImage& picture, bool bVideo)
     {
-        const QRect rc = TemplateRect(rcDlu);
-        QImage img(rc.size(), QImage::Format_RGB32);
+        QImage img(pPlace->size(), QImage::Format_RGB32);
         img.fill(QColor(240, 240, 240));
         QPainter dc(&img);
         const QImage frame(SkinPath(bVideo ? QStringLiteral("list_thumb_video.png")
@@ -276,21 +297,20 @@ void CFileConflictDlg::OnPaint()
         if (!frame.isNull())
             dc.drawImage(img.rect(), frame);
         if (!picture.isNull())
-            dc.drawImage((rc.width() - picture.width()) / 2, (rc.height() - picture.height()) / 2,
+            dc.drawImage((img.width() - picture.width()) / 2, (img.height() - picture.height()) / 2,
                          picture);
         dc.end();
-        SetStuff(img, {{CRect::FromQRect(rc), CRect(0, 0, rc.width(), rc.height())}});
+        SetStuff(img, {{placed(pPlace, img.size()), CRect(0, 0, img.width(), img.height())}});
     };
-    piece(kNewPicture, m_imgNew, m_pNew && ClassifyFileName(m_pNew->GetName()) == MEDIA_VIDEO);
+    piece(m_pNewPlace, m_imgNew, m_pNew && ClassifyFileName(m_pNew->GetName()) == MEDIA_VIDEO);
     if (m_pExisting)
-        piece(kOldPicture, m_imgExisting, ClassifyFileName(m_pExisting->GetName()) == MEDIA_VIDEO);
+        piece(m_pOldPlace, m_imgExisting, ClassifyFileName(m_pExisting->GetName()) == MEDIA_VIDEO);
     if (!m_pIcon->isNull())
     {
         QImage img(m_pIcon->size(), QImage::Format_RGB32);
         img.fill(QColor(240, 240, 240));
         QPainter(&img).drawImage(0, 0, *m_pIcon);
-        const QRect rc = TemplateRect(CRect(14, 24, 34, 44));
-        SetStuff(img, {{CRect::FromQRect(QRect(rc.topLeft(), m_pIcon->size())),
+        SetStuff(img, {{placed(m_pIconPlace, m_pIcon->size()),
                         CRect(0, 0, m_pIcon->width(), m_pIcon->height())}});
     }
     CSkinDialog::OnPaint();

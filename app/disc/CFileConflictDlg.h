@@ -41,6 +41,9 @@ public:
     CPngButtonWord* GetButton(UINT nId) const;
     CCheckBoxEx* GetApplyToAll() const { return m_pApplyAll; }
     QLabel* GetText(UINT nId) const;
+    // Where the two pictures and the icon are drawn (empty children the skin moves with the rest).
+    QWidget* GetNewPicturePlace() const { return m_pNewPlace; }
+    QWidget* GetOldPicturePlace() const { return m_pOldPlace; }
 
     // The texts of an entry: its folder as the dialog shows it, "%d KB" and "%d/%2d/%2d".
     static QString FolderText(CFileNode* pEntry, const QString& strDrive, bool bNewSide);
@@ -71,4 +74,7 @@ private:
     std::map<UINT, QLabel*> m_texts;
     std::map<UINT, CPngButtonWord*> m_buttons;
     CCheckBoxEx* m_pApplyAll;
+    QWidget* m_pNewPlace;
+    QWidget* m_pOldPlace;
+    QWidget* m_pIconPlace;
 };
