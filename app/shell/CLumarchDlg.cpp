@@ -77,6 +77,8 @@ CLumarchDlg::CLumarchDlg(const CSkinImageSet* pImages, QWidget* pParent)
         m_buttons[i] = std::make_unique<CRcButton>(QString(), &rc, static_cast<UINT>(i), 0, this);
     }
     m_compilation = std::make_unique<CFileNode>(0);
+    // A folder, or it gets no contents and nothing can be added to it.
+    m_compilation->m_dwAttributes = FILE_ATTRIBUTE_DIRECTORY;
     m_compilation->GetFolder(true);
     m_pDestFolder = m_compilation.get();
     AttachMessages(this);

@@ -257,8 +257,10 @@ void CLumarchDlg::RenameDestItem(int nItem, const QString& strName)
     CFileNode* pOther = pContents->FindChildByName(strName);
     if (pOther && pOther != pNode)
     {
-        CMsgDlg::ShowMessage(os::LoadResString(IDS_RENAME_NAME_EXISTS).arg(strName), 0,
-                             CMsgDlg::ICON_WARNING, this);
+        // The strings carry a printf-style %s, not a QString %1.
+        CMsgDlg::ShowMessage(
+            os::LoadResString(IDS_RENAME_NAME_EXISTS).replace(QLatin1String("%s"), strName), 0,
+            CMsgDlg::ICON_WARNING, this);
         return;
     }
     pNode->SetName(strName);
@@ -287,7 +289,7 @@ void CLumarchDlg::RenameSourceItem(int nItem, const QString& strName)
         {
             QString strText = os::LoadResString(result.nMessageId);
             if (!result.strArgument.isEmpty())
-                strText = strText.arg(result.strArgument);
+                strText.replace(QLatin1String("%s"), result.strArgument);
             CMsgDlg::ShowMessage(strText, 0, CMsgDlg::ICON_WARNING, this);
         }
         return;

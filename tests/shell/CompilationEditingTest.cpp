@@ -1,0 +1,371 @@
+#include "CDeleteFileDlg.h"
+#include "CLumarchDlg.h"
+#include "CMenuEx.h"
+#include "CSkinImageSet.h"
+#include "controls/CEditEx.h"
+#include "controls/CListCtrlEx1.h"
+#include "controls/CMsgDlg.h"
+#include "controls/CPngButtonWord.h"
+#include "controls/ProgramFolder.h"
+#include "controls/ProgramValues.h"
+#include "controls/SkinCatalog.h"
+#include "framework/CResourceModule.h"
+#include "framework/GdiFont.h"
+#include "framework/WindowMessages.h"
+#include "media/CFileNode.h"
+#include "os/StringTable.h"
+#include "res/ResourceIds.h"
+#include "EventWait.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+// Answers the removal questions by clicking the buttons of a script, in turn.
+class DeleteAnswers
+{
+public:
+    explicit DeleteAnswers(std::deque<int> answers) : m_answers(std::move(answers))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this]
+                         {
+                             auto* pDlg =
+                                 qobject_cast<CDeleteFileDlg*>(QApplication::activeModalWidget());
+                             if (!pDlg || !pDlg->isVisible() || m_answers.empty())
+                                 return;
+                             ++m_nAsked;
+                             const int nAnswer = m_answers.front();
+                             m_answers.pop_front();
+                             CPngButtonWord* pButton = nAnswer == CDeleteFileDlg::ANSWER_YES_TO_ALL
+                                                           ? pDlg->GetYesToAllButton()
+                                                       : nAnswer == CDeleteFileDlg::ANSWER_YES
+                                                           ? pDlg->GetYesButton()
+                                                           : pDlg->GetCancelButton();
+                             m_texts << pButton->text();
+                             QTest::mouseClick(pButton, Qt::LeftButton);
+                         });
+        m_timer.start(20);
+    }
+    int m_nAsked = 0;
+    QStringList m_texts;
+
+private:
+    std::deque<int> m_answers;
+    QTimer m_timer;
+};
+
+// Clicks OK on message boxes and keeps their texts.
+class MessageAnswers
+{
+public:
+    explicit MessageAnswers(int nAnswer) : m_nAnswer(nAnswer)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this]
+                         {
+                             auto* pBox = qobject_cast<CMsgDlg*>(QApplication::activeModalWidget());
+                             if (!pBox || !pBox->isVisible())
+                                 return;
+                             m_texts << pBox->GetMessageLabel()->text();
+                             pBox->done(m_nAnswer);
+                         });
+        m_timer.start(20);
+    }
+    QStringList m_texts;
+
+private:
+    int m_nAnswer;
+    QTimer m_timer;
+};
+
+// Picks a command from the next popup menu that opens; bChosen tells whether it was there and
+// enabled. Any other menu is closed.
+class MenuChoice
+{
+public:
+    explicit MenuChoice(UINT nCommand) : m_nCommand(nCommand)
+    {
+        QObject::connect(
+            &m_timer, &QTimer::timeout,
+            [this]
+            {
+                auto* pMenu = qobject_cast<CMenuEx*>(QApplication::activePopupWidget());
+                if (!pMenu)
+                    return;
+                m_timer.stop();
+                for (QAction* pAction : pMenu->actions())
+                {
+                    if (CMenuEx::GetCommandId(pAction) == m_nCommand && pAction->isEnabled())
+                    {
+                        m_bChosen = true;
+                        pMenu->setActiveAction(pAction);
+                        QTest::keyClick(pMenu, Qt::Key_Return);
+                        return;
+                    }
+                }
+                pMenu->close();
+            });
+        m_timer.start(20);
+    }
+    bool m_bChosen = false;
+
+private:
+    UINT m_nCommand;
+    QTimer m_timer;
+};
+
+class CompilationEditingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        m_strOldHome = qEnvironmentVariable("HOME");
+        m_strOldData = qEnvironmentVariable("XDG_DATA_HOME");
+        qputenv("HOME", m_home.path().toUtf8());
+        qputenv("XDG_DATA_HOME", (m_home.path() + QStringLiteral("/.local/share")).toUtf8());
+        ASSERT_TRUE(QDir(m_home.path()).mkpath(QStringLiteral("Pictures")));
+        SetProgramFolder(QStringLiteral(LUMARCH_PROGRAM_DIR));
+        ASSERT_TRUE(m_module.Load(ProgramFilePath(QStringLiteral("resENU.so"))));
+        CResourceModule::SetCurrent(&m_module);
+        os::CStringTable::Set(m_module.GetStringTable());
+        ASSERT_EQ(m_images.Load(SkinFolder()), CSkinImageSet::COUNT);
+        g_dScaleX = g_dScaleY = 1.0;
+        m_pathFont = CreatePixelFont(QStringLiteral("Segoe UI"), 14);
+        g_pPathFont = &m_pathFont;
+        Open();
+    }
+    void TearDown() override
+    {
+        m_pDlg.reset();
+        CResourceModule::SetCurrent(nullptr);
+        os::CStringTable::Set({});
+        SetProgramFolder({});
+        g_pPathFont = nullptr;
+        qputenv("HOME", m_strOldHome.toUtf8());
+        if (m_strOldData.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", m_strOldData.toUtf8());
+    }
+    void Open()
+    {
+        m_pDlg = std::make_unique<CLumarchDlg>(&m_images);
+        m_pDlg->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pDlg.get()));
+        EXPECT_EVENTUALLY(!m_pDlg->IsSourceFilling());
+    }
+    CListCtrlEx1* Dest() const { return m_pDlg->GetDestList(); }
+    void NewAlbums(int nCount)
+    {
+        for (int i = 0; i < nCount; ++i)
+        {
+            const int nBefore = Dest()->GetItemCount();
+            QTest::mouseClick(m_pDlg->GetDlgItem(IDC_NEW_ALBUM), Qt::LeftButton);
+            EXPECT_EVENTUALLY_EQ(Dest()->GetItemCount(), nBefore + 1);
+        }
+        EXPECT_EVENTUALLY(!m_pDlg->IsDestFilling());
+    }
+    void CheckAll()
+    {
+        for (int i = 0; i < Dest()->GetItemCount(); ++i)
+            QTest::mouseClick(Dest()->viewport(), Qt::LeftButton, {},
+                              Dest()->GetCheckBoxRect(i).center());
+        for (int i = 0; i < Dest()->GetItemCount(); ++i)
+            ASSERT_EQ(Dest()->GetEntry(i)->m_nCheck, CHECK_FULL) << i;
+    }
+    // Chooses a command of the destination's Edit menu (button 1014); false when it is not
+    // offered or greyed.
+    bool DestEditMenu(UINT nCommand)
+    {
+        MenuChoice choice(nCommand);
+        QTest::mouseClick(m_pDlg->GetDlgItem(IDC_DEST_EDIT), Qt::LeftButton);
+        return QTest::qWaitFor([&] { return choice.m_bChosen; }, 1000);
+    }
+    // Types a name into the open name editor and ends the edit with Enter.
+    void TypeName(const QString& strName)
+    {
+        ASSERT_TRUE(GetNameEditor()->IsEditing());
+        QPlainTextEdit* pEdit = GetNameEditor()->GetWindow();
+        pEdit->selectAll();
+        QTest::keyClicks(pEdit, strName);
+        QTest::keyClick(pEdit, Qt::Key_Return);
+        EXPECT_EVENTUALLY(!GetNameEditor()->IsEditing());
+    }
+    QStringList Names() const
+    {
+        QStringList names;
+        for (int i = 0; i < Dest()->GetItemCount(); ++i)
+            names << Dest()->GetEntry(i)->m_strName;
+        return names;
+    }
+
+    QTemporaryDir m_home;
+    QString m_strOldHome;
+    QString m_strOldData;
+    CResourceModule m_module;
+    CSkinImageSet m_images;
+    QFont m_pathFont;
+    std::unique_ptr<CLumarchDlg> m_pDlg;
+};
+
+TEST_F(CompilationEditingTest, TheThirdAlbumIsNewAlbum2AndBurnFollowsTheNewEntries)
+{
+    EXPECT_EQ(m_pDlg->GetCompilationSize(), 544u);
+    EXPECT_FALSE(m_pDlg->GetDlgItem(IDC_DEST_EDIT)->isEnabled());
+    NewAlbums(3);
+    EXPECT_EQ(Names(), (QStringList{"New Album", "New Album1", "New Album2"}));
+    EXPECT_TRUE(m_pDlg->GetDlgItem(IDC_DEST_EDIT)->isEnabled());
+    EXPECT_GT(m_pDlg->GetCompilationSize(), 544u);
+    // Saved as soon as it changed.
+    EXPECT_TRUE(QFile::exists(CLumarchDlg::CompilationSavePath()));
+}
+
+TEST_F(CompilationEditingTest, SelectAndDeselectAllCheckEveryEntry)
+{
+    NewAlbums(3);
+    // Nothing checked yet: Remove is greyed.
+    EXPECT_FALSE(DestEditMenu(ID_EDIT_REMOVE));
+    ASSERT_TRUE(DestEditMenu(ID_EDIT_SELECT_ALL));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EVENTUALLY_EQ(Dest()->GetEntry(i)->m_nCheck, CHECK_FULL);
+    ASSERT_TRUE(DestEditMenu(ID_EDIT_DESELECT_ALL));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EVENTUALLY_EQ(Dest()->GetEntry(i)->m_nCheck, CHECK_NONE);
+    // With nothing checked, Deselect all is greyed again.
+    EXPECT_FALSE(DestEditMenu(ID_EDIT_DESELECT_ALL));
+}
+
+// Removing the checked albums through the Edit menu, answering each question in turn.
+struct REMOVAL_CASE
+{
+    const char* pszName;
+    int nAlbums;
+    std::vector<int> answers;
+    QStringList buttons; // the captions of the buttons clicked
+    QStringList kept;
+};
+
+class CompilationRemovalTest : public CompilationEditingTest,
+                               public ::testing::WithParamInterface<REMOVAL_CASE>
+{
+};
+
+TEST_P(CompilationRemovalTest, RemovesFromTheLastCheckedUntilAnAnswerStops)
+{
+    const REMOVAL_CASE& c = GetParam();
+    NewAlbums(c.nAlbums);
+    CheckAll();
+    DeleteAnswers answers({c.answers.begin(), c.answers.end()});
+    ASSERT_TRUE(DestEditMenu(ID_EDIT_REMOVE));
+    EXPECT_EVENTUALLY_EQ(answers.m_nAsked, static_cast<int>(c.answers.size()));
+    EXPECT_EVENTUALLY(!m_pDlg->IsDestFilling());
+    EXPECT_EVENTUALLY_EQ(Names(), c.kept);
+    EXPECT_EQ(answers.m_texts, c.buttons);
+    // No further question came.
+    QTest::qWait(100);
+    EXPECT_EQ(answers.m_nAsked, static_cast<int>(c.answers.size()));
+    // With the last new entry gone: the bare 544 sectors, no Edit menu, no Burn, no save.
+    const bool bEmpty = c.kept.isEmpty();
+    EXPECT_EQ(m_pDlg->GetCompilationSize() == 544u, bEmpty);
+    EXPECT_EQ(m_pDlg->GetDlgItem(IDC_DEST_EDIT)->isEnabled(), !bEmpty);
+    if (bEmpty)
+    {
+        EXPECT_FALSE(m_pDlg->GetDlgItem(IDC_BURN)->isEnabled());
+    }
+    EXPECT_EQ(QFile::exists(CLumarchDlg::CompilationSavePath()), !bEmpty);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, CompilationRemovalTest,
+    ::testing::Values(
+        REMOVAL_CASE{"YesToAll", 3, {CDeleteFileDlg::ANSWER_YES_TO_ALL}, {"Yes to all"}, {}},
+        // The cancel button of the several-items question reads "No".
+        REMOVAL_CASE{
+            "CancelOnTheThird",
+            4,
+            {CDeleteFileDlg::ANSWER_YES, CDeleteFileDlg::ANSWER_YES, CDeleteFileDlg::ANSWER_CANCEL},
+            {"Yes", "Yes", "No"},
+            {"New Album", "New Album1"}},
+        REMOVAL_CASE{"YesThenYesToAll",
+                     3,
+                     {CDeleteFileDlg::ANSWER_YES, CDeleteFileDlg::ANSWER_YES_TO_ALL},
+                     {"Yes", "Yes to all"},
+                     {}},
+        // One item: "OK" and "Cancel".
+        REMOVAL_CASE{"SingleOk", 1, {CDeleteFileDlg::ANSWER_YES}, {"OK"}, {}},
+        REMOVAL_CASE{
+            "SingleCancel", 1, {CDeleteFileDlg::ANSWER_CANCEL}, {"Cancel"}, {"New Album"}}),
+    [](const ::testing::TestParamInfo<REMOVAL_CASE>& info) { return info.param.pszName; });
+
+TEST_F(CompilationEditingTest, RenameRefusesATakenNameWithString135)
+{
+    NewAlbums(2);
+    // The second album's name editor is still open from its creation.
+    MessageAnswers boxes(IDOK);
+    TypeName(QStringLiteral("new album"));
+    // Names are compared without case on the disc.
+    EXPECT_EVENTUALLY_EQ(
+        boxes.m_texts,
+        QStringList{"Cannot rename new album: The specified file name already exists."});
+    EXPECT_EQ(Names(), (QStringList{"New Album", "New Album1"}));
+
+    boxes.m_texts.clear();
+    // The message box took the activation; the editor's focus needs the window back.
+    m_pDlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_pDlg.get()));
+    QTest::mouseClick(Dest()->viewport(), Qt::LeftButton, {},
+                      Dest()->GetCheckBoxRect(1).center() + QPoint(20, 20));
+    EXPECT_EVENTUALLY_EQ(Dest()->GetSelection(), std::vector<int>{1});
+    QTest::keyClick(Dest(), Qt::Key_F2);
+    TypeName(QStringLiteral("Trips"));
+    EXPECT_EVENTUALLY_EQ(Names(), (QStringList{"New Album", "Trips"}));
+    EXPECT_TRUE(boxes.m_texts.isEmpty());
+    // The saved compilation has the new name: it comes back after a crash.
+    m_pDlg.reset();
+    MessageAnswers restore(IDOK);
+    Open();
+    EXPECT_EVENTUALLY_EQ(Names(), (QStringList{"New Album", "Trips"}));
+}
+
+TEST_F(CompilationEditingTest, AfterACrashTheSameEntriesComeBack)
+{
+    NewAlbums(2);
+    ASSERT_TRUE(QFile::exists(CLumarchDlg::CompilationSavePath()));
+    // The window goes without a confirmed exit, as in a crash.
+    m_pDlg.reset();
+    MessageAnswers boxes(IDOK);
+    Open();
+    EXPECT_EVENTUALLY_EQ(boxes.m_texts, QStringList{os::LoadResString(IDS_RESTORE_COMPILATION)});
+    EXPECT_EVENTUALLY_EQ(Names(), (QStringList{"New Album", "New Album1"}));
+
+    // A damaged save is set aside with a message.
+    m_pDlg.reset();
+    QFile file(CLumarchDlg::CompilationSavePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("garbage");
+    file.close();
+    boxes.m_texts.clear();
+    Open();
+    EXPECT_EVENTUALLY_EQ(boxes.m_texts,
+                         QStringList{os::LoadResString(IDS_COMPILATION_SAVE_DAMAGED)});
+    EXPECT_EQ(Dest()->GetItemCount(), 0);
+    EXPECT_TRUE(QFile::exists(CLumarchDlg::CompilationSavePath() + ".damaged"));
+}
+
+} // namespace
