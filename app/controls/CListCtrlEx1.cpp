@@ -203,7 +203,8 @@ BOOL CListCtrlEx1::DeleteItem(int nIndex)
     return TRUE;
 }
 
-void CListCtrlEx1::SortItems(const std::function<int(const ListEntry&, const ListEntry&)>& fnCompare)
+void CListCtrlEx1::SortItems(
+    const std::function<int(const ListEntry&, const ListEntry&)>& fnCompare)
 {
     StopPreview();
     auto entriesOf = [this](const std::vector<int>& items)
@@ -1331,6 +1332,13 @@ void CListCtrlEx1::StartDrag()
     if (paths.isEmpty())
         return;
     m_bDragging = true;
+    // What is dragged from the source is what gets added: the pressed item joins the checks.
+    if (m_nPane == 0)
+    {
+        ListEntry* pPressed = GetEntry(m_nPressItem);
+        if (pPressed && HasCheckBox(*pPressed) && pPressed->m_nCheck != CHECK_FULL)
+            SetCheckState(pPressed, CHECK_FULL);
+    }
     auto* pMime = new QMimeData;
     QList<QUrl> urls;
     for (const QString& strPath : paths)
@@ -1444,6 +1452,11 @@ void CListCtrlEx1::dropEvent(QDropEvent* pEvent)
     if (pMime->hasFormat(QLatin1String(kszListDragFormat)))
     {
         pEvent->acceptProposedAction();
+        // From the source onto the destination: the window adds the checked source items at
+        // the drop point.
+        if (m_nPane == 1 && pMime->data(QLatin1String(kszListDragFormat)) == "0" && parentWidget())
+            SendMessage(parentWidget(), WM_DROP_FROM_SOURCE,
+                        static_cast<WPARAM>(HitTest(pEvent->position().toPoint())), 0);
         return;
     }
     if (!m_pDropCheck || !m_pDropCheck->bDone || !m_pDropCheck->bAccept)

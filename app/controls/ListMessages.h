@@ -10,7 +10,8 @@ class QObject;
 // Of AppMessages.h: WM_SELECTION_CHANGED (posted when a check state or the report selection
 // changed: wParam the list, lParam the changed entry in the destination pane, else 0),
 // WM_REDRAW_TILE (posted: wParam the item, lParam the pane) and WM_DROP_FILES (sent: wParam
-// points to the QStringList of dropped paths, valid during the call).
+// points to the QStringList of dropped paths, valid during the call). The destination list
+// sends WM_DROP_FROM_SOURCE when a drag from the source list ends on it.
 // The list's notifications (wParam the control id, lParam an NMITEMACTIVATE*), sent.
 constexpr UINT WM_NOTIFY = 0x004E;
 // After a vertical scroll: wParam SB_ENDSCROLL, lParam the control id. Posted.

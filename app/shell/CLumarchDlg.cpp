@@ -460,6 +460,9 @@ LRESULT CLumarchDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_REDRAW_TILE:
         OnRedrawTile(static_cast<int>(wParam), static_cast<int>(lParam));
         return 0;
+    case WM_DROP_FROM_SOURCE:
+        DropFromSource(static_cast<int>(wParam));
+        return 0;
     case WM_RENAME_DONE:
         OnRenameDone(*reinterpret_cast<const QString*>(wParam),
                      reinterpret_cast<const int*>(lParam));

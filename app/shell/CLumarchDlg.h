@@ -265,7 +265,10 @@ private:
     void SyncDiscFigures();
     // The Burn command (CLumarchDlgBurn.cpp).
     void OnBurn();
-    void AddChecked();
+    // The checked source items, into pTarget (the destination folder when null).
+    void AddChecked(CFileNode* pTarget = nullptr);
+    // The checked source items dropped on destination item nItem (-1: the empty area).
+    void DropFromSource(int nItem);
     void DropFiles(const QStringList& paths);
     void StartTransfer(std::vector<std::pair<QString, bool>> items, CFileNode* pTarget);
     void OnTransferDone();

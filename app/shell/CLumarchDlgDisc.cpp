@@ -336,13 +336,15 @@ void CLumarchDlg::OnMarksChanged()
     }
 }
 
-void CLumarchDlg::AddChecked()
+void CLumarchDlg::AddChecked(CFileNode* pTarget)
 {
     std::vector<std::pair<QString, bool>> items;
     for (int i = 0; i < m_pSourceList->GetItemCount(); ++i)
         CollectChecked(m_pSourceList->GetEntry(i), items);
+    if (!pTarget)
+        pTarget = m_pDestFolder ? m_pDestFolder : m_compilation.get();
     if (!items.empty())
-        StartTransfer(std::move(items), m_pDestFolder ? m_pDestFolder : m_compilation.get());
+        StartTransfer(std::move(items), pTarget);
 }
 
 void CLumarchDlg::DropFiles(const QStringList& paths)

@@ -235,6 +235,18 @@ void CLumarchDlg::OnNewAlbum()
         CMsgDlg::ShowMessage(IDS_NOT_ENOUGH_SPACE, 0, CMsgDlg::ICON_WARNING, this);
 }
 
+// ---- dropping source items
+
+void CLumarchDlg::DropFromSource(int nItem)
+{
+    // Nothing to drop from the drives list or a timeline group level.
+    if (m_bMyComputer || m_strSourcePath.isEmpty())
+        return;
+    CFileNode* pHit = DestNodeOf(m_pDestList->GetEntry(nItem));
+    AddChecked(pHit && pHit->IsDirectory() ? pHit : nullptr);
+    m_pDestList->setFocus(Qt::OtherFocusReason);
+}
+
 // ---- rename
 
 void CLumarchDlg::OnRenameDone(const QString& strName, const int* pParams)

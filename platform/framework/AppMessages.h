@@ -16,16 +16,18 @@ constexpr UINT WM_PATHBAR_DROPDOWN = WM_USER + 107;  // 0x46B: open the path com
 constexpr UINT WM_TRAY_NOTIFY = WM_USER + 108;       // 0x46C: notification icon events
 constexpr UINT WM_DROP_FILES = WM_APP + 1008;        // 0x83F0, sent: files dropped from outside
 constexpr UINT WM_RENAME_DONE = WM_APP + 1009;       // 0x83F1, sent: the name editor finished
+constexpr UINT WM_DROP_FROM_SOURCE = WM_APP + 1010;  // 0x83F2, sent: source items dropped on the
+                                                     // destination; wParam the item hit or -1
 constexpr UINT WM_REDRAW_TILE = WM_APP + 1015;       // 0x83F7: wParam item, lParam pane
 
 // The disc work's reports to the main window (its own numbers, WM_APP + 1100 on).
-constexpr UINT WM_DISC_LOAD_DONE = WM_APP + 1100;  // the disc-load worker ended
-constexpr UINT WM_DISC_CONTROLS = WM_APP + 1101;   // wParam: enable Eject and the writer list
-constexpr UINT WM_DISC_LOADING = WM_APP + 1103;    // wParam: show the destination's loading window
-constexpr UINT WM_DISC_MARKS = WM_APP + 1104;      // the marking worker has changed marks to apply
-constexpr UINT WM_ASK_CONFLICT = WM_APP + 1105;    // sent: lParam a CONFLICT_QUESTION*; answer
-constexpr UINT WM_TRANSFER_DONE = WM_APP + 1106;   // the transfer worker ended
-constexpr UINT WM_TRANSFER_STEP = WM_APP + 1107;   // the transfer worker added or replaced entries
+constexpr UINT WM_DISC_LOAD_DONE = WM_APP + 1100; // the disc-load worker ended
+constexpr UINT WM_DISC_CONTROLS = WM_APP + 1101;  // wParam: enable Eject and the writer list
+constexpr UINT WM_DISC_LOADING = WM_APP + 1103;   // wParam: show the destination's loading window
+constexpr UINT WM_DISC_MARKS = WM_APP + 1104;     // the marking worker has changed marks to apply
+constexpr UINT WM_ASK_CONFLICT = WM_APP + 1105;   // sent: lParam a CONFLICT_QUESTION*; answer
+constexpr UINT WM_TRANSFER_DONE = WM_APP + 1106;  // the transfer worker ended
+constexpr UINT WM_TRANSFER_STEP = WM_APP + 1107;  // the transfer worker added or replaced entries
 
 // To the source check dialog: lParam 1 when every file exists.
 constexpr UINT WM_VALIDATE_DONE = WM_USER + 0x108; // 0x508

@@ -4,6 +4,7 @@
 #include "CSkinImageSet.h"
 #include "controls/CEditEx.h"
 #include "controls/CListCtrlEx1.h"
+#include "controls/ListMessages.h"
 #include "controls/CMsgDlg.h"
 #include "controls/CPngButtonWord.h"
 #include "controls/ProgramFolder.h"
@@ -20,7 +21,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -341,6 +344,52 @@ TEST_F(CompilationEditingTest, RenameRefusesATakenNameWithString135)
     MessageAnswers restore(IDOK);
     Open();
     EXPECT_EVENTUALLY_EQ(Names(), (QStringList{"New Album", "Trips"}));
+}
+
+// A drag from the source list dropped on the destination: the dragged list's own format, as
+// the source list's drag carries it, delivered to the destination's viewport.
+void DropFromSourceList(CListCtrlEx1* pDest, const QPoint& pt, const QString& strPath)
+{
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(strPath)});
+    mime.setData(QLatin1String(kszListDragFormat), QByteArray::number(0));
+    QDragEnterEvent enter(pt, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(pDest->viewport(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(pt, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(pDest->viewport(), &move);
+    QDropEvent drop(QPointF(pt), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(pDest->viewport(), &drop);
+}
+
+TEST_F(CompilationEditingTest, SourceItemsDroppedOnAnAlbumGoIntoIt)
+{
+    QImage photo(64, 48, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    const QString strPhoto = m_home.path() + QStringLiteral("/Pictures/p.jpg");
+    ASSERT_TRUE(photo.save(strPhoto, "JPEG"));
+    m_pDlg.reset();
+    Open();
+    CListCtrlEx1* pSource = m_pDlg->GetSourceList();
+    ASSERT_EVENTUALLY(pSource->GetItemCount() == 1);
+    QTest::mouseClick(pSource->viewport(), Qt::LeftButton, {},
+                      pSource->GetCheckBoxRect(0).center());
+    ASSERT_EQ(pSource->GetEntry(0)->m_nCheck, CHECK_FULL);
+    NewAlbums(1);
+    const DWORD nEmpty = m_pDlg->GetCompilationSize();
+
+    // On the album: the photo goes in, the root still shows just the album.
+    DropFromSourceList(Dest(), Dest()->GetItemBounds(0).center(), strPhoto);
+    EXPECT_EVENTUALLY(m_pDlg->GetCompilationSize() > nEmpty);
+    EXPECT_EVENTUALLY(!m_pDlg->IsDestFilling());
+    EXPECT_EQ(Names(), QStringList{"New Album"});
+    EXPECT_TRUE(Dest()->hasFocus());
+
+    // On the empty area: into the open folder, the root.
+    DropFromSourceList(Dest(),
+                       QPoint(Dest()->viewport()->width() - 5, Dest()->viewport()->height() - 5),
+                       strPhoto);
+    EXPECT_EVENTUALLY_EQ(Names(), (QStringList{"New Album", "p.jpg"}));
 }
 
 TEST_F(CompilationEditingTest, AfterACrashTheSameEntriesComeBack)
