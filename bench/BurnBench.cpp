@@ -5,7 +5,12 @@
 //            Ridge, Joliet, an MD5 per file, one fsync at the end);
 //   compare: reading every file back with CParseDisc::Read in the verification's 64 KiB pieces
 //            and comparing it with the local file, against xorriso -indev stdio:IMAGE
-//            -compare_r TREE / on the same image.
+//            -compare_r TREE / on the same image;
+//   job burn, job verify: the Burn command's own path, as the progress dialog's controller runs
+//            it: RunBurnWorker (the group's writer, write parameters, free space, Init,
+//            BurnProcess, Deinit), then CDiscVerifier (the disc's tree, every new file compared
+//            byte for byte and against the MD5 recorded for it), against the same two xorriso
+//            runs.
 //
 // Ratios are xorriso's time over ours: above 1 we are faster. Goals: burn >= 0.9, compare >= 1.0.
 // LUMARCH_BENCH_MB (default 2048) sizes the tree, LUMARCH_BENCH_ROUNDS (default 3) the rounds
@@ -13,6 +18,9 @@
 // default; it needs about three times the tree's size).
 
 #include "brenix/Brenix.h"
+#include "disc/BurnWorker.h"
+#include "disc/CBurnJob.h"
+#include "disc/CDiscVerifier.h"
 #include "media/CFileNode.h"
 #include "morvane/CParseDisc.h"
 #include "morvane/PHOTO_MANAGER.h"
@@ -126,15 +134,22 @@ bool RunXorriso(const QStringList& args)
     return bOk;
 }
 
-// One burn as the burn job runs it; the time it took, or a negative value on failure.
-double BurnWithMorvane(BX_DEVICE_TYPE dev, const QString& strTree)
+// The compilation as the window builds it from the tree's folders.
+std::unique_ptr<CFileNode> MakeCompilation(const QString& strTree)
 {
-    const Clock::time_point start = Clock::now();
     auto pRoot = std::make_unique<CFileNode>(0);
     pRoot->m_dwAttributes = 0x91;
     for (const QFileInfo& entry :
          QDir(strTree).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name))
         AddLocal(pRoot.get(), entry.absoluteFilePath());
+    return pRoot;
+}
+
+// One burn with the engine calls alone; the time it took, or a negative value on failure.
+double BurnWithMorvane(BX_DEVICE_TYPE dev, const QString& strTree)
+{
+    const Clock::time_point start = Clock::now();
+    const std::unique_ptr<CFileNode> pRoot = MakeCompilation(strTree);
     AddBurnGroup(0);
     RemoveAllWriter(0);
     AddWriter(0, dev);
@@ -193,6 +208,32 @@ double CompareWithMorvane(BX_DEVICE_TYPE dev, const QString& strTree)
     return bOk && !files.empty() ? Seconds(start) : -1.0;
 }
 
+// The Burn command's burn and verification of one compilation; the times of both, or a negative
+// burn time on failure.
+std::pair<double, double> BurnJobWithMorvane(BX_DEVICE_TYPE dev, const QString& strTree)
+{
+    Clock::time_point start = Clock::now();
+    const std::unique_ptr<CFileNode> pRoot = MakeCompilation(strTree);
+    CBurnJob job;
+    LockUnit(dev, true);
+    job.Apply(CBurnJob::Event::BurnStarted);
+    BURN_REQUEST request;
+    request.writer = dev;
+    request.pRoot = pRoot.get();
+    request.strLabel = QStringLiteral("bench");
+    const bool bBurned = RunBurnWorker(request) == 0;
+    const double dBurn = Seconds(start);
+    start = Clock::now();
+    job.Apply(CBurnJob::Event::VerifyStarted);
+    CDiscVerifier verifier(nullptr);
+    const bool bEqual = bBurned && verifier.Run(dev, pRoot.get(), ZEL_FS_ISO_JOLIET_RR, job,
+                                                [](DWORD, DWORD) {}) == CDiscVerifier::RESULT_EQUAL;
+    LockUnit(dev, false);
+    if (!bEqual)
+        return {-1.0, -1.0};
+    return {dBurn, Seconds(start)};
+}
+
 int EnvInt(const char* pszName, int nDefault)
 {
     bool bOk = false;
@@ -246,6 +287,8 @@ int main()
     double dTheirBurn = 1e300;
     double dOurCompare = 1e300;
     double dTheirCompare = 1e300;
+    double dJobBurn = 1e300;
+    double dJobVerify = 1e300;
     bool bOk = true;
     for (int nRound = 0; nRound < nRounds && bOk; ++nRound)
     {
@@ -289,6 +332,14 @@ int main()
                 dTheirCompare = std::min(dTheirCompare, Seconds(start));
             }
         }
+        if (bOk)
+        {
+            QFile::remove(strOurs);
+            const auto [dBurn, dVerify] = BurnJobWithMorvane(dev, strTree);
+            bOk = dBurn >= 0;
+            dJobBurn = std::min(dJobBurn, dBurn);
+            dJobVerify = std::min(dJobVerify, dVerify);
+        }
     }
     Deinit();
     if (!bOk)
@@ -303,5 +354,11 @@ int main()
                 "(goal >= 1.00)\n",
                 dOurCompare, dMiB / dOurCompare, dTheirCompare, dMiB / dTheirCompare,
                 dTheirCompare / dOurCompare);
+    std::printf(
+        "job burn:   %.2f s (%.0f MiB/s) against xorriso's burn, ratio %.2f (goal >= 0.90)\n",
+        dJobBurn, dMiB / dJobBurn, dTheirBurn / dJobBurn);
+    std::printf("job verify: %.2f s (%.0f MiB/s) against xorriso's compare, ratio %.2f (goal >= "
+                "1.00)\n",
+                dJobVerify, dMiB / dJobVerify, dTheirCompare / dJobVerify);
     return 0;
 }
