@@ -26,6 +26,7 @@
 #include "support/JpegFixture.h"
 #include "EventWait.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -34,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -82,6 +84,24 @@ inline bool SavePhoto(const QString& strPath, const QByteArray& taken, int nSeed
     return fixture::JpegFile().Exif(exif).Raw(jpeg.mid(2)).Save(strPath);
 }
 
+// The texts a window shows in its labels, buttons and tips, and its title.
+inline QStringList WidgetTexts(const QWidget* pWindow)
+{
+    QStringList texts{pWindow->windowTitle(), pWindow->toolTip()};
+    for (const QWidget* pChild : pWindow->findChildren<QWidget*>())
+    {
+        if (!pChild->isVisibleTo(pWindow))
+            continue;
+        texts << pChild->toolTip();
+        if (const auto* pLabel = qobject_cast<const QLabel*>(pChild))
+            texts << pLabel->text();
+        else if (const auto* pButton = qobject_cast<const QAbstractButton*>(pChild))
+            texts << pButton->text();
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
 // Answers the modal dialogs as they open, by their own buttons, and keeps what they showed.
 // Each kind of dialog has its answer; a message box without one is answered by button 1.
 class ModalAnswers
@@ -104,6 +124,7 @@ public:
     QStringList m_conflicts;     // file conflict questions (their texts)
     QStringList m_insertDisc;    // insert-disc dialogs, answered by their Cancel
     QStringList m_progressTexts; // every headline the progress dialog showed
+    QStringList m_dialogTexts;   // what every dialog showed when it was first seen
     int m_nBurnBarMax = -1;
     int m_nVerifyBarMax = -1;
     int m_nLabelsAsked = 0;
@@ -115,6 +136,12 @@ private:
         QWidget* pModal = QApplication::activeModalWidget();
         if (!pModal || !pModal->isVisible())
             return;
+        // The main window itself runs modally too.
+        if (pModal != m_pLastSeen && !dynamic_cast<CLumarchDlg*>(pModal))
+        {
+            m_pLastSeen = pModal;
+            m_dialogTexts << WidgetTexts(pModal);
+        }
         if (auto* pBox = qobject_cast<CMsgDlg*>(pModal))
         {
             m_messages << pBox->GetMessageLabel()->text();
@@ -179,6 +206,7 @@ private:
 
     QTimer m_timer;
     QObject* m_pWatched = nullptr;
+    QPointer<QWidget> m_pLastSeen;
 };
 
 class JourneyTest : public ::testing::Test
