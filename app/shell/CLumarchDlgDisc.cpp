@@ -233,7 +233,9 @@ void CLumarchDlg::OnDeviceChange(WPARAM wParam, LPARAM lParam)
     if (!IsWriterMediaEvent(wParam, lParam, brenix::GetDriveLetter(m_disc.m_writer),
                             m_disc.m_nBurnState))
         return;
-    if (wParam == DBT_DEVICEREMOVECOMPLETE)
+    // A removal ejects, so the tray is open for the next disc. An emulated tray toggles on every
+    // use and is open already: ejecting it again would put the disc straight back.
+    if (wParam == DBT_DEVICEREMOVECOMPLETE && !brenix::IsEmulatedWriter(m_disc.m_writer))
         brenix::OpenTray(m_disc.m_writer, true);
     m_hDiscLoadWorker.Stop();
     m_hDiscMarkWorker.Stop();

@@ -94,6 +94,12 @@ bool IsVirtualWriter(BX_DEVICE_TYPE /*dev*/)
     return false;
 }
 
+bool IsEmulatedWriter(BX_DEVICE_TYPE dev)
+{
+    return ReadIdentity(dev, false, [](const CDriveDevice::Identity& id)
+                        { return id.kind == CDriveDevice::Kind::Emulated; });
+}
+
 QString GetDriveLetter(BX_DEVICE_TYPE dev)
 {
     return ReadIdentity(dev, QString(),

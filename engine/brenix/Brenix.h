@@ -38,6 +38,9 @@ bool IsWritableDevice(BX_DEVICE_TYPE dev);
 // True for image-file writers, which the program never offers; no such device is listed, the
 // emulated writers are writers.
 bool IsVirtualWriter(BX_DEVICE_TYPE dev);
+// True for an emulated writer (LUMARCH_EMULATED_WRITERS): its medium leaves only through its
+// tray, so the tray is already open when its removal is reported.
+bool IsEmulatedWriter(BX_DEVICE_TYPE dev);
 // The drive's name: the kernel name of a real drive (sr0) or an emulated writer's name; empty
 // for an unknown device.
 QString GetDriveLetter(BX_DEVICE_TYPE dev);
