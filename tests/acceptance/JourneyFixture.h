@@ -7,6 +7,7 @@
 
 #include "CLumarchApp.h"
 #include "CLumarchDlg.h"
+#include "CCheckBoxEx.h"
 #include "CMenuEx.h"
 #include "brenix/Brenix.h"
 #include "brenix/EmulatedWriters.h"
@@ -116,6 +117,7 @@ public:
     QString m_strDiscName = QStringLiteral("Summer");
     int m_nMessageAnswer = IDOK;
     int m_nConflictAnswer = IDCANCEL;
+    bool m_bConflictForAll = false; // ticks "Apply to all" before answering
     // Clicks Cancel of the progress dialog once its burn bar has passed this value (-1: never).
     int m_nCancelBurnAt = -1;
 
@@ -173,6 +175,8 @@ private:
                 if (!pText->text().isEmpty())
                     strText += pText->text() + QLatin1Char('\n');
             m_conflicts << strText;
+            if (m_bConflictForAll && pConflict->GetApplyToAll()->isVisible())
+                QTest::mouseClick(pConflict->GetApplyToAll(), Qt::LeftButton);
             QTest::mouseClick(pConflict->GetButton(m_nConflictAnswer), Qt::LeftButton);
         }
     }
