@@ -181,8 +181,6 @@ void CLumarchDlg::SyncDiscFigures()
     m_bDiscLoaded = m_disc.m_bDiscLoaded;
     RecomputeCompilationSize();
     UpdateCapacity(true);
-    if (m_pCapBar)
-        m_pCapBar->SetFigures(CapacityFigures(m_nDiscCapacity, m_nUsedOnDisc, m_nCompilationSize));
 }
 
 void CLumarchDlg::ResetDestToRoot()

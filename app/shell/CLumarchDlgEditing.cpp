@@ -9,6 +9,8 @@
 #include "controls/CListCtrlEx1.h"
 #include "controls/CMsgDlg.h"
 #include "controls/ProgramFolder.h"
+#include "disc/CDiscCapBar.h"
+#include "disc/DiscCapacity.h"
 #include "framework/AppMessages.h"
 #include "framework/WindowMessages.h"
 #include "media/CFileNode.h"
@@ -21,32 +23,12 @@
 #include "res/ResourceIds.h"
 
 #include <QDir>
-#include <QLabel>
 
 #include <algorithm>
 
 namespace
 {
 constexpr char kszSaveFile[] = "compilation.dat";
-
-int Megabytes(DWORD nSectors)
-{
-    return static_cast<int>(static_cast<ULONGLONG>(nSectors) * 2048 / 1048576);
-}
-
-// The capacity text: what is still free, or by how much the compilation is too big.
-QString CapacityText(int nTotal, int nUsed, int nNew)
-{
-    if (nNew + nUsed <= nTotal)
-    {
-        const int nFree = nTotal - nNew - nUsed;
-        return nFree < 1024 ? QString::asprintf("%4d MB", nFree)
-                            : QString::asprintf("%.2f GB", nFree / 1024.0);
-    }
-    const int nOver = nNew - nTotal + nUsed;
-    return nOver <= 1023 ? QString::asprintf("-%4d MB", nOver)
-                         : QString::asprintf("-%.2f GB", nOver / 1024.0);
-}
 } // namespace
 
 QString CLumarchDlg::CompilationSavePath()
@@ -63,19 +45,14 @@ void CLumarchDlg::RecomputeCompilationSize()
 
 bool CLumarchDlg::CompilationFits() const
 {
-    const int nTotal = Megabytes(m_nDiscCapacity);
-    const int nUsed = Megabytes(m_nUsedOnDisc);
-    const int nNew = Megabytes(m_nCompilationSize - std::min(m_nCompilationSize, m_nUsedOnDisc));
-    return nTotal - nNew - nUsed >= 0;
+    return CapacityFigures(m_nDiscCapacity, m_nUsedOnDisc, m_nCompilationSize).Fits();
 }
 
 void CLumarchDlg::UpdateCapacity(bool bUpdateBurn)
 {
-    const int nTotal = Megabytes(m_nDiscCapacity);
-    const int nUsed = Megabytes(m_nUsedOnDisc);
-    const int nNew = Megabytes(m_nCompilationSize - std::min(m_nCompilationSize, m_nUsedOnDisc));
-    if (m_pCapacityText)
-        m_pCapacityText->setText(CapacityText(nTotal, nUsed, nNew));
+    // The bar writes the capacity text as well.
+    if (m_pCapBar)
+        m_pCapBar->SetFigures(CapacityFigures(m_nDiscCapacity, m_nUsedOnDisc, m_nCompilationSize));
     if (bUpdateBurn)
         ApplyEnabling();
 }
