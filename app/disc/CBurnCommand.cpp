@@ -124,7 +124,11 @@ int CBurnCommand::Run(BURN_COMMAND_STATE& state)
     os::SetThreadExecutionState(os::ES_CONTINUOUS);
 
     if (nOutcome == CBurnJob::OUTCOME_SUCCESS || nOutcome == CBurnJob::OUTCOME_VERIFY_ABORTED)
+    {
         burnState = 2;
+        if (state.burned)
+            state.burned();
+    }
     if (state.enableBurn)
         state.enableBurn(HasNewEntries(state.pCompilation));
     CBurnNote note(state.writer, nOutcome, NoteDetail(nOutcome, strFailedPath, bWriteOnce),

@@ -35,6 +35,8 @@ struct BURN_COMMAND_STATE
     std::function<void(bool bEnable)> enableEject;
     std::function<void(bool bEnable)> enableBurn;
     std::function<void(int nMode)> insertDisc; // CInsertDisc in that mode
+    // The compilation's new entries are on the disc now (burn state 2), before the note.
+    std::function<void()> burned;
 };
 
 class CBurnCommand

@@ -6,6 +6,7 @@
 #include "disc/CBurnCommand.h"
 #include "disc/CInsertDisc.h"
 #include "brenix/Brenix.h"
+#include "media/CompilationSave.h"
 #include "res/ResourceIds.h"
 
 void CLumarchDlg::OnBurn()
@@ -34,6 +35,8 @@ void CLumarchDlg::OnBurn()
         CInsertDisc dlg(m_disc.m_writer, nMode, this);
         dlg.DoModal();
     };
+    // What was kept for the next run is on the disc now.
+    state.burned = [] { ClearCompilationSave(CompilationSavePath()); };
     CBurnCommand::Run(state);
     m_disc.m_strDiscLabel = state.strDiscLabel;
 }

@@ -91,12 +91,14 @@ protected:
         state.pCompilation = pRoot;
         state.insertDisc = [this](int nMode) { m_modes.push_back(nMode); };
         state.enableBurn = [this](bool bEnable) { m_bBurnEnabled = bEnable; };
+        state.burned = [this] { ++m_nBurned; };
         return state;
     }
 
     CResourceModule m_module;
     std::vector<int> m_modes;
     bool m_bBurnEnabled = true;
+    int m_nBurned = 0;
 };
 
 TEST_F(BurnCommandTest, OnDiscEntriesOnlyDoNothing)
@@ -110,6 +112,7 @@ TEST_F(BurnCommandTest, OnDiscEntriesOnlyDoNothing)
     EXPECT_EQ(CBurnCommand::Run(state), -1);
     EXPECT_TRUE(answers.m_texts.isEmpty());
     EXPECT_EQ(state.nBurnState, 0);
+    EXPECT_EQ(m_nBurned, 0);
     EXPECT_FALSE(QFileInfo(ImagePath(QStringLiteral("dvd"))).size() > 0);
 }
 
@@ -122,6 +125,7 @@ TEST_F(BurnCommandTest, BurnEjectsAndLeavesStateTwo)
     BURN_COMMAND_STATE state = State(pRoot.get());
     EXPECT_EQ(CBurnCommand::Run(state), 0);
     EXPECT_EQ(state.nBurnState, 2);
+    EXPECT_EQ(m_nBurned, 1) << "the kept compilation is given up";
     EXPECT_FALSE(state.strDiscLabel.isEmpty()) << "the name offered from the clock";
     EXPECT_EQ(answers.m_texts,
               (QStringList{QStringLiteral("label"), os::LoadResString(IDS_BURN_SUCCEEDED)}));
