@@ -3,6 +3,7 @@
 #include "CLumarchDlg.h"
 #include "support/JpegFixture.h"
 #include "controls/CListCtrlEx1.h"
+#include "controls/ListEntry.h"
 #include "framework/WindowMessages.h"
 #include "res/ResourceIds.h"
 
@@ -116,9 +117,31 @@ public:
         else if (nView == MainWindowView::REPORT)
             PostCommand(this, IDC_SOURCE_REPORT);
         Settle();
+        if (nView == MainWindowView::COMPILATION)
+            AddSourceItems();
     }
 
 private:
+    // Every item of the source pane checked and added, as the arrow button does.
+    void AddSourceItems()
+    {
+        CListCtrlEx1* pSource = GetSourceList();
+        for (int i = 0; i < pSource->GetItemCount(); ++i)
+        {
+            ListEntry* pEntry = pSource->GetEntry(i);
+            if (pSource->HasCheckBox(*pEntry))
+                pSource->SetCheckState(pEntry, CHECK_FULL);
+        }
+        PostCommand(this, IDC_ADD_TO_ALBUM);
+        const QDeadlineTimer deadline(5000);
+        do
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        while ((GetDestList()->GetItemCount() == 0 || IsDestFilling() ||
+                GetDestList()->IsPreparing()) &&
+               !deadline.hasExpired());
+        Settle();
+    }
+
     // Until the pane is filled and its tiles are drawn (five seconds at most).
     void Settle()
     {

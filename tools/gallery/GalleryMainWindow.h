@@ -10,12 +10,13 @@
 class CSkinImageSet;
 
 // Source view of the picture: the folder in thumbnails, the timeline's years, the folder as a
-// report.
+// report; the folder in thumbnails with its photos added to the compilation.
 enum class MainWindowView
 {
     FOLDER,
     TIMELINE,
-    REPORT
+    REPORT,
+    COMPILATION
 };
 
 std::unique_ptr<QWidget> GalleryMainWindow(const CSkinImageSet* pImages, MainWindowView nView);

@@ -5,6 +5,7 @@
 #include "GalleryMainWindow.h"
 #include "GalleryDisc.h"
 
+#include "CDeleteFileDlg.h"
 #include "CLumarchDlg.h"
 #include "CUpdateSettingDlg.h"
 #include "Localization.h"
@@ -41,6 +42,12 @@ const std::vector<GalleryWindow>& GalleryWindows()
          { return GalleryMainWindow(ctx.pImages, MainWindowView::TIMELINE); }},
         {QStringLiteral("main-report"), [](const GalleryContext& ctx)
          { return GalleryMainWindow(ctx.pImages, MainWindowView::REPORT); }},
+        {QStringLiteral("main-compilation"), [](const GalleryContext& ctx)
+         { return GalleryMainWindow(ctx.pImages, MainWindowView::COMPILATION); }},
+        {QStringLiteral("delete-several"),
+         [](const GalleryContext&) { return std::make_unique<CDeleteFileDlg>(nullptr, true); }},
+        {QStringLiteral("delete-one"),
+         [](const GalleryContext&) { return std::make_unique<CDeleteFileDlg>(nullptr, false); }},
         {QStringLiteral("message-ok"),
          [](const GalleryContext&)
          {
