@@ -426,12 +426,15 @@ protected:
             << "no result note; messages: " << m_answers.m_messages.join(" | ").toStdString();
         Settle();
     }
-    // The user pushes the tray of the emulated writer back in.
+    // The user pushes the tray of the emulated writer back in, after the window has taken the
+    // ejected disc out, and waits until the disc is read in.
     void CloseTray()
     {
-        brenix::OpenTray(m_pDlg->GetDiscStatus().m_writer, false);
-        ASSERT_EVENTUALLY(brenix::IsDiscPresent(m_pDlg->GetDiscStatus().m_writer));
-        QCoreApplication::processEvents();
+        const brenix::BX_DEVICE_TYPE writer = m_pDlg->GetDiscStatus().m_writer;
+        ASSERT_EVENTUALLY(!m_pDlg->GetDiscStatus().m_bDiscLoaded && Idle());
+        brenix::OpenTray(writer, false);
+        ASSERT_EVENTUALLY(brenix::IsDiscPresent(writer));
+        ASSERT_EVENTUALLY(m_pDlg->GetDiscStatus().m_bDiscLoaded && Idle());
         Settle();
     }
     bool OnDisc(const CListCtrlEx1* pList, const QString& strName) const

@@ -41,13 +41,15 @@ protected:
         names.sort();
         return names;
     }
+    // Opens the burned Trip folder of the disc with a double-click, once the pane is filled.
     void OpenDestFolder()
     {
+        Settle();
+        ASSERT_EVENTUALLY(IndexOf(Dest(), QStringLiteral("Trip")) >= 0 && Idle());
         const int nItem = IndexOf(Dest(), QStringLiteral("Trip"));
-        if (nItem < 0)
-            return;
         QTest::mouseDClick(Dest()->viewport(), Qt::LeftButton, {},
                            Dest()->GetTileRect(nItem).center());
+        ASSERT_EVENTUALLY(m_pDlg->GetDestFolder() != m_pDlg->GetCompilation());
         Settle();
     }
 };
