@@ -57,9 +57,11 @@ TEST_F(FirstBackupTest, OneMonthFromTheTimelineOntoABlankDisc)
                 << m_answers.m_messages.join('|').toStdString();
             EXPECT_EQ(m_answers.m_notes,
                       QStringList{"Congratulations! Your disc has been successfully burned."});
-            // Ejected: the tray is open and nothing is left to burn.
+            // Ejected: the tray is open and, once the window has seen the disc go, the burned
+            // photos are no longer new.
             const brenix::BX_DEVICE_TYPE writer = m_pDlg->GetDiscStatus().m_writer;
             EXPECT_FALSE(brenix::IsDiscPresent(writer));
+            EXPECT_EVENTUALLY(!m_pDlg->GetDiscStatus().m_bDiscLoaded && Idle());
             EXPECT_FALSE(Enabled(IDC_BURN));
 
             CloseTray();
