@@ -47,7 +47,7 @@ TEST_F(FaultsTest, ASourceDeletedAfterAddingStopsTheBurnBeforeWriting)
     EXPECT_FALSE(QFileInfo(Image()).size() > 0);
 }
 
-class CancelledBurnTest : public JourneyTest
+class BurnFaultsTest : public JourneyTest
 {
 protected:
     void SetUp() override
@@ -61,7 +61,7 @@ protected:
     }
 };
 
-TEST_F(CancelledBurnTest, ABurnCancelledHalfWayKeepsTheEarlierSessionAndItsEntriesNew)
+TEST_F(BurnFaultsTest, ABurnCancelledHalfWayKeepsTheEarlierSessionAndItsEntriesNew)
 {
     std::map<QString, QString> first;
     RunProgram(
