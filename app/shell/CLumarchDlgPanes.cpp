@@ -633,11 +633,15 @@ void CLumarchDlg::ListSourceItems()
         [this](bool bCompleted) { OnSourceFillDone(bCompleted); });
 }
 
-void CLumarchDlg::OnSourceFillDone(bool /*bCompleted*/)
+void CLumarchDlg::OnSourceFillDone(bool bCompleted)
 {
     m_bSourceFillPending = false;
     EndFill(0);
     m_pSourceList->EntriesChanged();
+    // Entries listed after the disc was read carry no marks yet: what is already on the disc
+    // must show on every folder the user opens, not only on the one open when it was read.
+    if (bCompleted && m_disc.m_bDiscLoaded)
+        StartMarking(MarkMode::Marking);
     ApplyEnabling();
     PostMessage(this, WM_SELECTION_CHANGED, reinterpret_cast<WPARAM>(m_pSourceList));
 }

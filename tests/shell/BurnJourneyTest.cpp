@@ -277,9 +277,12 @@ protected:
         Settle();
     }
     brenix::BX_DEVICE_TYPE Writer() const { return m_pDlg->GetDiscStatus().m_writer; }
-    // The user pushes the tray back in; the window reads the disc.
+    // The user pushes the tray back in, after the window has taken the ejected disc out (the
+    // burned entries are on-disc entries then); the window reads the disc.
     void CloseTray()
     {
+        ASSERT_EVENTUALLY(!m_pDlg->GetDiscStatus().m_bDiscLoaded &&
+                          m_pDlg->GetDiscStatus().m_nBurnState != 2 && Idle());
         ASSERT_EQ(brenix::OpenTray(Writer(), false), brenix::BX_OK);
         ASSERT_EVENTUALLY(m_pDlg->IsDiscLoading() || m_pDlg->GetDiscStatus().m_bDiscLoaded);
         Settle();

@@ -171,6 +171,9 @@ TEST_F(LumarchDlgTest, TemplateSizeShapeAndCaptionBand)
 TEST_F(LumarchDlgTest, PaintsTheBands)
 {
     Show();
+    // The panes show their loading windows until the start folder is listed.
+    ASSERT_EVENTUALLY(!m_pDlg->IsCheckingPlace() && !m_pDlg->IsSourceFilling() &&
+                      !m_pDlg->IsDestFilling());
     const QImage shot = pixels::Grab(m_pDlg.get());
     const QImage& top = m_images.Image(CSkinImageSet::BG_TOP);
     const QImage& bottom = m_images.Image(CSkinImageSet::BG_BOTTOM);
