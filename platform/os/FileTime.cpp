@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 
 namespace os
@@ -59,9 +60,12 @@ LONGLONG UnixMilliseconds(const FILETIME& ft)
 // localtime_r). Qt calls tzset() before every conversion, and glibc then checks /etc/localtime
 // again each time. Here tzset() runs only when TZ is not what this thread loaded, when someone
 // else's tzset() loaded another zone since (glibc's zone names and offset moved), and a second
-// after the last time otherwise, so that a new system zone is still seen.
+// after the last time otherwise, so that a new system zone is still seen. One lock around it:
+// glibc's zone globals (tzname, timezone) are read here and rewritten by every tzset().
 bool LocalFields(LONGLONG nSeconds, tm& fields)
 {
+    static std::mutex s_zoneLock;
+    const std::lock_guard lock(s_zoneLock);
     using Clock = std::chrono::steady_clock;
     struct Loaded
     {
