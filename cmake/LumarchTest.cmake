@@ -12,8 +12,10 @@ function(lumarch_add_test name label)
         target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
         target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::Test)
     endif()
-    # The test programs that paint with Qt widgets see Qt's own painting threads.
-    if(LUMARCH_SANITIZE STREQUAL "thread" AND label MATCHES "^(glazery|shell|controls)$")
+    # The test programs that paint with Qt widgets, or talk D-Bus (os: the power request), see
+    # Qt's own threads.
+    if(LUMARCH_SANITIZE STREQUAL "thread" AND
+       label MATCHES "^(glazery|shell|controls|disc|online|acceptance|os)$")
         target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/QtPaintingTsan.cpp)
     endif()
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
