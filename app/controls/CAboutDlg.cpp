@@ -9,6 +9,7 @@
 #include "framework/Shell.h"
 #include "os/ProfileFile.h"
 #include "res/ResourceIds.h"
+#include "DialogLook.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -157,8 +158,7 @@ QBrush CAboutDlg::OnCtlColor(QPalette* pDC, QWidget* pWnd, UINT nCtlColor)
     const QBrush brush = CSkinDialog::OnCtlColor(pDC, pWnd, nCtlColor);
     if (nCtlColor == CTLCOLOR_STATIC && pWnd)
     {
-        pWnd->setFont(g_fontText());
-        pDC->setColor(QPalette::WindowText, QColor(70, 70, 70));
+        SetStaticLook(pDC, pWnd, g_fontText());
     }
     return brush;
 }

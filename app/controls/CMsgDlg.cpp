@@ -7,10 +7,10 @@
 #include "framework/CResourceModule.h"
 #include "os/StringTable.h"
 #include "res/ResourceIds.h"
+#include "DialogLook.h"
 
 #include <QFontMetrics>
 #include <QLabel>
-#include <QPainter>
 
 #include <cmath>
 
@@ -118,14 +118,7 @@ BOOL CMsgDlg::OnInitDialog()
 
 void CMsgDlg::OnPaint()
 {
-    if (!m_pIcon->isNull())
-    {
-        QImage piece(m_pIcon->size(), QImage::Format_RGB32);
-        piece.fill(QColor(240, 240, 240));
-        QPainter(&piece).drawImage(0, 0, *m_pIcon);
-        SetStuff(piece, {{CRect::FromQRect(QRect(m_pIconPlace->pos(), m_pIcon->size())),
-                          CRect(0, 0, m_pIcon->width(), m_pIcon->height())}});
-    }
+    SetIconPiece(*this, *m_pIcon, m_pIconPlace);
     CSkinDialog::OnPaint();
 }
 
@@ -134,8 +127,7 @@ QBrush CMsgDlg::OnCtlColor(QPalette* pDC, QWidget* pWnd, UINT nCtlColor)
     const QBrush brush = CSkinDialog::OnCtlColor(pDC, pWnd, nCtlColor);
     if (nCtlColor == CTLCOLOR_STATIC && pWnd)
     {
-        pWnd->setFont(pWnd == m_pMessage ? g_fontMessage() : g_fontText());
-        pDC->setColor(QPalette::WindowText, QColor(70, 70, 70));
+        SetStaticLook(pDC, pWnd, pWnd == m_pMessage ? g_fontMessage() : g_fontText());
     }
     return brush;
 }

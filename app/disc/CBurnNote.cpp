@@ -9,6 +9,7 @@
 #include "controls/SkinCatalog.h"
 #include "os/StringTable.h"
 #include "res/ResourceIds.h"
+#include "controls/DialogLook.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -93,8 +94,7 @@ QBrush CBurnNote::OnCtlColor(QPalette* pDC, QWidget* pWnd, UINT nCtlColor)
     const QBrush brush = CSkinDialog::OnCtlColor(pDC, pWnd, nCtlColor);
     if (nCtlColor == CTLCOLOR_STATIC && pWnd)
     {
-        pWnd->setFont(g_fontMessage());
-        pDC->setColor(QPalette::WindowText, QColor(70, 70, 70));
+        SetStaticLook(pDC, pWnd, g_fontMessage());
     }
     return brush;
 }

@@ -14,6 +14,7 @@
 #include "framework/WindowTimers.h"
 #include "os/StringTable.h"
 #include "res/ResourceIds.h"
+#include "controls/DialogLook.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -395,8 +396,7 @@ QBrush CBurnProgress::OnCtlColor(QPalette* pDC, QWidget* pWnd, UINT nCtlColor)
     const QBrush brush = CSkinDialog::OnCtlColor(pDC, pWnd, nCtlColor);
     if (nCtlColor == CTLCOLOR_STATIC && pWnd)
     {
-        pWnd->setFont(pWnd == m_pHeadline ? g_fontTitle() : g_fontText());
-        pDC->setColor(QPalette::WindowText, QColor(70, 70, 70));
+        SetStaticLook(pDC, pWnd, pWnd == m_pHeadline ? g_fontTitle() : g_fontText());
     }
     return brush;
 }

@@ -5,6 +5,7 @@
 #include "controls/DialogTemplate.h"
 #include "controls/ProgramValues.h"
 #include "controls/SkinCatalog.h"
+#include "controls/DialogLook.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -80,8 +81,7 @@ QBrush CDiscLabel::OnCtlColor(QPalette* pDC, QWidget* pWnd, UINT nCtlColor)
     const QBrush brush = CSkinDialog::OnCtlColor(pDC, pWnd, nCtlColor);
     if (nCtlColor == CTLCOLOR_STATIC && pWnd)
     {
-        pWnd->setFont(g_fontMessage());
-        pDC->setColor(QPalette::WindowText, QColor(70, 70, 70));
+        SetStaticLook(pDC, pWnd, g_fontMessage());
     }
     return brush;
 }

@@ -10,6 +10,7 @@
 #include "media/CollectFiles.h"
 #include "os/StringTable.h"
 #include "res/ResourceIds.h"
+#include "controls/DialogLook.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -119,8 +120,7 @@ QBrush CDlgValidate::OnCtlColor(QPalette* pDC, QWidget* pWnd, UINT nCtlColor)
     const QBrush brush = CSkinDialog::OnCtlColor(pDC, pWnd, nCtlColor);
     if (nCtlColor == CTLCOLOR_STATIC && pWnd)
     {
-        pWnd->setFont(pWnd == m_pTitle ? g_fontMessage() : g_fontText());
-        pDC->setColor(QPalette::WindowText, QColor(70, 70, 70));
+        SetStaticLook(pDC, pWnd, pWnd == m_pTitle ? g_fontMessage() : g_fontText());
     }
     return brush;
 }

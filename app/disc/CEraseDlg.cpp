@@ -12,6 +12,7 @@
 #include "os/Power.h"
 #include "os/VolumeDismount.h"
 #include "res/ResourceIds.h"
+#include "controls/DialogLook.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -278,8 +279,7 @@ QBrush CEraseDlg::OnCtlColor(QPalette* pDC, QWidget* pWnd, UINT nCtlColor)
     const QBrush brush = CSkinDialog::OnCtlColor(pDC, pWnd, nCtlColor);
     if (nCtlColor == CTLCOLOR_STATIC && pWnd)
     {
-        pWnd->setFont(pWnd == m_pHeadline ? g_fontMessage() : g_fontText());
-        pDC->setColor(QPalette::WindowText, QColor(70, 70, 70));
+        SetStaticLook(pDC, pWnd, pWnd == m_pHeadline ? g_fontMessage() : g_fontText());
     }
     return brush;
 }

@@ -17,6 +17,7 @@
 #include "res/ResourceIds.h"
 
 #include "CCheckBoxEx.h"
+#include "controls/DialogLook.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -321,8 +322,8 @@ QBrush CFileConflictDlg::OnCtlColor(QPalette* pDC, QWidget* pWnd, UINT nCtlColor
     const QBrush brush = CSkinDialog::OnCtlColor(pDC, pWnd, nCtlColor);
     if (nCtlColor == CTLCOLOR_STATIC && pWnd)
     {
-        pWnd->setFont(pWnd == m_texts[IDC_CONFLICT_MESSAGE] ? g_fontMessage() : g_fontText());
-        pDC->setColor(QPalette::WindowText, QColor(70, 70, 70));
+        SetStaticLook(pDC, pWnd,
+                      pWnd == m_texts[IDC_CONFLICT_MESSAGE] ? g_fontMessage() : g_fontText());
     }
     return brush;
 }

@@ -11,10 +11,10 @@
 #include "framework/WindowTimers.h"
 #include "os/StringTable.h"
 #include "res/ResourceIds.h"
+#include "controls/DialogLook.h"
 
 #include <QFontMetrics>
 #include <QLabel>
-#include <QPainter>
 
 namespace
 {
@@ -123,14 +123,7 @@ void CInsertDisc::OnPoll()
 
 void CInsertDisc::OnPaint()
 {
-    if (!m_pIcon->isNull())
-    {
-        QImage piece(m_pIcon->size(), QImage::Format_RGB32);
-        piece.fill(QColor(240, 240, 240));
-        QPainter(&piece).drawImage(0, 0, *m_pIcon);
-        SetStuff(piece, {{CRect::FromQRect(QRect(m_pIconPlace->pos(), m_pIcon->size())),
-                          CRect(0, 0, m_pIcon->width(), m_pIcon->height())}});
-    }
+    SetIconPiece(*this, *m_pIcon, m_pIconPlace);
     CSkinDialog::OnPaint();
 }
 
@@ -139,8 +132,7 @@ QBrush CInsertDisc::OnCtlColor(QPalette* pDC, QWidget* pWnd, UINT nCtlColor)
     const QBrush brush = CSkinDialog::OnCtlColor(pDC, pWnd, nCtlColor);
     if (nCtlColor == CTLCOLOR_STATIC && pWnd)
     {
-        pWnd->setFont(pWnd == m_pMessage ? g_fontMessage() : g_fontText());
-        pDC->setColor(QPalette::WindowText, QColor(70, 70, 70));
+        SetStaticLook(pDC, pWnd, pWnd == m_pMessage ? g_fontMessage() : g_fontText());
     }
     return brush;
 }

@@ -9,6 +9,7 @@
 #include "framework/CResourceModule.h"
 #include "os/StringTable.h"
 #include "res/ResourceIds.h"
+#include "controls/DialogLook.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -107,8 +108,7 @@ QBrush CUpdateSettingDlg::OnCtlColor(QPalette* pDC, QWidget* pWnd, UINT nCtlColo
     const QBrush brush = CSkinDialog::OnCtlColor(pDC, pWnd, nCtlColor);
     if (nCtlColor == CTLCOLOR_STATIC && pWnd)
     {
-        pWnd->setFont(pWnd == m_pMessage ? g_fontMessage() : g_fontText());
-        pDC->setColor(QPalette::WindowText, QColor(70, 70, 70));
+        SetStaticLook(pDC, pWnd, pWnd == m_pMessage ? g_fontMessage() : g_fontText());
     }
     return brush;
 }

@@ -43,9 +43,9 @@ std::unique_ptr<QWidget> GalleryBurnProgress()
 std::unique_ptr<QWidget> GalleryBurnNote(int nOutcome, bool bDetail)
 {
     const QString strDetail =
-        bDetail ? CBurnCommand::NoteDetail(nOutcome, QStringLiteral("\\2024\\August\\IMG_0412.JPG"),
-                                           true)
-                : QString();
+        bDetail
+            ? CBurnCommand::NoteDetail(nOutcome, QStringLiteral("/2024/August/IMG_0412.JPG"), true)
+            : QString();
     return std::make_unique<CBurnNote>(0, nOutcome, strDetail);
 }
 
