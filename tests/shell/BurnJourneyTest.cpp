@@ -25,6 +25,7 @@
 #include "os/StringTable.h"
 #include "res/ResourceIds.h"
 #include "EventWait.h"
+#include "TempHome.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,7 +33,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -156,10 +156,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_home.isValid());
-        m_strOldHome = qEnvironmentVariable("HOME");
-        m_strOldData = qEnvironmentVariable("XDG_DATA_HOME");
-        qputenv("HOME", m_home.path().toUtf8());
-        qputenv("XDG_DATA_HOME", Home("/.local/share").toUtf8());
         ASSERT_TRUE(QDir().mkpath(Pictures()));
         ASSERT_TRUE(QDir().mkpath(Home("/discs")));
         SetProgramFolder(QStringLiteral(LUMARCH_PROGRAM_DIR));
@@ -182,11 +178,6 @@ protected:
         os::CStringTable::Set({});
         SetProgramFolder({});
         g_pPathFont = nullptr;
-        qputenv("HOME", m_strOldHome.toUtf8());
-        if (m_strOldData.isEmpty())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", m_strOldData.toUtf8());
     }
 
     QString Home(const char* pszBelow) const { return m_home.path() + QLatin1String(pszBelow); }
@@ -297,9 +288,7 @@ protected:
         return static_cast<int>((run.out + run.err).count("ISO session"));
     }
 
-    QTemporaryDir m_home;
-    QString m_strOldHome;
-    QString m_strOldData;
+    TempHome m_home;
     CResourceModule m_module;
     CSkinImageSet m_images;
     QFont m_pathFont;

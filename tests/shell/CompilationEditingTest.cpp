@@ -17,6 +17,7 @@
 #include "os/StringTable.h"
 #include "res/ResourceIds.h"
 #include "EventWait.h"
+#include "TempHome.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,7 +26,6 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -138,10 +138,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_home.isValid());
-        m_strOldHome = qEnvironmentVariable("HOME");
-        m_strOldData = qEnvironmentVariable("XDG_DATA_HOME");
-        qputenv("HOME", m_home.path().toUtf8());
-        qputenv("XDG_DATA_HOME", (m_home.path() + QStringLiteral("/.local/share")).toUtf8());
         ASSERT_TRUE(QDir(m_home.path()).mkpath(QStringLiteral("Pictures")));
         SetProgramFolder(QStringLiteral(LUMARCH_PROGRAM_DIR));
         ASSERT_TRUE(m_module.Load(ProgramFilePath(QStringLiteral("resENU.so"))));
@@ -160,11 +156,6 @@ protected:
         os::CStringTable::Set({});
         SetProgramFolder({});
         g_pPathFont = nullptr;
-        qputenv("HOME", m_strOldHome.toUtf8());
-        if (m_strOldData.isEmpty())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", m_strOldData.toUtf8());
     }
     void Open()
     {
@@ -218,9 +209,7 @@ protected:
         return names;
     }
 
-    QTemporaryDir m_home;
-    QString m_strOldHome;
-    QString m_strOldData;
+    TempHome m_home;
     CResourceModule m_module;
     CSkinImageSet m_images;
     QFont m_pathFont;

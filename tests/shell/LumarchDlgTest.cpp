@@ -13,13 +13,13 @@
 #include "WidgetPixels.h"
 
 #include "CMenuEx.h"
+#include "TempHome.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QPainter>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -93,10 +93,6 @@ protected:
         // The window opens in the user's pictures folder: an empty home of its own, so what
         // the real home holds never shows in the pictures these tests look at.
         ASSERT_TRUE(m_home.isValid());
-        m_strOldHome = qEnvironmentVariable("HOME");
-        m_strOldConfig = qEnvironmentVariable("XDG_CONFIG_HOME");
-        qputenv("HOME", m_home.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/.config")).toUtf8());
         // The skin is found in the program folder whatever the current folder is.
         SetProgramFolder(QStringLiteral(LUMARCH_PROGRAM_DIR));
         ASSERT_TRUE(m_module.Load(ProgramFilePath(QStringLiteral("resENU.so"))));
@@ -118,11 +114,6 @@ protected:
         SetProgramFolder({});
         g_dScaleX = g_dScaleY = 1.0;
         g_pPathFont = nullptr;
-        qputenv("HOME", m_strOldHome.toUtf8());
-        if (m_strOldConfig.isEmpty())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", m_strOldConfig.toUtf8());
     }
 
     void Show()
@@ -139,9 +130,7 @@ protected:
         return m_pDlg->GetCaptionButton(nButton).GetButtonState();
     }
 
-    QTemporaryDir m_home;
-    QString m_strOldHome;
-    QString m_strOldConfig;
+    TempHome m_home;
     CResourceModule m_module;
     CSkinImageSet m_images;
     QFont m_pathFont;

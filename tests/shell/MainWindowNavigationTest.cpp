@@ -12,6 +12,7 @@
 #include "framework/WindowMessages.h"
 #include "os/StringTable.h"
 #include "res/ResourceIds.h"
+#include "TempHome.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -20,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -76,10 +76,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_home.isValid());
-        m_strOldHome = qEnvironmentVariable("HOME");
-        m_strOldConfig = qEnvironmentVariable("XDG_CONFIG_HOME");
-        qputenv("HOME", m_home.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/.config")).toUtf8());
         ASSERT_TRUE(QDir(m_home.path()).mkpath(QStringLiteral("Pictures/A")));
         ASSERT_TRUE(QDir(m_home.path()).mkpath(QStringLiteral("Pictures/B")));
         ASSERT_TRUE(QDir(m_home.path()).mkpath(QStringLiteral("Pictures/C")));
@@ -120,11 +116,6 @@ protected:
         os::CStringTable::Set({});
         SetProgramFolder({});
         g_pPathFont = nullptr;
-        qputenv("HOME", m_strOldHome.toUtf8());
-        if (m_strOldConfig.isEmpty())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", m_strOldConfig.toUtf8());
     }
 
     QString Pictures(const char* pszBelow = "") const
@@ -157,9 +148,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    QTemporaryDir m_home;
-    QString m_strOldHome;
-    QString m_strOldConfig;
+    TempHome m_home;
     CResourceModule m_module;
     CSkinImageSet m_images;
     QFont m_pathFont;
