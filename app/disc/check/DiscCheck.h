@@ -1,0 +1,82 @@
+#pragma once
+// Checking an old disc: every file of every session read back and held against the MD5 the
+// disc recorded for it, with the read speed over the disc's surface. QtCore only (library
+// lumarch_disccheck, include "DiscCheck.h"), so the program and lumarch-check share it.
+
+#include "brenix/BrenixTypes.h"
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+enum class DiscFileState
+{
+    Good,
+    Changed,
+    Unreadable,
+    NoKey, // no recorded MD5: read, but nothing to hold it against
+};
+
+struct DISC_CHECK_FILE
+{
+    QString strPath;  // disc path "/2024/03/a.jpg"
+    int nSession = 0; // 1-based session the file's data was written in
+    DiscFileState nState = DiscFileState::Good;
+    ULONGLONG nSize = 0;
+    ULONGLONG nUnreadableBytes = 0; // bytes that could not be read (Unreadable)
+};
+
+struct DISC_READ_STRETCH // one bar of the read-speed plot
+{
+    DWORD nFirstBlock = 0;
+    DWORD nBlocks = 0;
+    double dMiBPerSecond = 0; // 0 when the stretch could not be read
+    bool bSlow = false;       // well below the disc's typical speed, or read errors
+};
+
+struct DISC_CHECK_RESULT
+{
+    int nSessions = 0;
+    std::vector<DISC_CHECK_FILE> files;       // every file of every session
+    std::vector<DISC_READ_STRETCH> stretches; // in block order, kDiscCheckStretches of them
+    ULONGLONG nBytesRead = 0;
+    bool bCancelled = false;
+    bool bDamaged = false; // the tree fails its own checks (read anyway)
+    QString strLabel;      // the disc's name
+    double dSeconds = 0;   // time spent reading
+
+    int Count(DiscFileState n) const;
+    bool AllGood() const; // nothing Changed or Unreadable
+};
+
+// Bars of the read-speed plot (fewer on a disc with fewer data blocks).
+constexpr int kDiscCheckStretches = 64;
+
+class CDiscCheck
+{
+public:
+    // nDone/nTotal in bytes; called from the worker thread.
+    using Progress = std::function<void(ULONGLONG nDone, ULONGLONG nTotal)>;
+
+    CDiscCheck();
+    ~CDiscCheck();
+    CDiscCheck(const CDiscCheck&) = delete;
+    CDiscCheck& operator=(const CDiscCheck&) = delete;
+
+    // Reads every file of every session on the disc in dev and checks it against its recorded
+    // MD5; never writes. 0, 0x61 when cancelled (result holds what was checked), or an engine
+    // error (no disc 0x1015, unreadable disc ...). The tray stays locked while it reads; the
+    // caller must not hold a drive session on dev.
+    int Run(brenix::BX_DEVICE_TYPE dev, const std::atomic_bool& bCancel, Progress progress);
+    const DISC_CHECK_RESULT& GetResult() const;
+
+private:
+    DISC_CHECK_RESULT m_result;
+};
+
+// The result as text (what lumarch-check prints; one line per changed/unreadable file with its
+// session, totals, and the speed plot as text). English, fixed format.
+QString FormatDiscCheckReport(const DISC_CHECK_RESULT& result);
