@@ -281,6 +281,7 @@ void CBurnEngine::AddEmulatedWriters(const QString& strSpec)
         identity.address = QByteArrayLiteral("stdio:") + writer.strPath.toLocal8Bit();
         identity.nEmulatedProfile = writer.nProfile;
         identity.nEmulatedCapacity = writer.nCapacityBlocks;
+        identity.nEmulatedSpeed = writer.nSpeedKiB;
         identity.bLayerJump = writer.nProfile == MMC_MEDIUM_DVD_R_DL_LJ;
         identity.caps.strVendor = QStringLiteral("Lumarch");
         identity.caps.strProduct = QStringLiteral("Emulated ") + ProfileName(writer.nProfile);

@@ -65,7 +65,7 @@ void KeepReadableSessions(CDriveDevice::Medium& medium, DWORD nReadable)
 } // namespace
 
 CDriveDevice::CDriveDevice(BX_DEVICE_TYPE dev, Identity identity)
-    : m_nDevice(dev), m_identity(std::move(identity))
+    : m_nDevice(dev), m_identity(std::move(identity)), m_pace(m_identity.nEmulatedSpeed)
 {
 }
 

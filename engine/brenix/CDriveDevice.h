@@ -9,6 +9,7 @@
 // calls additionally take the engine's library lock (always after m_mutex).
 
 #include "BrenixTypes.h"
+#include "CMediumPace.h"
 
 #include <QByteArray>
 #include <QString>
@@ -72,6 +73,7 @@ public:
         bool bLayerJump = false;
         MMC_MEDIUM_TYPE nEmulatedProfile = MMC_MEDIUM_NONE;
         DWORD nEmulatedCapacity = 0; // blocks
+        DWORD nEmulatedSpeed = 0;    // KiB per second of file data; 0: no limit
     };
 
     CDriveDevice(BX_DEVICE_TYPE dev, Identity identity);
@@ -97,6 +99,8 @@ public:
     int AbortRequest() const { return m_nAbortReason.load(); }
     // Waits for a running erase thread (Deinit).
     void JoinErase();
+    // The medium's speed: file data read or written waits here (emulated writers with a speed).
+    CMediumPace& Pace() { return m_pace; }
 
     // Used by CDriveSession. Both expect m_mutex to be held by the caller's lock.
     std::mutex& Mutex() { return m_mutex; }
@@ -119,6 +123,7 @@ private:
 
     const BX_DEVICE_TYPE m_nDevice;
     const Identity m_identity;
+    CMediumPace m_pace;
 
     std::mutex m_mutex;
     std::condition_variable m_cvClaim; // signalled when a claim ends

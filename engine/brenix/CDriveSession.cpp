@@ -73,6 +73,17 @@ QString CDriveSession::DriveName() const
     return m_pDevice ? m_pDevice->Ident().strName : QString();
 }
 
+void CDriveSession::Pace(ULONGLONG nBytes)
+{
+    if (CMediumPace* pPace = MediumPace())
+        pPace->Transfer(nBytes);
+}
+
+CMediumPace* CDriveSession::MediumPace() const
+{
+    return m_pDevice && m_pDevice->Pace().Speed() != 0 ? &m_pDevice->Pace() : nullptr;
+}
+
 int CDriveSession::AbortRequest() const
 {
     return m_pDevice ? m_pDevice->AbortRequest() : 0;

@@ -41,6 +41,12 @@ public:
     // them must fail rather than give what the drive makes up.
     ULONGLONG ReadableBytes();
     QString DriveName() const;
+    // Waits as long as nBytes of file data take on the medium (see CMediumPace); call it without
+    // the library lock.
+    void Pace(ULONGLONG nBytes);
+    // The medium's pace for data that others move (the image's file data); null when the
+    // medium sets no pace.
+    CMediumPace* MediumPace() const;
 
     // The pending AbortBurn request (BX_ABORTED or an error code), 0 when none.
     int AbortRequest() const;

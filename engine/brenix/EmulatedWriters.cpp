@@ -186,10 +186,18 @@ ParseEmulatedWriters(const QString& strSpec, const QString& strBaseFolder, QStri
                                  .arg(strValue);
                 bCapacity = true;
             }
+            else if (strKey == QLatin1String("speed"))
+            {
+                if (!ParseNumber(strValue, nValue) || nValue == 0 || nValue > 0xFFFFFFFFULL)
+                    strWhy = QStringLiteral("the speed \"%1\" is not a number of KiB per second")
+                                 .arg(strValue);
+                writer.nSpeedKiB = static_cast<DWORD>(nValue);
+            }
             else
             {
-                strWhy = QStringLiteral("unknown setting \"%1\" (profile and capacity are known)")
-                             .arg(strField);
+                strWhy =
+                    QStringLiteral("unknown setting \"%1\" (profile, capacity and speed are known)")
+                        .arg(strField);
             }
         }
         if (!strWhy.isEmpty())
@@ -244,10 +252,13 @@ QString FormatEmulatedWriters(const std::vector<EmulatedWriterSpec>& writers)
     QStringList entries;
     for (const EmulatedWriterSpec& writer : writers)
     {
-        entries << QStringLiteral("%1=%2,profile=0x%3,capacity=%4")
-                       .arg(writer.strName, writer.strPath)
-                       .arg(writer.nProfile, 0, 16)
-                       .arg(static_cast<ULONGLONG>(writer.nCapacityBlocks) * 2048);
+        QString strEntry = QStringLiteral("%1=%2,profile=0x%3,capacity=%4")
+                               .arg(writer.strName, writer.strPath)
+                               .arg(writer.nProfile, 0, 16)
+                               .arg(static_cast<ULONGLONG>(writer.nCapacityBlocks) * 2048);
+        if (writer.nSpeedKiB != 0)
+            strEntry += QStringLiteral(",speed=%1").arg(writer.nSpeedKiB);
+        entries << strEntry;
     }
     return entries.join(QLatin1Char(';'));
 }

@@ -1,11 +1,13 @@
 #pragma once
 // The emulated writers of LUMARCH_EMULATED_WRITERS:
-//   "NAME=PATH,profile=0x1A,capacity=4700372992;NAME2=PATH2,..."
+//   "NAME=PATH,profile=0x1A,capacity=4700372992,speed=2048;NAME2=PATH2,..."
 // NAME is the writer's drive name (letters, digits, '-', '_', '.'), PATH its image file (made
 // absolute against a base folder; it need not exist yet, its folder must), profile the MMC
-// profile of a recordable medium (default DVD+RW 0x1A) and capacity the medium's size in bytes
-// (default: the nominal size of that medium), kept in whole 2048-byte blocks. Numbers are
-// decimal, or hexadecimal after "0x"; a leading zero does not make them octal.
+// profile of a recordable medium (default DVD+RW 0x1A), capacity the medium's size in bytes
+// (default: the nominal size of that medium), kept in whole 2048-byte blocks, and speed the
+// KiB per second at which the medium's file data is read and written (default: no limit, as
+// fast as the image file goes). Numbers are decimal, or hexadecimal after "0x"; a leading zero
+// does not make them octal.
 
 #include "BrenixTypes.h"
 
@@ -23,6 +25,7 @@ struct EmulatedWriterSpec
     QString strPath;
     MMC_MEDIUM_TYPE nProfile = MMC_MEDIUM_DVD_PLUS_RW;
     DWORD nCapacityBlocks = 0;
+    DWORD nSpeedKiB = 0; // KiB per second; 0: no limit
 };
 
 // The environment variable that holds the list.

@@ -46,7 +46,9 @@ int CParseDisc::Read(CFileNode* pNode, void* pBuffer, DWORD nBytes, ULONGLONG nO
     CDriveSession session(m_nDevice, CDriveSession::Mode::Data);
     if (session.Result() != BX_OK)
         return session.Result();
-    return m_reader.Read(session, *pNode, pBuffer, nBytes, nOffset, pRead);
+    const int nResult = m_reader.Read(session, *pNode, pBuffer, nBytes, nOffset, pRead);
+    session.Pace(*pRead);
+    return nResult;
 }
 
 } // namespace morvane

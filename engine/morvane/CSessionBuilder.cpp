@@ -1,5 +1,7 @@
 #include "CSessionBuilder.h"
 
+#include "PacedStream.h"
+
 #include "brenix/BrenixTypes.h"
 #include "brenix/private/LibBurnia.h"
 #include "media/CFileNode.h"
@@ -199,6 +201,26 @@ int CSessionBuilder::AddFile(IsoDir* pDir, CFileNode* pFile)
     {
         iso_node_remove(pNode);
         return brenix::BX_ERR_SOURCE;
+    }
+    if (m_pPace)
+    {
+        // The same contents, read at the medium's pace: the file is made again over a paced
+        // stream of its own stream.
+        IsoStream* pInput = iso_file_get_stream(reinterpret_cast<IsoFile*>(pNode));
+        iso_stream_ref(pInput);
+        iso_node_remove(pNode);
+        IsoStream* pPaced = MakePacedStream(pInput, m_pPace);
+        IsoFile* pPacedFile = nullptr;
+        const int nPaced =
+            pPaced ? iso_image_add_new_file(m_pImage, pDir, name.constData(), pPaced, &pPacedFile)
+                   : ISO_OUT_OF_MEM;
+        if (nPaced < 0 || !pPacedFile)
+        {
+            if (pPaced && nPaced < 0)
+                iso_stream_unref(pPaced);
+            return MapIsoError(nPaced);
+        }
+        pNode = reinterpret_cast<IsoNode*>(pPacedFile);
     }
     iso_node_set_permissions(pNode, kFileMode);
     SetTimes(pNode, *pFile);

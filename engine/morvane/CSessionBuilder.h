@@ -17,6 +17,11 @@
 
 class CFileNode;
 
+namespace brenix
+{
+class CMediumPace;
+}
+
 struct Iso_Image;
 struct Iso_Dir;
 using IsoImage = Iso_Image;
@@ -28,7 +33,11 @@ namespace morvane
 class CSessionBuilder
 {
 public:
-    explicit CSessionBuilder(IsoImage* pImage) : m_pImage(pImage) {}
+    // pPace: the new files' data is read at the medium's pace (null: as fast as it comes).
+    explicit CSessionBuilder(IsoImage* pImage, brenix::CMediumPace* pPace = nullptr)
+        : m_pImage(pImage), m_pPace(pPace)
+    {
+    }
 
     // BX_OK, or the first failure: BX_ERR_SOURCE (with the path in FailedPath()), BX_ERR_NAME,
     // BX_ERR_LIBRARY.
@@ -47,6 +56,7 @@ private:
     int EnsureFolder(IsoDir* pParent, CFileNode* pFolder, IsoDir** ppDir);
 
     IsoImage* m_pImage;
+    brenix::CMediumPace* m_pPace;
     int m_nFiles = 0;
     ULONGLONG m_nBytes = 0;
     ULONGLONG m_nLargest = 0;

@@ -306,7 +306,7 @@ int PHOTO_MANAGER::BurnProcess(bool /*bReserved1*/, GROUP_TYPE group, ZEL_WRITE_
         iso_image_set_truncate_mode(pImage.get(), 0, 255);
         iso_image_set_application_id(pImage.get(), "LUMARCH");
 
-        CSessionBuilder builder(pImage.get());
+        CSessionBuilder builder(pImage.get(), session.MediumPace());
         const int nBuilt = builder.AddNewEntries(pRoot);
         if (nBuilt != BX_OK)
         {

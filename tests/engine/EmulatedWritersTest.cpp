@@ -20,6 +20,7 @@ struct ListCase
     MMC_MEDIUM_TYPE nProfile; // of the first writer
     DWORD nBlocks;            // of the first writer
     const char* pszRefusal;   // part of the first refusal, or null when none
+    DWORD nSpeedKiB = 0;      // of the first writer
 };
 
 void PrintTo(const ListCase& row, std::ostream* pStream)
@@ -69,6 +70,7 @@ TEST_P(EmulatedWriterListTest, ReadsNumbersAndRefusesWhatIsNoImage)
         return;
     EXPECT_EQ(writers[0].nProfile, row.nProfile);
     EXPECT_EQ(writers[0].nCapacityBlocks, row.nBlocks);
+    EXPECT_EQ(writers[0].nSpeedKiB, row.nSpeedKiB);
     EXPECT_TRUE(writers[0].strPath.startsWith(m_dir.path() + QLatin1Char('/')));
 
     // The absolute form means the same from any folder.
@@ -81,6 +83,7 @@ TEST_P(EmulatedWriterListTest, ReadsNumbersAndRefusesWhatIsNoImage)
         EXPECT_EQ(again[i].strPath, writers[i].strPath);
         EXPECT_EQ(again[i].nProfile, writers[i].nProfile);
         EXPECT_EQ(again[i].nCapacityBlocks, writers[i].nCapacityBlocks);
+        EXPECT_EQ(again[i].nSpeedKiB, writers[i].nSpeedKiB);
     }
 }
 
@@ -109,7 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"PressedDisc", "rom=images/a.iso,profile=0x08", 0, 0, 0, "not a medium"},
         ListCase{"TooSmall", "tiny=images/a.iso,capacity=4096", 0, 0, 0,
                  "the capacity must lie between"},
-        ListCase{"UnknownKey", "x=images/a.iso,speed=4", 0, 0, 0, "unknown setting \"speed=4\""},
+        ListCase{"Speed", "x=images/a.iso,speed=0x800", 1, MMC_MEDIUM_DVD_PLUS_RW, 2295104, nullptr,
+                 2048},
+        ListCase{"ZeroSpeed", "x=images/a.iso,speed=0", 0, 0, 0, "the speed \"0\" is not a number"},
+        ListCase{"SpeedWithUnit", "x=images/a.iso,speed=4x", 0, 0, 0, "not a number of KiB"},
+        ListCase{"UnknownKey", "x=images/a.iso,rpm=4", 0, 0, 0, "unknown setting \"rpm=4\""},
         ListCase{"BadName", "bad:name=images/a.iso", 0, 0, 0, "the name may hold only"},
         ListCase{"NoName", "=images/a.iso", 0, 0, 0, "expected NAME=PATH"},
         ListCase{"NoPath", "nopath=", 0, 0, 0, "the image path is empty"},
@@ -135,6 +142,45 @@ TEST(EmulatedWriterList, PathsTheListCannotCarryAreRefused)
     EXPECT_TRUE(ParseEmulatedWriters(QStringLiteral("x=x.iso"), strBase, &refused).empty());
     ASSERT_EQ(refused.size(), 1);
     EXPECT_TRUE(refused[0].contains(QStringLiteral("holds ',' or ';'")));
+}
+
+// A writer with a speed takes its time: the session's file data goes to the image no faster,
+// and is read back no faster, than the speed allows; the bytes and their recorded MD5 are the
+// file's own.
+class EngineSpeedTest : public EngineFixture
+{
+};
+
+TEST_F(EngineSpeedTest, WritesAndReadsAtTheWritersSpeed)
+{
+    constexpr DWORD kSpeedKiB = 2048;
+    constexpr qsizetype kBytes = 768 * 1024; // 375 ms at that speed
+    Writer writer{QStringLiteral("slow")};
+    writer.nSpeedKiB = kSpeedKiB;
+    StartEngine({writer});
+    const BX_DEVICE_TYPE dev = Device(QStringLiteral("slow"));
+    const QByteArray data = Noise(kBytes, 7);
+    WriteFile(SourcePath(QStringLiteral("a.jpg")), data);
+    auto pRoot = MakeRoot();
+    AddLocal(pRoot.get(), SourcePath(QStringLiteral("a.jpg")));
+    const auto minimum = std::chrono::milliseconds(kBytes * 1000 / (kSpeedKiB * 1024));
+
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(Burn(dev, pRoot.get(), QStringLiteral("SLOW")), BX_OK);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, minimum);
+
+    DiscRead read = Explore(dev);
+    ASSERT_EQ(read.nResult, BX_OK);
+    ASSERT_EQ(read.files.count(QStringLiteral("a.jpg")), 1u);
+    CFileNode* pDisc = read.files[QStringLiteral("a.jpg")];
+    EXPECT_EQ(pDisc->m_strOriginKey, Md5Hex(data));
+    CParseDisc parser(nullptr);
+    ASSERT_EQ(parser.Init(dev, -1), BX_OK);
+    LockUnit(dev, true);
+    start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ReadBack(parser, pDisc), data);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, minimum);
+    LockUnit(dev, false);
 }
 
 // Images the engine wrote and blanked are taken again at the next start.

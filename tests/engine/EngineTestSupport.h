@@ -362,6 +362,7 @@ protected:
         QString strName;
         MMC_MEDIUM_TYPE nProfile = MMC_MEDIUM_DVD_PLUS_RW;
         ULONGLONG nCapacityBytes = 64ULL * 1024 * 1024;
+        DWORD nSpeedKiB = 0; // the list's speed; 0: none given
     };
 
     void StartEngine(const std::vector<Writer>& writers)
@@ -369,10 +370,14 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         QStringList entries;
         for (const Writer& writer : writers)
+        {
             entries << QStringLiteral("%1=%2,profile=0x%3,capacity=%4")
                            .arg(writer.strName, ImagePath(writer.strName))
                            .arg(writer.nProfile, 0, 16)
                            .arg(writer.nCapacityBytes);
+            if (writer.nSpeedKiB != 0)
+                entries.back() += QStringLiteral(",speed=%1").arg(writer.nSpeedKiB);
+        }
         ASSERT_EQ(Init(BX_INIT_EMULATED_ONLY, entries.join(QLatin1Char(';')).toUtf8().constData()),
                   BX_OK);
         m_bStarted = true;
