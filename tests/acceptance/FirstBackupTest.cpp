@@ -1,5 +1,6 @@
-// The first backup as a user makes it: the photos of one month from the timeline onto a blank
-// DVD+RW, burned, verified and ejected; put back in, the disc shows them as on it.
+// The first backup as a user makes it: the photos and videos of one month from the timeline (a
+// camera RAW file and a video among them) onto a blank DVD+RW, burned, verified and ejected; put
+// back in, the disc shows them as on it.
 
 #include "JourneyFixture.h"
 
@@ -17,10 +18,28 @@ protected:
         ASSERT_TRUE(SavePhoto(Pictures("Trip/beach.jpg"), "2023:07:14 10:00:00", 1));
         ASSERT_TRUE(SavePhoto(Pictures("Trip/dunes.jpg"), "2023:07:15 11:30:00", 2));
         ASSERT_TRUE(SavePhoto(Pictures("Trip/harbour.jpg"), "2023:07:20 18:05:00", 3));
+        ASSERT_TRUE(SaveRaw(Pictures("Trip/rocks.dng"), "2023:07:16 09:10:00"));
+        ASSERT_TRUE(SaveVideo(Pictures("Trip/waves.avi"), "2023:07:16 09:20:00"));
         ASSERT_TRUE(SavePhoto(Pictures("Trip/ferry.jpg"), "2023:08:02 07:45:00", 4));
         ASSERT_TRUE(SavePhoto(Pictures("Winter/snow.jpg"), "2024:01:05 09:00:00", 5));
     }
+
+    // How many pixels of the source tile of that name pass the test, once its picture is in.
+    int TilePixels(const QString& strName, const pixels::PixelTest& test)
+    {
+        const int nItem = IndexOf(Source(), strName);
+        if (nItem < 0)
+            return -1;
+        Source()->EnsureVisible(nItem);
+        if (!QTest::qWaitFor([&] { return Source()->HasTile(nItem); }, 10000))
+            return -1;
+        Source()->viewport()->repaint();
+        return pixels::CountPixels(pixels::Grab(Source()->viewport()),
+                                   Source()->GetTileRect(nItem).adjusted(20, 20, -20, -30), test);
+    }
 };
+
+const char* const kJuly[] = {"beach.jpg", "dunes.jpg", "harbour.jpg", "rocks.dng", "waves.avi"};
 
 TEST_F(FirstBackupTest, OneMonthFromTheTimelineOntoABlankDisc)
 {
@@ -38,11 +57,22 @@ TEST_F(FirstBackupTest, OneMonthFromTheTimelineOntoABlankDisc)
             OpenSourceItem(QStringLiteral("2023"));
             EXPECT_EQ(Listed(Source()), "August, July");
             OpenSourceItem(QStringLiteral("July"));
-            ASSERT_EQ(Listed(Source()), "beach.jpg, dunes.jpg, harbour.jpg");
+            ASSERT_EQ(Listed(Source()), "beach.jpg, dunes.jpg, harbour.jpg, rocks.dng, waves.avi");
+            // The RAW file and the video are tiles with their own pictures: the developed
+            // halves of the RAW and the video's frame.
+            EXPECT_EQ(Source()->GetEntry(IndexOf(Source(), "rocks.dng"))->m_nType, MEDIA_PHOTO);
+            EXPECT_EQ(Source()->GetEntry(IndexOf(Source(), "waves.avi"))->m_nType, MEDIA_VIDEO);
+            EXPECT_GT(TilePixels("rocks.dng", [](const QColor& c)
+                                 { return c.red() > c.blue() + 100 && c.red() > c.green() + 60; }),
+                      200);
+            EXPECT_GT(TilePixels("rocks.dng", [](const QColor& c)
+                                 { return c.blue() > c.red() + 100 && c.blue() > c.green() + 60; }),
+                      200);
+            EXPECT_GT(TilePixels("waves.avi", pixels::NearTo(fixture::AviFrameColour(2), 24)), 400);
 
             TickAll(Source());
-            AddTicked(3);
-            EXPECT_EQ(Listed(Dest()), "beach.jpg, dunes.jpg, harbour.jpg");
+            AddTicked(5);
+            EXPECT_EQ(Listed(Dest()), "beach.jpg, dunes.jpg, harbour.jpg, rocks.dng, waves.avi");
             for (int i = 0; i < Dest()->GetItemCount(); ++i)
                 EXPECT_FALSE(Dest()->GetEntry(i)->IsOnDisc()) << i;
             ASSERT_TRUE(Enabled(IDC_BURN));
@@ -65,8 +95,8 @@ TEST_F(FirstBackupTest, OneMonthFromTheTimelineOntoABlankDisc)
             EXPECT_FALSE(Enabled(IDC_BURN));
 
             CloseTray();
-            ASSERT_EVENTUALLY(Dest()->GetItemCount() == 3 && Idle());
-            for (const char* pszName : {"beach.jpg", "dunes.jpg", "harbour.jpg"})
+            ASSERT_EVENTUALLY(Dest()->GetItemCount() == 5 && Idle());
+            for (const char* pszName : kJuly)
             {
                 EXPECT_TRUE(OnDisc(Dest(), QLatin1String(pszName))) << pszName;
                 EXPECT_EVENTUALLY(OnDisc(Source(), QLatin1String(pszName))) << pszName;
@@ -78,8 +108,8 @@ TEST_F(FirstBackupTest, OneMonthFromTheTimelineOntoABlankDisc)
     QByteArray report;
     EXPECT_TRUE(enginetest::XorrisoCheckMd5(Image(), &report)) << report.toStdString();
     const std::map<QString, QString> md5s = enginetest::XorrisoMd5s(Image());
-    EXPECT_EQ(md5s.size(), 3u);
-    for (const char* pszName : {"beach.jpg", "dunes.jpg", "harbour.jpg"})
+    EXPECT_EQ(md5s.size(), 5u);
+    for (const char* pszName : kJuly)
     {
         const auto it = md5s.find(QLatin1String(pszName));
         ASSERT_NE(it, md5s.end()) << pszName;

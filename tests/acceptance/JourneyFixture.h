@@ -1,7 +1,8 @@
 #pragma once
 // The whole program started in-process as a user starts it: the real start-up of CLumarchApp
 // with the laid-out program folder, a home of its own whose pictures folder is a folder of
-// generated photos with capture dates, and emulated writers in that home. A journey runs inside
+// generated photos with capture dates (a video and a camera RAW file among them where a journey
+// wants them), and emulated writers in that home. A journey runs inside
 // the main window's event loop and drives it only through its widgets, keys and the modal
 // dialogs' own buttons.
 
@@ -20,16 +21,21 @@
 #include "disc/CDiscLabel.h"
 #include "disc/CFileConflictDlg.h"
 #include "disc/CInsertDisc.h"
+#include "CDeleteFileDlg.h"
 #include "engine/EngineTestSupport.h"
 #include "framework/WindowMessages.h"
 #include "media/CFileNode.h"
 #include "res/ResourceIds.h"
 #include "support/JpegFixture.h"
+#include "support/RawFixture.h"
+#include "support/VideoFixture.h"
 #include "EventWait.h"
+#include "WidgetPixels.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -85,6 +91,31 @@ inline bool SavePhoto(const QString& strPath, const QByteArray& taken, int nSeed
     return fixture::JpegFile().Exif(exif).Raw(jpeg.mid(2)).Save(strPath);
 }
 
+// Writes a file whose last write time is the capture date ("YYYY:MM:DD HH:MM:SS", local time):
+// the timeline dates what is no JPEG by that time, as a camera's card leaves it.
+inline bool SaveDated(const QString& strPath, const QByteArray& bytes, const QByteArray& taken)
+{
+    QDir().mkpath(strPath.section(QLatin1Char('/'), 0, -2));
+    QFile file(strPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return false;
+    const QDateTime when =
+        QDateTime::fromString(QString::fromLatin1(taken), QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+    return when.isValid() && file.setFileTime(when, QFileDevice::FileModificationTime);
+}
+
+// A short video (two seconds of solid frames of fixture::AviFrameColour) taken then.
+inline bool SaveVideo(const QString& strPath, const QByteArray& taken)
+{
+    return SaveDated(strPath, fixture::MakeAvi(64, 48, 20, 10, taken), taken);
+}
+
+// A camera RAW file (a DNG, left half red, right half blue) taken then.
+inline bool SaveRaw(const QString& strPath, const QByteArray& taken)
+{
+    return SaveDated(strPath, fixture::MakeDng(96, 64, nullptr, taken), taken);
+}
+
 // The texts a window shows in its labels, buttons and tips, and its title.
 inline QStringList WidgetTexts(const QWidget* pWindow)
 {
@@ -125,6 +156,7 @@ public:
     QStringList m_notes;         // burn result notes
     QStringList m_conflicts;     // file conflict questions (their texts)
     QStringList m_insertDisc;    // insert-disc dialogs, answered by their Cancel
+    QStringList m_removals;      // removal questions, answered by "Yes to all" or "Yes"
     QStringList m_progressTexts; // every headline the progress dialog showed
     QStringList m_dialogTexts;   // what every dialog showed when it was first seen
     int m_nBurnBarMax = -1;
@@ -167,6 +199,14 @@ private:
         {
             m_insertDisc << pInsert->GetMessageLabel()->text();
             QTest::mouseClick(pInsert->GetButton(IDOK), Qt::LeftButton);
+        }
+        else if (auto* pRemove = qobject_cast<CDeleteFileDlg*>(pModal))
+        {
+            m_removals << pRemove->GetMessageLabel()->text();
+            QTest::mouseClick(pRemove->GetYesToAllButton()->isVisible()
+                                  ? pRemove->GetYesToAllButton()
+                                  : pRemove->GetYesButton(),
+                              Qt::LeftButton);
         }
         else if (auto* pConflict = qobject_cast<CFileConflictDlg*>(pModal))
         {
