@@ -18,8 +18,29 @@ void CDiscCapBar::SetFigures(const CAPACITY_MB& mb)
 {
     m_mb = mb;
     update();
-    if (m_pText)
-        m_pText->setText(CapacityText(m_mb));
+    ShowText();
+}
+
+void CDiscCapBar::ShowText()
+{
+    if (!m_pText)
+        return;
+    m_pText->setText(CapacityText(m_mb));
+    const bool bRed = !m_mb.Fits();
+    if (bRed == m_clrOwnText.isValid())
+        return;
+    QPalette pal = m_pText->palette();
+    if (bRed)
+    {
+        m_clrOwnText = pal.color(QPalette::WindowText);
+        pal.setColor(QPalette::WindowText, QColor::fromRgb(kOverColour));
+    }
+    else
+    {
+        pal.setColor(QPalette::WindowText, m_clrOwnText);
+        m_clrOwnText = QColor();
+    }
+    m_pText->setPalette(pal);
 }
 
 void CDiscCapBar::paintEvent(QPaintEvent*)
@@ -46,6 +67,5 @@ void CDiscCapBar::paintEvent(QPaintEvent*)
         }
     }
     QPainter(this).drawImage(0, 0, buffer);
-    if (m_pText)
-        m_pText->setText(CapacityText(m_mb));
+    ShowText();
 }

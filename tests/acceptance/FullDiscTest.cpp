@@ -1,5 +1,5 @@
 // A write-once CD-R with little room: a compilation that does not fit is refused before
-// anything is written, and the capacity text says by how much.
+// anything is written, and the capacity text says by how much, in red.
 
 #include "JourneyFixture.h"
 
@@ -32,6 +32,15 @@ TEST_F(FullDiscTest, ACompilationThatDoesNotFitIsRefusedBeforeWriting)
             ASSERT_NE(pCapacity, nullptr);
             EXPECT_FALSE(pCapacity->text().startsWith(QLatin1Char('-')))
                 << pCapacity->text().toStdString();
+            // The ink of the text, as the user sees it on the window.
+            const auto ink = [&](const pixels::PixelTest& test)
+            { return pixels::CountPixels(pixels::Grab(m_pDlg), pCapacity->geometry(), test); };
+            const pixels::PixelTest red = [](const QColor& c)
+            { return c.red() > 150 && c.green() < 90 && c.blue() < 90; };
+            const pixels::PixelTest dark = [](const QColor& c)
+            { return c.red() < 100 && c.green() < 100 && c.blue() < 100; };
+            EXPECT_GT(ink(dark), 20);
+            EXPECT_EQ(ink(red), 0);
 
             OpenSourceItem(QStringLiteral("Big"));
             TickAll(Source());
@@ -47,10 +56,22 @@ TEST_F(FullDiscTest, ACompilationThatDoesNotFitIsRefusedBeforeWriting)
                 << pCapacity->text().toStdString();
             EXPECT_TRUE(pCapacity->text().endsWith(QStringLiteral("MB")))
                 << pCapacity->text().toStdString();
+            EXPECT_GT(ink(red), 20);
+            EXPECT_EQ(ink(dark), 0);
             // Burn stays off; nothing was written.
             EXPECT_FALSE(Enabled(IDC_BURN));
             EXPECT_TRUE(m_answers.m_notes.isEmpty());
             EXPECT_EQ(m_answers.m_nProgressRuns, 0);
+
+            // Taken out again, the compilation fits and the text is no longer red.
+            TickAll(Dest());
+            ChooseFromMenu(IDC_DEST_EDIT, {"Remove"});
+            ASSERT_EVENTUALLY(Dest()->GetItemCount() == 0 && Idle());
+            EXPECT_EQ(m_answers.m_removals.size(), 1);
+            EXPECT_FALSE(pCapacity->text().startsWith(QLatin1Char('-')))
+                << pCapacity->text().toStdString();
+            EXPECT_GT(ink(dark), 20);
+            EXPECT_EQ(ink(red), 0);
         });
     EXPECT_FALSE(QFileInfo(Image("cd")).size() > 0);
 }
