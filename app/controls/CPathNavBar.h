@@ -49,6 +49,7 @@ public:
     void SetImageList(CImageList* pImageList) { m_pImageList = pImageList; }
     // The file-system queries (tests give fakes); the real ones by default.
     void SetEnv(PathBarEnv env);
+    const PathBarEnv& GetEnv() const { return m_env; }
 
 protected:
     void paintEvent(QPaintEvent* pEvent) override;

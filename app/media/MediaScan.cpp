@@ -90,16 +90,22 @@ bool IsSmallMediaFolder(const QStringList& paths)
     return true;
 }
 
+namespace
+{
+// The listing keeps exactly the subfolders that are neither hidden nor system.
+bool ListsSubfolder(const FolderListing* pListing)
+{
+    return pListing && std::any_of(pListing->entries.begin(), pListing->entries.end(),
+                                   [](const FolderListing::Entry& entry)
+                                   { return entry.nType == MEDIA_FOLDER; });
+}
+} // namespace
+
 bool HasVisibleSubfolders(const QString& strPath)
 {
     if (strPath.isEmpty())
         return true;
-    // The listing keeps exactly the subfolders that are neither hidden nor system.
-    const std::shared_ptr<const FolderListing> pListing =
-        MediaCache::Instance().Folders().Get(strPath);
-    return pListing && std::any_of(pListing->entries.begin(), pListing->entries.end(),
-                                   [](const FolderListing::Entry& entry)
-                                   { return entry.nType == MEDIA_FOLDER; });
+    return ListsSubfolder(MediaCache::Instance().Folders().Get(strPath).get());
 }
 
 void EnumerateDrives(std::vector<MediaItem*>& items)
@@ -142,16 +148,18 @@ QString GetDriveDisplayName(const os::CDrives& drives, const QString& strDrive)
 }
 
 void ScanFolder(const QString& strFolder, std::vector<MediaItem*>& items,
-                const std::atomic_bool* pCancel)
+                const std::atomic_bool* pCancel, bool* pSubfolders)
 {
-    ScanFolder(MediaCache::Instance(), strFolder, items, pCancel);
+    ScanFolder(MediaCache::Instance(), strFolder, items, pCancel, pSubfolders);
 }
 
 void ScanFolder(MediaCache& cache, const QString& strFolder, std::vector<MediaItem*>& items,
-                const std::atomic_bool* pCancel)
+                const std::atomic_bool* pCancel, bool* pSubfolders)
 {
     items.clear();
     const std::shared_ptr<const FolderListing> pListing = cache.Folders().Get(strFolder);
+    if (pSubfolders)
+        *pSubfolders = ListsSubfolder(pListing.get());
     if (!pListing)
         return;
     std::optional<os::COpenFolder> folder; // opened for the first new item

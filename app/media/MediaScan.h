@@ -47,11 +47,12 @@ QString GetDriveDisplayName(const QString& strDrive);
 QString GetDriveDisplayName(const os::CDrives& drives, const QString& strDrive);
 
 // Replaces items with the shown entries of the folder, in the order the file system lists them.
-// Once *pCancel is set the walk of the subfolders ends soon and items holds only a part.
+// Once *pCancel is set the walk of the subfolders ends soon and items holds only a part. With
+// pSubfolders, also tells HasVisibleSubfolders of the folder from the same listing.
 void ScanFolder(const QString& strFolder, std::vector<MediaItem*>& items,
-                const std::atomic_bool* pCancel = nullptr);
+                const std::atomic_bool* pCancel = nullptr, bool* pSubfolders = nullptr);
 void ScanFolder(MediaCache& cache, const QString& strFolder, std::vector<MediaItem*>& items,
-                const std::atomic_bool* pCancel = nullptr);
+                const std::atomic_bool* pCancel = nullptr, bool* pSubfolders = nullptr);
 
 // The report view's type column: "Jpeg File", "Album", "Drive", "Unknown File Type" ...
 QString GetTypeText(const MediaItem& item);

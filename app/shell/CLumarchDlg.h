@@ -8,6 +8,7 @@
 
 #include "CSkinImageSet.h"
 #include "disc/CDiscLoad.h"
+#include "DiscRestore.h"
 #include "disc/SourceMarking.h"
 #include "FolderCheck.h"
 #include "FolderWatch.h"
@@ -20,6 +21,7 @@
 #include "media/ContentKeyCache.h"
 #include "media/TimelineIndex.h"
 #include "os/DeviceEvents.h"
+#include "os/FindData.h"
 #include "os/WinGeometry.h"
 
 #include "CRcButton.h"
@@ -37,6 +39,7 @@
 #include <vector>
 
 class CDiscCapBar;
+class CMenuEx;
 class CFileNode;
 class UpdateCheckThread;
 class CDlgLoadFiles;
@@ -273,6 +276,22 @@ private:
     void StartTransfer(std::vector<std::pair<QString, bool>> items, CFileNode* pTarget);
     void OnTransferDone();
     LRESULT OnAskConflict(const CONFLICT_QUESTION* pQuestion);
+    // Checking the disc and restoring from it (CLumarchDlgCheck.cpp): both read the disc on
+    // their dialog's worker, meanwhile the disc load, the transfer and Eject wait.
+    void OnCheckDisc();
+    void OnRestore();
+    bool IsDiscBusy() const;
+    bool CanCheckDisc() const;
+    // The on-disc entries selected in the destination pane.
+    std::vector<CFileNode*> SelectedOnDisc() const;
+    void EnableDiscItems(CMenuEx& menu) const;
+    void BeginDiscReading();
+    void EndDiscReading();
+    // The restore's question about an existing file, put to the user on the window thread;
+    // facts: size and dates of the disc's files by disc path, taken before the restore began.
+    CDiscRestore::Asker RestoreAsker(std::shared_ptr<const std::map<QString, os::FindData>> facts);
+    // The media change itself, once it concerns the writer (OnDeviceChange).
+    void OnWriterMediaChanged();
 
     void LoadCaptionImages();
     void DrawBands(QPainter& dc);
@@ -331,6 +350,11 @@ private:
     std::mutex m_csCollected;
     std::vector<MediaItem*> m_collected;
     TimelineIndex m_collectedTimeline;
+    bool m_bCollectedSubfolders = true;
+    // The path bar's arrow after the last folder: until the worker has looked, a folder counts
+    // as having subfolders.
+    QString m_strSubfoldersPath;
+    bool m_bSubfolders = true;
     std::vector<MediaItem*> m_folderItems; // the open folder's collection
     std::vector<MediaItem*> m_shown;       // what the source list holds, in its order
     WPARAM m_nSourceGeneration = 0;
@@ -377,6 +401,8 @@ private:
     int m_nMarkGeneration = 0;
     QStringList m_unreadable; // under m_csDisc: files the last transfer left out
     bool m_bTransferRefill = false;
+    bool m_bDiscReading = false;  // a check or restore reads the disc
+    bool m_bMediaChanged = false; // the writer's medium changed meanwhile
     DWORD m_nTransferSize = 0; // under m_csDisc
     ContentKeyCache m_keys;
     CDiscCapBar* m_pCapBar = nullptr;

@@ -200,6 +200,14 @@ void CLumarchDlg::CreateControls()
     add(IDC_SOURCE_OPEN, pOpen);
     m_pPathBar = new CPathNavBar(this);
     m_pPathBar->setObjectName(QStringLiteral("pathbar"));
+    {
+        // Whether the open folder has subfolders is learnt by the source fill's worker: asking
+        // here would list a big folder on the window thread.
+        PathBarEnv env = m_pPathBar->GetEnv();
+        env.hasSubFolders = [this](const QString& strPath)
+        { return strPath.isEmpty() || strPath != m_strSubfoldersPath || m_bSubfolders; };
+        m_pPathBar->SetEnv(std::move(env));
+    }
 
     m_pWriterCombo = new QComboBox(this);
     m_pWriterCombo->setFont(g_fontText());

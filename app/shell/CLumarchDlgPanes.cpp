@@ -11,6 +11,7 @@
 #include "controls/CDlgLoadFilesDes.h"
 #include "controls/CDlgLoadFilesSrc.h"
 #include "controls/CListCtrlEx1.h"
+#include "controls/CPathNavBar.h"
 #include "controls/ProgramValues.h"
 #include "controls/CPngButtonSwitch.h"
 #include "controls/ListMessages.h"
@@ -55,6 +56,7 @@ MAIN_WINDOW_STATE CLumarchDlg::GatherState() const
     state.bDestCanForward = m_destHistory.CanForward();
     state.bDestHasParent = m_pDestFolder && m_pDestFolder->GetParent();
     state.bDestHasNewEntries = HasNewEntries(m_compilation.get());
+    state.bDiscCheckable = CanCheckDisc();
     state.bDestFits = CompilationFits();
     state.bHaveWriter = m_pWriterCombo && m_pWriterCombo->count() > 0;
     state.bTransferRunning = m_hTransferWorker.IsRunning();
@@ -145,7 +147,9 @@ void CLumarchDlg::ShowEditMenu(int nPane)
         menu.EnableMenuItem(ID_EDIT_DESELECT_ALL, m_bSourceChecked ? MF_ENABLED : MF_GRAYED);
         for (QAction* pAction : menu.actions())
         {
-            if (CMenuEx::GetCommandId(pAction) == ID_EDIT_REMOVE)
+            const UINT nId = CMenuEx::GetCommandId(pAction);
+            // The disc's commands belong to the destination.
+            if (nId == ID_EDIT_REMOVE || nId == ID_EDIT_CHECK_DISC || nId == ID_EDIT_RESTORE)
                 menu.removeAction(pAction);
         }
     }
@@ -157,6 +161,7 @@ void CLumarchDlg::ShowEditMenu(int nPane)
         const bool bNew = HasNewEntries(m_compilation.get());
         menu.EnableMenuItem(ID_EDIT_DESELECT_ALL, bChecked ? MF_ENABLED : MF_GRAYED);
         menu.EnableMenuItem(ID_EDIT_REMOVE, bNew && bChecked ? MF_ENABLED : MF_GRAYED);
+        EnableDiscItems(menu);
     }
     QWidget* pButton = GetDlgItem(nPane == 1 ? IDC_SOURCE_EDIT : IDC_DEST_EDIT);
     const QPoint pt = pButton->mapToGlobal(QPoint(0, pButton->height()));
@@ -217,7 +222,25 @@ void CLumarchDlg::OnContextMenu(CListCtrlEx1* pList, const QPoint& ptGlobal)
     {
         menu.LoadMenuEx(IDR_MENU_ALBUM);
     }
-    else if (pList == m_pDestList && !m_pDestList->GetEntry(nItem)->IsOnDisc())
+    else if (pList == m_pDestList && m_pDestList->GetEntry(nItem)->IsOnDisc())
+    {
+        // An entry of the disc: checking the disc and restoring the selection.
+        const std::vector<int> selected = pList->GetView() == CListCtrlEx1::VIEW_REPORT
+                                              ? pList->GetReportSelection()
+                                              : pList->GetSelection();
+        if (std::find(selected.begin(), selected.end(), nItem) == selected.end())
+            pList->SetSelection({nItem});
+        if (!menu.LoadMenuEx(IDR_MENU_EDIT))
+            return;
+        for (QAction* pAction : menu.actions())
+        {
+            const UINT nId = CMenuEx::GetCommandId(pAction);
+            if (nId != ID_EDIT_CHECK_DISC && nId != ID_EDIT_RESTORE)
+                menu.removeAction(pAction);
+        }
+        EnableDiscItems(menu);
+    }
+    else if (pList == m_pDestList)
     {
         // The clicked item becomes the selection unless it is part of it.
         const std::vector<int> selected = pList->GetView() == CListCtrlEx1::VIEW_REPORT
@@ -230,7 +253,8 @@ void CLumarchDlg::OnContextMenu(CListCtrlEx1* pList, const QPoint& ptGlobal)
         for (QAction* pAction : menu.actions())
         {
             const UINT nId = CMenuEx::GetCommandId(pAction);
-            if (nId == ID_EDIT_SELECT_ALL || nId == ID_EDIT_DESELECT_ALL)
+            if (nId == ID_EDIT_SELECT_ALL || nId == ID_EDIT_DESELECT_ALL ||
+                nId == ID_EDIT_CHECK_DISC || nId == ID_EDIT_RESTORE)
                 menu.removeAction(pAction);
         }
         bRemoveMenu = true;
@@ -484,7 +508,8 @@ void CLumarchDlg::StartSourceFill(bool bRefresh)
         [this, strPlace, nGeneration](const std::atomic_bool& bCancel)
         {
             std::vector<MediaItem*> items;
-            CollectSourceItems(strPlace, items, bCancel);
+            bool bSubfolders = true;
+            CollectSourceItems(strPlace, items, bCancel, &bSubfolders);
             TimelineIndex timeline;
             AddTimelineDates(items, timeline);
             if (bCancel)
@@ -493,6 +518,7 @@ void CLumarchDlg::StartSourceFill(bool bRefresh)
                 const std::lock_guard lock(m_csCollected);
                 m_collected = std::move(items);
                 m_collectedTimeline = std::move(timeline);
+                m_bCollectedSubfolders = bSubfolders;
             }
             PostMessage(this, WM_FILL_SOURCE, nGeneration);
         });
@@ -505,12 +531,18 @@ void CLumarchDlg::OnSourceCollected(WPARAM nGeneration)
     // No join here: the worker posts as its last step, and a wait would pump messages (a close
     // among them) inside this handler. The next start or stop joins it.
     m_bSourceFillPending = false;
+    const bool bAssumed = m_strSubfoldersPath != m_strSourcePath || m_bSubfolders;
     {
         const std::lock_guard lock(m_csCollected);
         m_folderItems = std::move(m_collected);
         m_timeline = std::move(m_collectedTimeline);
         m_collected.clear();
+        m_strSubfoldersPath = m_strSourcePath;
+        m_bSubfolders = m_bCollectedSubfolders;
     }
+    // The bar is laid out again only when its arrow changes.
+    if (m_pPathBar && m_pPathBar->GetPath() == m_strSourcePath && bAssumed != m_bSubfolders)
+        m_pPathBar->SetPath(m_strSourcePath);
     ListSourceItems();
 }
 

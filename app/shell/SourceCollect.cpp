@@ -7,15 +7,17 @@
 #include <algorithm>
 
 void CollectSourceItems(const QString& strPlace, std::vector<MediaItem*>& items,
-                        const std::atomic_bool& bCancel)
+                        const std::atomic_bool& bCancel, bool* pSubfolders)
 {
     items.clear();
+    if (pSubfolders)
+        *pSubfolders = true;
     if (bCancel)
         return;
     if (strPlace.isEmpty())
         EnumerateDrives(items);
     else
-        ScanFolder(strPlace, items, &bCancel);
+        ScanFolder(strPlace, items, &bCancel, pSubfolders);
     OrderByKind(items);
 }
 

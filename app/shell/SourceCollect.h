@@ -15,9 +15,10 @@ class CFileNode;
 class TimelineIndex;
 
 // Replaces items with the place's entries in the source pane's order; stops early, leaving what
-// was collected, once bCancel is set.
+// was collected, once bCancel is set. With pSubfolders, also tells whether the place has a
+// visible subfolder (HasVisibleSubfolders) from the same listing.
 void CollectSourceItems(const QString& strPlace, std::vector<MediaItem*>& items,
-                        const std::atomic_bool& bCancel);
+                        const std::atomic_bool& bCancel, bool* pSubfolders = nullptr);
 
 // Orders a collection by kind: folders and timeline groups, then photos, then videos, then the
 // rest; the order within a kind is kept.
