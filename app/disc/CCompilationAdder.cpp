@@ -7,6 +7,7 @@
 #include "media/ContentKeyCache.h"
 #include "media/MediaScan.h"
 #include "media/MediaTables.h"
+#include "media/NumberedName.h"
 #include "os/FindData.h"
 
 #include <memory>
@@ -93,13 +94,9 @@ bool CCompilationAdder::InsertDuplicate(CFileNode* pTarget, CFileNode* pNode)
 {
     FolderContents* pContents = pTarget->GetFolder(true);
     const QString strName = pNode->GetName();
-    const qsizetype nDot = strName.lastIndexOf(QLatin1Char('.'));
-    const QString strBase = nDot < 0 ? strName : strName.left(nDot);
-    const QString strExt = nDot < 0 ? QString() : strName.mid(nDot + 1);
     for (int n = 1; n < 100000; ++n)
     {
-        pNode->SetName(nDot < 0 ? QStringLiteral("%1(%2)").arg(strBase).arg(n)
-                                : QStringLiteral("%1(%2).%3").arg(strBase).arg(n).arg(strExt));
+        pNode->SetName(NumberedName(strName, n));
         CFileNode* pExisting = nullptr;
         if (pContents->InsertSorted(pNode, &pExisting, 1, 3) != FolderContents::kInsertDuplicate)
             return true;

@@ -13,9 +13,15 @@ int CDiscFileReader::Read(brenix::CDriveSession& session, CFileNode& node, void*
                           DWORD nBytes, ULONGLONG nOffset, DWORD* pRead)
 {
     *pRead = 0;
-    std::vector<DiscSpan> spans;
-    if (!MapFileRange(node, nOffset, nBytes, spans))
+    if (!MapFileRange(node, nOffset, nBytes, m_spans))
         return brenix::BX_ERR_READ;
+    return ReadSpans(session, m_spans, pBuffer, pRead);
+}
+
+int CDiscFileReader::ReadSpans(brenix::CDriveSession& session, const std::vector<DiscSpan>& spans,
+                               void* pBuffer, DWORD* pRead)
+{
+    *pRead = 0;
     if (spans.empty())
         return brenix::BX_OK;
     const auto lock = brenix::CDriveSession::LockLibrary();

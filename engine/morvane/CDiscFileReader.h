@@ -2,6 +2,7 @@
 // Reads the bytes of a file of a disc tree straight from the medium, piece by piece, refusing
 // every piece that lies beyond what the medium can deliver.
 
+#include "FileExtents.h"
 #include "os/WinTypes.h"
 
 #include <vector>
@@ -25,9 +26,13 @@ public:
     // *pRead the bytes read before. Takes the library lock itself.
     int Read(brenix::CDriveSession& session, CFileNode& node, void* pBuffer, DWORD nBytes,
              ULONGLONG nOffset, DWORD* pRead);
+    // Reads the disc pieces one after the other into pBuffer; *pRead and the result as for Read.
+    int ReadSpans(brenix::CDriveSession& session, const std::vector<DiscSpan>& spans, void* pBuffer,
+                  DWORD* pRead);
 
 private:
     std::vector<char> m_bounce; // for reads that start inside a block
+    std::vector<DiscSpan> m_spans;
 };
 
 } // namespace morvane

@@ -49,14 +49,21 @@ bool MapFileRange(CFileNode& node, ULONGLONG nOffset, DWORD nBytes, std::vector<
         extents.push_back(
             DiscExtent{static_cast<DWORD>(node.m_nLocation), static_cast<DWORD>(node.m_nSize)});
     }
+    return MapExtentRange(extents, node.m_nSize, nOffset, nBytes, spans);
+}
+
+bool MapExtentRange(const std::vector<DiscExtent>& extents, ULONGLONG nSize, ULONGLONG nOffset,
+                    DWORD nBytes, std::vector<DiscSpan>& spans)
+{
+    spans.clear();
     ULONGLONG nCovered = 0;
     for (const DiscExtent& extent : extents)
         nCovered += extent.nBytes;
-    if (nCovered < node.m_nSize)
+    if (nCovered < nSize)
         return false;
-    if (nOffset >= node.m_nSize || nBytes == 0)
+    if (nOffset >= nSize || nBytes == 0)
         return true;
-    ULONGLONG nWanted = std::min<ULONGLONG>(nBytes, node.m_nSize - nOffset);
+    ULONGLONG nWanted = std::min<ULONGLONG>(nBytes, nSize - nOffset);
     ULONGLONG nStart = 0; // file offset where the current extent begins
     for (const DiscExtent& extent : extents)
     {

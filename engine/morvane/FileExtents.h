@@ -34,5 +34,8 @@ void SetFileExtents(CFileNode& node, const std::vector<DiscExtent>& extents, INT
 // The disc pieces holding nBytes of the file from byte nOffset, clipped at the file's end. False
 // when the node's extents do not cover its size (a damaged record).
 bool MapFileRange(CFileNode& node, ULONGLONG nOffset, DWORD nBytes, std::vector<DiscSpan>& spans);
+// The same for a file of nSize bytes held by extents.
+bool MapExtentRange(const std::vector<DiscExtent>& extents, ULONGLONG nSize, ULONGLONG nOffset,
+                    DWORD nBytes, std::vector<DiscSpan>& spans);
 
 } // namespace morvane

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -411,6 +412,58 @@ protected:
     bool m_bStarted = false;
 };
 
+// A DVD+RW writer "dvd" and a disc of two sessions on it, with the means to damage it.
+class TwoSessionFixture : public EngineFixture
+{
+protected:
+    void SetUp() override { StartEngine({Writer{QStringLiteral("dvd")}}); }
+
+    BX_DEVICE_TYPE Dvd() const { return Device(QStringLiteral("dvd")); }
+    QString Image() const { return ImagePath(QStringLiteral("dvd")); }
+
+    // Two sessions: "first/" with a.jpg and b.jpg, then "second/" with c.jpg.
+    void BurnTwoSessions()
+    {
+        WriteFile(SourcePath(QStringLiteral("first/a.jpg")), Noise(120000, 51));
+        WriteFile(SourcePath(QStringLiteral("first/b.jpg")), Noise(7000, 52));
+        auto pRoot = MakeRoot();
+        AddLocal(pRoot.get(), SourcePath(QStringLiteral("first")));
+        ASSERT_EQ(Burn(Dvd(), pRoot.get(), QStringLiteral("first")), BX_OK);
+        pRoot->SetOnDisc(true, true);
+        WriteFile(SourcePath(QStringLiteral("second/c.jpg")), Noise(300000, 53));
+        AddLocal(pRoot.get(), SourcePath(QStringLiteral("second")));
+        ASSERT_EQ(Burn(Dvd(), pRoot.get(), QStringLiteral("second")), BX_OK);
+    }
+
+    // The byte offset on the disc of byte nAt of an on-disc file (one extent).
+    static qint64 DiscOffset(const CFileNode* pNode, qint64 nAt)
+    {
+        return static_cast<qint64>(pNode->m_nLocation) * 2048 + nAt;
+    }
+
+    void FlipByte(qint64 nAt)
+    {
+        QFile image(Image());
+        ASSERT_TRUE(image.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(image.seek(nAt));
+        char ch = 0;
+        ASSERT_TRUE(image.getChar(&ch));
+        ASSERT_TRUE(image.seek(nAt));
+        ASSERT_TRUE(image.putChar(static_cast<char>(ch ^ 0x01)));
+    }
+
+    // The ISO 9660 directory record of c.jpg in the newest session's tree.
+    qint64 DirectoryRecordOfC(int nSessionStart)
+    {
+        const QByteArray image = ReadAll(Image());
+        const qsizetype nName = image.indexOf("C.JPG;1", qsizetype(nSessionStart) * 2048);
+        EXPECT_GT(nName, 33);
+        const qsizetype nRecord = nName - 33;
+        EXPECT_EQ(image[nRecord + 32], 7) << "not the name field of a directory record";
+        return nRecord;
+    }
+};
+
 // Waits for a condition set by another thread, with a deadline instead of a sleep.
 class Signal
 {
@@ -437,6 +490,28 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_cv;
     int m_nCount = 0;
+};
+
+// What an erase's callbacks saw.
+struct EraseLog
+{
+    Signal started;
+    Signal finished;
+    std::atomic<int> nStartResult = -1;
+    std::atomic<int> nFinishResult = -1;
+
+    static void OnStarted(void* pContext, int nResult)
+    {
+        auto* pLog = static_cast<EraseLog*>(pContext);
+        pLog->nStartResult = nResult;
+        pLog->started.Set();
+    }
+    static void OnFinished(void* pContext, int nResult)
+    {
+        auto* pLog = static_cast<EraseLog*>(pContext);
+        pLog->nFinishResult = nResult;
+        pLog->finished.Set();
+    }
 };
 
 } // namespace enginetest

@@ -11,56 +11,7 @@ using namespace enginetest;
 namespace
 {
 
-class DamageTest : public EngineFixture
-{
-protected:
-    void SetUp() override { StartEngine({Writer{QStringLiteral("dvd")}}); }
-
-    BX_DEVICE_TYPE Dvd() const { return Device(QStringLiteral("dvd")); }
-    QString Image() const { return ImagePath(QStringLiteral("dvd")); }
-
-    // Two sessions: "first/" with a.jpg and b.jpg, then "second/" with c.jpg.
-    void BurnTwoSessions()
-    {
-        WriteFile(SourcePath(QStringLiteral("first/a.jpg")), Noise(120000, 51));
-        WriteFile(SourcePath(QStringLiteral("first/b.jpg")), Noise(7000, 52));
-        auto pRoot = MakeRoot();
-        AddLocal(pRoot.get(), SourcePath(QStringLiteral("first")));
-        ASSERT_EQ(Burn(Dvd(), pRoot.get(), QStringLiteral("first")), BX_OK);
-        pRoot->SetOnDisc(true, true);
-        WriteFile(SourcePath(QStringLiteral("second/c.jpg")), Noise(300000, 53));
-        AddLocal(pRoot.get(), SourcePath(QStringLiteral("second")));
-        ASSERT_EQ(Burn(Dvd(), pRoot.get(), QStringLiteral("second")), BX_OK);
-    }
-
-    // The byte offset on the disc of byte nAt of an on-disc file (one extent).
-    static qint64 DiscOffset(const CFileNode* pNode, qint64 nAt)
-    {
-        return static_cast<qint64>(pNode->m_nLocation) * 2048 + nAt;
-    }
-
-    void FlipByte(qint64 nAt)
-    {
-        QFile image(Image());
-        ASSERT_TRUE(image.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(image.seek(nAt));
-        char ch = 0;
-        ASSERT_TRUE(image.getChar(&ch));
-        ASSERT_TRUE(image.seek(nAt));
-        ASSERT_TRUE(image.putChar(static_cast<char>(ch ^ 0x01)));
-    }
-
-    // The ISO 9660 directory record of c.jpg in the newest session's tree.
-    qint64 DirectoryRecordOfC(int nSessionStart)
-    {
-        const QByteArray image = ReadAll(Image());
-        const qsizetype nName = image.indexOf("C.JPG;1", qsizetype(nSessionStart) * 2048);
-        EXPECT_GT(nName, 33);
-        const qsizetype nRecord = nName - 33;
-        EXPECT_EQ(image[nRecord + 32], 7) << "not the name field of a directory record";
-        return nRecord;
-    }
-};
+using DamageTest = TwoSessionFixture;
 
 // Reads every file of the tree and compares it with its local copy: what verification does.
 void ExpectFilesReadBack(BX_DEVICE_TYPE dev, std::map<QString, CFileNode*>& files,

@@ -1,6 +1,337 @@
 #include "DiscCheck.h"
 
+#include "CDiscRangeReader.h"
+#include "brenix/Brenix.h"
+#include "brenix/CDriveSession.h"
+#include "morvane/DiscSessions.h"
+
+#include <QByteArray>
+
+#include <openssl/evp.h>
+
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+using namespace brenix;
+using morvane::DiscSessionFile;
+using morvane::DiscSpan;
+
+namespace
+{
+
+constexpr DWORD kBlock = 2048;
+// Reads of this size in block order keep a drive streaming; while one buffer is hashed, the
+// next ones are read.
+constexpr DWORD kWindowBytes = 4 * 1024 * 1024;
+constexpr int kBuffers = 4;
+// Neighbouring files whose data lie at most this far apart are read in one go.
+constexpr ULONGLONG kJoinGapBytes = 64 * 1024;
+// A stretch is slow below this share of the typical (median) speed.
+constexpr double kSlowShare = 1.0 / 3.0;
+
+using Clock = std::chrono::steady_clock;
+
+struct EvpFree
+{
+    void operator()(EVP_MD_CTX* p) const { EVP_MD_CTX_free(p); }
+};
+
+// A piece of a file's bytes inside a buffer (or lost), handed to the hashing thread.
+struct Piece
+{
+    size_t nFile = 0;
+    const char* pData = nullptr;
+    DWORD nBytes = 0;
+    ULONGLONG nLost = 0; // bytes of this piece that could not be read
+    bool bLast = false;  // the file's last piece
+};
+
+struct Batch
+{
+    int nBuffer = -1; // -1: no buffer (pieces without data)
+    std::vector<Piece> pieces;
+};
+
+// The hashing side of the pipeline: one thread hashes what the reading thread hands over, in
+// order, and gives each buffer back once its pieces are hashed.
+class CHashPipe
+{
+public:
+    CHashPipe(const std::vector<DiscSessionFile>& files, std::vector<DISC_CHECK_FILE>& out)
+        : m_files(files), m_out(out)
+    {
+        for (int i = 0; i < kBuffers; ++i)
+        {
+            m_buffers.emplace_back(std::make_unique<char[]>(kWindowBytes));
+            m_free.push_back(i);
+        }
+        m_thread = std::thread([this] { Work(); });
+    }
+    ~CHashPipe() { Finish(); }
+    CHashPipe(const CHashPipe&) = delete;
+    CHashPipe& operator=(const CHashPipe&) = delete;
+
+    // A free buffer, waiting while all are being hashed.
+    int TakeBuffer()
+    {
+        std::unique_lock lock(m_mutex);
+        m_cv.wait(lock, [this] { return !m_free.empty(); });
+        const int n = m_free.front();
+        m_free.pop_front();
+        return n;
+    }
+    char* Buffer(int n) { return m_buffers[static_cast<size_t>(n)].get(); }
+    void Post(Batch batch)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_queue.push_back(std::move(batch));
+        m_cv.notify_all();
+    }
+    // Hashes what was posted and ends the thread.
+    void Finish()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_bDone = true;
+            m_cv.notify_all();
+        }
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    void Work()
+    {
+        std::unique_ptr<EVP_MD_CTX, EvpFree> pCtx(EVP_MD_CTX_new());
+        constexpr size_t kNone = ~size_t(0);
+        size_t nCurrent = kNone;
+        ULONGLONG nLost = 0;
+        for (;;)
+        {
+            Batch batch;
+            {
+                std::unique_lock lock(m_mutex);
+                m_cv.wait(lock, [this] { return !m_queue.empty() || m_bDone; });
+                if (m_queue.empty())
+                    return;
+                batch = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            for (const Piece& piece : batch.pieces)
+            {
+                if (nCurrent != piece.nFile)
+                {
+                    nCurrent = piece.nFile;
+                    nLost = 0;
+                    EVP_DigestInit_ex(pCtx.get(), EVP_md5(), nullptr);
+                }
+                nLost += piece.nLost;
+                if (nLost == 0 && piece.nBytes > 0)
+                    EVP_DigestUpdate(pCtx.get(), piece.pData, piece.nBytes);
+                if (piece.bLast)
+                {
+                    unsigned char digest[EVP_MAX_MD_SIZE] = {};
+                    unsigned int nDigest = 0;
+                    EVP_DigestFinal_ex(pCtx.get(), digest, &nDigest);
+                    Conclude(piece.nFile, nLost,
+                             QByteArray(reinterpret_cast<const char*>(digest),
+                                        static_cast<qsizetype>(nDigest))
+                                 .toHex());
+                    nCurrent = kNone;
+                }
+            }
+            if (batch.nBuffer >= 0)
+            {
+                const std::lock_guard lock(m_mutex);
+                m_free.push_back(batch.nBuffer);
+                m_cv.notify_all();
+            }
+        }
+    }
+
+    void Conclude(size_t nFile, ULONGLONG nLost, const QByteArray& hex)
+    {
+        const DiscSessionFile& file = m_files[nFile];
+        DISC_CHECK_FILE result;
+        result.strPath = file.strPath;
+        result.nSession = file.nSession;
+        result.nSize = file.nSize;
+        result.nUnreadableBytes = nLost;
+        if (nLost > 0)
+            result.nState = DiscFileState::Unreadable;
+        else if (file.strKey.isEmpty())
+            result.nState = DiscFileState::NoKey;
+        else if (QString::fromLatin1(hex) != file.strKey)
+            result.nState = DiscFileState::Changed;
+        const std::lock_guard lock(m_mutex);
+        m_out.push_back(std::move(result));
+    }
+
+    const std::vector<DiscSessionFile>& m_files;
+    std::vector<DISC_CHECK_FILE>& m_out;
+    std::vector<std::unique_ptr<char[]>> m_buffers;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::deque<int> m_free;
+    std::deque<Batch> m_queue;
+    bool m_bDone = false;
+    std::thread m_thread;
+};
+
+// Read time and bytes per stretch of blocks, for the speed plot.
+class CStretchMeter
+{
+public:
+    CStretchMeter(DWORD nEndBlock, int nStretches)
+    {
+        const DWORD nCount =
+            std::max<DWORD>(1, std::min<DWORD>(static_cast<DWORD>(nStretches), nEndBlock));
+        m_nPerStretch = std::max<DWORD>(1, (nEndBlock + nCount - 1) / nCount);
+        for (DWORD nFirst = 0; nFirst < nEndBlock; nFirst += m_nPerStretch)
+        {
+            DISC_READ_STRETCH stretch;
+            stretch.nFirstBlock = nFirst;
+            stretch.nBlocks = std::min(m_nPerStretch, nEndBlock - nFirst);
+            m_stretches.push_back(stretch);
+        }
+        m_bytes.assign(m_stretches.size(), 0);
+        m_seconds.assign(m_stretches.size(), 0);
+        m_errors.assign(m_stretches.size(), false);
+    }
+
+    // A read of nBytes from byte nAddress that took dSeconds, shared out by bytes.
+    void Note(ULONGLONG nAddress, ULONGLONG nBytes, double dSeconds)
+    {
+        ForEach(nAddress, nBytes,
+                [&](size_t i, ULONGLONG nPart)
+                {
+                    m_bytes[i] += nPart;
+                    m_seconds[i] += dSeconds * static_cast<double>(nPart) /
+                                    static_cast<double>(std::max<ULONGLONG>(nBytes, 1));
+                });
+    }
+    void NoteError(ULONGLONG nAddress, ULONGLONG nBytes)
+    {
+        ForEach(nAddress, nBytes, [&](size_t i, ULONGLONG) { m_errors[i] = true; });
+    }
+
+    std::vector<DISC_READ_STRETCH> Result() const
+    {
+        std::vector<DISC_READ_STRETCH> stretches = m_stretches;
+        std::vector<double> speeds;
+        for (size_t i = 0; i < stretches.size(); ++i)
+        {
+            DISC_READ_STRETCH& stretch = stretches[i];
+            stretch.bMeasured = m_bytes[i] > 0 || m_errors[i];
+            if (m_errors[i])
+            {
+                stretch.bSlow = true;
+                continue;
+            }
+            if (m_bytes[i] == 0)
+                continue;
+            // A read faster than the clock shows: as fast as the fastest measured.
+            stretch.dMiBPerSecond = m_seconds[i] > 0 ? static_cast<double>(m_bytes[i]) /
+                                                           (1024.0 * 1024.0) / m_seconds[i]
+                                                     : -1;
+            if (stretch.dMiBPerSecond > 0)
+                speeds.push_back(stretch.dMiBPerSecond);
+        }
+        const double dFastest =
+            speeds.empty() ? 0 : *std::max_element(speeds.begin(), speeds.end());
+        for (DISC_READ_STRETCH& stretch : stretches)
+        {
+            if (stretch.dMiBPerSecond < 0)
+            {
+                stretch.dMiBPerSecond = dFastest;
+                speeds.push_back(dFastest);
+            }
+        }
+        if (speeds.empty())
+            return stretches;
+        std::nth_element(speeds.begin(), speeds.begin() + static_cast<long>(speeds.size() / 2),
+                         speeds.end());
+        const double dMedian = speeds[speeds.size() / 2];
+        for (DISC_READ_STRETCH& stretch : stretches)
+        {
+            if (stretch.dMiBPerSecond > 0 && stretch.dMiBPerSecond < dMedian * kSlowShare)
+                stretch.bSlow = true;
+        }
+        return stretches;
+    }
+
+private:
+    template <typename F>
+    void ForEach(ULONGLONG nAddress, ULONGLONG nBytes, F f)
+    {
+        const ULONGLONG nStretchBytes = static_cast<ULONGLONG>(m_nPerStretch) * kBlock;
+        ULONGLONG nAt = nAddress;
+        const ULONGLONG nEnd = nAddress + nBytes;
+        while (nAt < nEnd)
+        {
+            const size_t i = static_cast<size_t>(nAt / nStretchBytes);
+            if (i >= m_stretches.size())
+                return;
+            const ULONGLONG nStop = std::min(nEnd, (i + 1) * nStretchBytes);
+            f(i, nStop - nAt);
+            nAt = nStop;
+        }
+    }
+
+    DWORD m_nPerStretch = 1;
+    std::vector<DISC_READ_STRETCH> m_stretches;
+    std::vector<ULONGLONG> m_bytes;
+    std::vector<double> m_seconds;
+    std::vector<bool> m_errors;
+};
+
+// One piece of a file's data on the disc, in reading order.
+struct DataSpan
+{
+    size_t nFile = 0;
+    ULONGLONG nByteAddress = 0;
+    DWORD nBytes = 0;
+    bool bLast = false;
+};
+
+// The files' data as disc spans in block order; files whose extents do not hold their size come
+// back in *pBroken.
+std::vector<DataSpan> PlanSpans(const std::vector<DiscSessionFile>& files,
+                                std::vector<size_t>* pBroken)
+{
+    std::vector<DataSpan> plan;
+    std::vector<DiscSpan> spans;
+    for (size_t i = 0; i < files.size(); ++i)
+    {
+        const DiscSessionFile& file = files[i];
+        const size_t nFirst = plan.size();
+        bool bOk = true;
+        // Mapped 1 GiB at a time (the mapping counts in 32 bits).
+        for (ULONGLONG nOffset = 0; bOk && nOffset < file.nSize; nOffset += 1ULL << 30)
+        {
+            bOk = morvane::MapExtentRange(file.extents, file.nSize, nOffset, 1U << 30, spans);
+            for (const DiscSpan& span : spans)
+                plan.push_back(DataSpan{i, span.nByteAddress, span.nBytes, false});
+        }
+        if (!bOk)
+        {
+            plan.resize(nFirst);
+            pBroken->push_back(i);
+            continue;
+        }
+        if (plan.size() == nFirst)
+            plan.push_back(DataSpan{i, 0, 0, true}); // an empty file
+        plan.back().bLast = true;
+    }
+    return plan;
+}
+
+} // namespace
 
 int DISC_CHECK_RESULT::Count(DiscFileState n) const
 {
@@ -16,18 +347,170 @@ bool DISC_CHECK_RESULT::AllGood() const
 CDiscCheck::CDiscCheck() = default;
 CDiscCheck::~CDiscCheck() = default;
 
-int CDiscCheck::Run(brenix::BX_DEVICE_TYPE, const std::atomic_bool&, Progress)
-{
-    m_result = DISC_CHECK_RESULT();
-    return brenix::BX_ERR_NOT_INITIALIZED;
-}
-
 const DISC_CHECK_RESULT& CDiscCheck::GetResult() const
 {
     return m_result;
 }
 
-QString FormatDiscCheckReport(const DISC_CHECK_RESULT&)
+int CDiscCheck::Run(BX_DEVICE_TYPE dev, const std::atomic_bool& bCancel, Progress progress)
 {
-    return QString();
+    m_result = DISC_CHECK_RESULT();
+    const auto start = Clock::now();
+    // The disc stays in the drive, and the same disc, while it is read.
+    LockUnit(dev, true);
+    struct Unlock
+    {
+        BX_DEVICE_TYPE dev;
+        ~Unlock() { LockUnit(dev, false); }
+    } const unlock{dev};
+
+    morvane::DiscSessionsContent content;
+    {
+        CDriveSession session(dev, CDriveSession::Mode::Read);
+        if (session.Result() != BX_OK)
+            return session.Result();
+        const int nRead = morvane::ReadDiscSessions(session, &content);
+        if (nRead != BX_OK)
+            return nRead;
+    }
+    m_result.nSessions = static_cast<int>(content.sessions.size());
+    m_result.bDamaged = content.bDamaged || content.nUnreadable > 0;
+
+    DWORD nEndBlock = 0;
+    for (const SESSION_INFO& session : content.sessions)
+        nEndBlock = std::max(nEndBlock, session.dwStart + session.dwBlocks);
+    ULONGLONG nTotal = 0;
+    for (const DiscSessionFile& file : content.files)
+    {
+        nTotal += file.nSize;
+        for (const morvane::DiscExtent& extent : file.extents)
+            nEndBlock =
+                std::max<DWORD>(nEndBlock, extent.nBlock + (extent.nBytes + kBlock - 1) / kBlock);
+    }
+    CStretchMeter meter(nEndBlock, kDiscCheckStretches);
+
+    std::vector<size_t> broken;
+    std::vector<DataSpan> plan = PlanSpans(content.files, &broken);
+    for (const size_t nFile : broken)
+    {
+        const DiscSessionFile& file = content.files[nFile];
+        m_result.files.push_back(DISC_CHECK_FILE{
+            file.strPath, file.nSession, DiscFileState::Unreadable, file.nSize, file.nSize});
+    }
+
+    CDiscRangeReader reader(dev, 0);
+    int nResult = BX_OK;
+    ULONGLONG nDone = 0;
+    {
+        CHashPipe pipe(content.files, m_result.files);
+        size_t nNext = 0; // the next span of the plan to hand over
+        while (nNext < plan.size())
+        {
+            if (bCancel.load())
+            {
+                nResult = BX_ABORTED;
+                break;
+            }
+            if (plan[nNext].nBytes == 0)
+            {
+                Batch batch;
+                batch.pieces.push_back(Piece{plan[nNext].nFile, nullptr, 0, 0, true});
+                pipe.Post(std::move(batch));
+                ++nNext;
+                continue;
+            }
+            // The window: from the next span's block on, as far as spans follow closely.
+            const ULONGLONG nWindow = plan[nNext].nByteAddress / kBlock * kBlock;
+            ULONGLONG nWindowEnd = nWindow;
+            size_t nLast = nNext; // one past the last span that ends inside the window
+            while (nLast < plan.size())
+            {
+                const DataSpan& span = plan[nLast];
+                if (span.nBytes == 0)
+                {
+                    ++nLast;
+                    continue;
+                }
+                if (span.nByteAddress < nWindow || span.nByteAddress > nWindowEnd + kJoinGapBytes)
+                    break;
+                const ULONGLONG nEnd = span.nByteAddress + span.nBytes;
+                if (nEnd - nWindow > kWindowBytes)
+                {
+                    // A span longer than a window is read in window-sized parts.
+                    if (nLast == nNext)
+                        nWindowEnd = nWindow + kWindowBytes;
+                    break;
+                }
+                nWindowEnd = std::max(nWindowEnd, (nEnd + kBlock - 1) / kBlock * kBlock);
+                ++nLast;
+            }
+            const DWORD nBytes = static_cast<DWORD>(nWindowEnd - nWindow);
+            const int nBuffer = pipe.TakeBuffer();
+            char* pBuffer = pipe.Buffer(nBuffer);
+            std::vector<CDiscRangeReader::Lost> lost;
+            const auto readStart = Clock::now();
+            const int nRead = reader.Read(nWindow, pBuffer, nBytes, &lost);
+            const double dSeconds = std::chrono::duration<double>(Clock::now() - readStart).count();
+            if (nRead != BX_OK && nRead != BX_ERR_READ)
+            {
+                pipe.Post(Batch{nBuffer, {}});
+                nResult = nRead;
+                break;
+            }
+            ULONGLONG nLostBytes = 0;
+            for (const CDiscRangeReader::Lost& gap : lost)
+            {
+                meter.NoteError(gap.nByteAddress, gap.nBytes);
+                nLostBytes += gap.nBytes;
+            }
+            meter.Note(nWindow, nBytes - nLostBytes, dSeconds);
+
+            Batch batch;
+            batch.nBuffer = nBuffer;
+            for (; nNext < plan.size(); ++nNext)
+            {
+                DataSpan& span = plan[nNext];
+                if (span.nBytes == 0)
+                {
+                    batch.pieces.push_back(Piece{span.nFile, nullptr, 0, 0, true});
+                    continue;
+                }
+                if (span.nByteAddress < nWindow || span.nByteAddress >= nWindowEnd)
+                    break;
+                const DWORD nInside = static_cast<DWORD>(
+                    std::min<ULONGLONG>(span.nBytes, nWindowEnd - span.nByteAddress));
+                ULONGLONG nSpanLost = 0;
+                for (const CDiscRangeReader::Lost& gap : lost)
+                {
+                    const ULONGLONG nFrom = std::max(gap.nByteAddress, span.nByteAddress);
+                    const ULONGLONG nTo =
+                        std::min(gap.nByteAddress + gap.nBytes, span.nByteAddress + nInside);
+                    if (nTo > nFrom)
+                        nSpanLost += nTo - nFrom;
+                }
+                const bool bWhole = nInside == span.nBytes;
+                batch.pieces.push_back(Piece{span.nFile, pBuffer + (span.nByteAddress - nWindow),
+                                             nInside, nSpanLost, bWhole && span.bLast});
+                nDone += nInside;
+                m_result.nBytesRead += nInside - nSpanLost;
+                if (!bWhole)
+                {
+                    // The rest of this span comes with the next window.
+                    span.nByteAddress += nInside;
+                    span.nBytes -= nInside;
+                    break;
+                }
+            }
+            pipe.Post(std::move(batch));
+            if (progress)
+                progress(nDone, nTotal);
+        }
+        pipe.Finish();
+    }
+    m_result.stretches = meter.Result();
+    m_result.dSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    m_result.bCancelled = nResult == BX_ABORTED;
+    if (nResult == BX_OK && progress)
+        progress(nTotal, nTotal);
+    return nResult;
 }

@@ -35,6 +35,7 @@ struct DISC_READ_STRETCH // one bar of the read-speed plot
     DWORD nBlocks = 0;
     double dMiBPerSecond = 0; // 0 when the stretch could not be read
     bool bSlow = false;       // well below the disc's typical speed, or read errors
+    bool bMeasured = false;   // file data lie in it (else there was nothing to read)
 };
 
 struct DISC_CHECK_RESULT
@@ -45,7 +46,6 @@ struct DISC_CHECK_RESULT
     ULONGLONG nBytesRead = 0;
     bool bCancelled = false;
     bool bDamaged = false; // the tree fails its own checks (read anyway)
-    QString strLabel;      // the disc's name
     double dSeconds = 0;   // time spent reading
 
     int Count(DiscFileState n) const;

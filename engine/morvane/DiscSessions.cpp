@@ -1,0 +1,209 @@
+#include "DiscSessions.h"
+
+#include "DiscImage.h"
+#include "brenix/CDriveSession.h"
+#include "brenix/private/LibBurnia.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <tuple>
+
+namespace morvane
+{
+
+using namespace brenix;
+
+namespace
+{
+
+struct SessionTree
+{
+    int nSession = 0;
+    std::vector<DiscSessionFile> files;
+    std::vector<DiscSessionFolder> folders;
+};
+
+void CollectTree(IsoImage* pImage, int nSession, SessionTree& tree)
+{
+    struct Pending
+    {
+        IsoDir* pDir;
+        QString strPath; // "" for the root, else "/a/b"
+    };
+    std::vector<Pending> pending{Pending{iso_image_get_root(pImage), QString()}};
+    while (!pending.empty())
+    {
+        const Pending current = std::move(pending.back());
+        pending.pop_back();
+        IsoDirIter* pIter = nullptr;
+        if (iso_dir_get_children(current.pDir, &pIter) < 0)
+            continue;
+        IsoNode* pNode = nullptr;
+        while (iso_dir_iter_next(pIter, &pNode) == 1)
+        {
+            const QString strName = QString::fromUtf8(iso_node_get_name(pNode));
+            if (strName.isEmpty())
+                continue;
+            const QString strPath = current.strPath + QLatin1Char('/') + strName;
+            const IsoNodeType type = iso_node_get_type(pNode);
+            if (type == LIBISO_DIR)
+            {
+                tree.folders.push_back(DiscSessionFolder{
+                    strPath, nSession, iso_node_get_mtime(pNode), iso_node_get_atime(pNode)});
+                pending.push_back(Pending{reinterpret_cast<IsoDir*>(pNode), strPath});
+            }
+            else if (type == LIBISO_FILE)
+            {
+                IsoFile* pFile = reinterpret_cast<IsoFile*>(pNode);
+                DiscSessionFile file;
+                file.strPath = strPath;
+                file.nListedIn = nSession;
+                file.nSize = static_cast<ULONGLONG>(std::max<off_t>(iso_file_get_size(pFile), 0));
+                file.tModified = iso_node_get_mtime(pNode);
+                file.tAccessed = iso_node_get_atime(pNode);
+                int nSections = 0;
+                iso_file_section* pSections = nullptr;
+                if (iso_file_get_old_image_sections(pFile, &nSections, &pSections, 0) == 1)
+                {
+                    for (int i = 0; i < nSections; ++i)
+                        file.extents.push_back(DiscExtent{pSections[i].block, pSections[i].size});
+                }
+                std::free(pSections);
+                char digest[16] = {};
+                if (iso_file_get_md5(pImage, pFile, digest, 0) == 1)
+                    file.strKey = QString::fromLatin1(QByteArray(digest, 16).toHex());
+                tree.files.push_back(std::move(file));
+            }
+        }
+        iso_dir_iter_free(pIter);
+    }
+}
+
+// The 1-based session whose blocks hold nBlock; blocks before the first session (the superblock
+// copy of overwritable media) count to the first.
+int SessionOfBlock(const std::vector<SESSION_INFO>& sessions, DWORD nBlock)
+{
+    int nSession = 1;
+    for (size_t i = 0; i < sessions.size(); ++i)
+    {
+        if (nBlock >= sessions[i].dwStart)
+            nSession = static_cast<int>(i + 1);
+    }
+    return nSession;
+}
+
+} // namespace
+
+int ReadDiscSessions(CDriveSession& session, DiscSessionsContent* pContent)
+{
+    *pContent = DiscSessionsContent();
+    if (session.Result() != BX_OK)
+        return session.Result();
+    const CDriveDevice::Medium& medium = session.Medium();
+    if (medium.byStatus == 0)
+        return BX_OK;
+    burn::burn_drive* pDrive = session.Drive();
+    const ULONGLONG nReadable = session.ReadableBytes();
+    const auto lock = CDriveSession::LockLibrary();
+
+    // Where the drive reads its tree from by default (on overwritable media and image files
+    // the superblock copy at block 0, which points at the newest session); put back at the end
+    // so that the next reading of the disc sees the newest session again.
+    int nDefaultStart = 0;
+    const bool bDefault = isoburn_disc_get_msc1(pDrive, &nDefaultStart) > 0;
+    pContent->sessions = medium.sessions;
+    if (pContent->sessions.empty() && bDefault)
+        pContent->sessions.push_back(SESSION_INFO{1, static_cast<DWORD>(nDefaultStart), 0});
+
+    std::vector<SessionTree> trees;
+    const int nSessions = static_cast<int>(pContent->sessions.size());
+    for (int i = 0; i < nSessions; ++i)
+    {
+        QByteArray start = QByteArray::number(pContent->sessions[static_cast<size_t>(i)].dwStart);
+        if (isoburn_set_msc1(pDrive, 3, start.data(), 0) <= 0)
+        {
+            ++pContent->nUnreadable;
+            continue;
+        }
+        IsoImagePtr pImage;
+        bool bDamaged = false;
+        if (LoadDiscImage(pDrive, nReadable, &pImage, &bDamaged) != BX_OK)
+        {
+            CDriveSession::TakeLibraryMessages();
+            ++pContent->nUnreadable;
+            continue;
+        }
+        pContent->bDamaged = pContent->bDamaged || bDamaged;
+        SessionTree tree;
+        tree.nSession = i + 1;
+        CollectTree(pImage.get(), i + 1, tree);
+        trees.push_back(std::move(tree));
+    }
+    if (bDefault)
+    {
+        QByteArray start = QByteArray::number(nDefaultStart);
+        isoburn_set_msc1(pDrive, 3, start.data(), 0);
+    }
+    CDriveSession::TakeLibraryMessages();
+    if (trees.empty())
+        return BX_ERR_MEDIUM;
+
+    // Newest tree first: its names win, and an older tree adds only data no newer tree lists.
+    // Files are the same when their data are: same first block and size (files without data
+    // by their path).
+    using Key = std::tuple<DWORD, ULONGLONG, QString>;
+    std::map<Key, size_t> known;
+    std::map<QString, size_t> folders;
+    for (auto it = trees.rbegin(); it != trees.rend(); ++it)
+    {
+        std::map<Key, size_t> added; // one tree may list the same data under two names
+        for (DiscSessionFile& file : it->files)
+        {
+            const bool bData = !file.extents.empty() && file.nSize > 0;
+            const Key key{bData ? file.FirstBlock() : 0, file.nSize,
+                          bData ? QString() : file.strPath};
+            auto found = known.find(key);
+            if (found != known.end())
+            {
+                DiscSessionFile& kept = pContent->files[found->second];
+                if (kept.strKey.isEmpty())
+                    kept.strKey = file.strKey;
+                // Data that came with the file: the oldest session that lists a file without
+                // data is where it was written.
+                if (!bData)
+                    kept.nSession = it->nSession;
+                continue;
+            }
+            file.nSession =
+                bData ? SessionOfBlock(pContent->sessions, file.FirstBlock()) : it->nSession;
+            added[key] = pContent->files.size();
+            pContent->files.push_back(std::move(file));
+        }
+        known.insert(added.begin(), added.end());
+        for (DiscSessionFolder& folder : it->folders)
+        {
+            if (folders.try_emplace(folder.strPath, pContent->folders.size()).second)
+                pContent->folders.push_back(std::move(folder));
+        }
+    }
+    std::stable_sort(pContent->files.begin(), pContent->files.end(),
+                     [](const DiscSessionFile& a, const DiscSessionFile& b)
+                     { return a.FirstBlock() < b.FirstBlock(); });
+    return BX_OK;
+}
+
+const DiscSessionFile* FindSessionFile(const DiscSessionsContent& content, const QString& strPath)
+{
+    const DiscSessionFile* pBest = nullptr;
+    for (const DiscSessionFile& file : content.files)
+    {
+        if (file.strPath == strPath && (!pBest || file.nListedIn > pBest->nListedIn))
+            pBest = &file;
+    }
+    return pBest;
+}
+
+} // namespace morvane

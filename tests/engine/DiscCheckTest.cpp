@@ -1,0 +1,172 @@
+// Checking an old disc: every file of every session read back against its recorded MD5, on an
+// emulated writer, with the faults an ageing disc shows.
+
+#include "DiscCheck.h"
+#include "EngineTestSupport.h"
+
+using namespace enginetest;
+
+namespace
+{
+
+class DiscCheckTest : public TwoSessionFixture
+{
+protected:
+    DISC_CHECK_RESULT Check(int nExpected = BX_OK)
+    {
+        CDiscCheck check;
+        const std::atomic_bool bCancel = false;
+        std::vector<std::pair<ULONGLONG, ULONGLONG>> progress;
+        EXPECT_EQ(check.Run(Dvd(), bCancel,
+                            [&](ULONGLONG nDone, ULONGLONG nTotal)
+                            { progress.emplace_back(nDone, nTotal); }),
+                  nExpected);
+        if (nExpected == BX_OK)
+        {
+            EXPECT_FALSE(progress.empty());
+            EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+            if (!progress.empty())
+            {
+                EXPECT_EQ(progress.back().first, progress.back().second);
+            }
+        }
+        return check.GetResult();
+    }
+
+    // Path to (state, session).
+    static std::map<QString, std::pair<DiscFileState, int>> States(const DISC_CHECK_RESULT& r)
+    {
+        std::map<QString, std::pair<DiscFileState, int>> states;
+        for (const DISC_CHECK_FILE& file : r.files)
+            states[file.strPath] = {file.nState, file.nSession};
+        return states;
+    }
+
+    CFileNode* OnDisc(DiscRead& read, const char* pszPath)
+    {
+        CFileNode* pNode = read.files[QString::fromLatin1(pszPath)];
+        EXPECT_NE(pNode, nullptr) << pszPath;
+        return pNode;
+    }
+};
+
+using State = std::pair<DiscFileState, int>;
+
+TEST_F(DiscCheckTest, DiscOfTwoSessionsChecksGoodWithEachFilesSession)
+{
+    BurnTwoSessions();
+    const DISC_CHECK_RESULT result = Check();
+    EXPECT_EQ(result.nSessions, 2);
+    EXPECT_FALSE(result.bDamaged);
+    EXPECT_FALSE(result.bCancelled);
+    EXPECT_TRUE(result.AllGood());
+    const std::map<QString, State> expected = {
+        {QStringLiteral("/first/a.jpg"), {DiscFileState::Good, 1}},
+        {QStringLiteral("/first/b.jpg"), {DiscFileState::Good, 1}},
+        {QStringLiteral("/second/c.jpg"), {DiscFileState::Good, 2}}};
+    EXPECT_EQ(States(result), expected);
+    EXPECT_EQ(result.nBytesRead, 120000u + 7000u + 300000u);
+    ASSERT_FALSE(result.stretches.empty());
+    EXPECT_LE(result.stretches.size(), size_t(kDiscCheckStretches));
+    DWORD nNext = 0;
+    for (const DISC_READ_STRETCH& stretch : result.stretches)
+    {
+        EXPECT_EQ(stretch.nFirstBlock, nNext);
+        nNext += stretch.nBlocks;
+        EXPECT_FALSE(stretch.bSlow && stretch.dMiBPerSecond > 0 && !stretch.bMeasured);
+    }
+    // The last session's data lie in the last stretch.
+    EXPECT_TRUE(result.stretches.back().bMeasured);
+    const QString strReport = FormatDiscCheckReport(result);
+    EXPECT_TRUE(strReport.contains(QStringLiteral("Good: 3  Changed: 0  Unreadable: 0")))
+        << strReport.toStdString();
+    EXPECT_TRUE(
+        strReport.contains(QStringLiteral("Result: every file with a recorded MD5 is good.")));
+}
+
+TEST_F(DiscCheckTest, FlippedByteInAFilesDataIsReportedAsChangedByName)
+{
+    BurnTwoSessions();
+    DiscRead read = Explore(Dvd());
+    ASSERT_EQ(read.nResult, BX_OK);
+    FlipByte(DiscOffset(OnDisc(read, "first/b.jpg"), 4321));
+
+    const DISC_CHECK_RESULT result = Check();
+    EXPECT_FALSE(result.AllGood());
+    const std::map<QString, State> expected = {
+        {QStringLiteral("/first/a.jpg"), {DiscFileState::Good, 1}},
+        {QStringLiteral("/first/b.jpg"), {DiscFileState::Changed, 1}},
+        {QStringLiteral("/second/c.jpg"), {DiscFileState::Good, 2}}};
+    EXPECT_EQ(States(result), expected);
+    EXPECT_TRUE(FormatDiscCheckReport(result).contains(
+        QStringLiteral("CHANGED     session 1  /first/b.jpg")))
+        << FormatDiscCheckReport(result).toStdString();
+}
+
+TEST_F(DiscCheckTest, TruncatedImageReportsTheCutOffFileAsUnreadableAndTheOthersAsGood)
+{
+    BurnTwoSessions();
+    DiscRead read = Explore(Dvd());
+    ASSERT_EQ(read.nResult, BX_OK);
+    const CFileNode* pC = OnDisc(read, "second/c.jpg");
+    ASSERT_TRUE(QFile::resize(Image(), DiscOffset(pC, 100000)));
+
+    const DISC_CHECK_RESULT result = Check();
+    EXPECT_TRUE(result.bDamaged);
+    const std::map<QString, State> states = States(result);
+    EXPECT_EQ(states.at(QStringLiteral("/first/a.jpg")), State(DiscFileState::Good, 1));
+    EXPECT_EQ(states.at(QStringLiteral("/first/b.jpg")), State(DiscFileState::Good, 1));
+    EXPECT_EQ(states.at(QStringLiteral("/second/c.jpg")), State(DiscFileState::Unreadable, 2));
+    for (const DISC_CHECK_FILE& file : result.files)
+    {
+        if (file.strPath == QStringLiteral("/second/c.jpg"))
+        {
+            // From the block the image ends in.
+            EXPECT_EQ(file.nUnreadableBytes, 300000u - 100000u / 2048 * 2048);
+        }
+    }
+    // The stretch where the image ends could not be read.
+    EXPECT_TRUE(std::any_of(result.stretches.begin(), result.stretches.end(),
+                            [](const DISC_READ_STRETCH& s)
+                            { return s.bSlow && s.dMiBPerSecond == 0; }));
+    EXPECT_TRUE(FormatDiscCheckReport(result).contains(QStringLiteral(
+        "UNREADABLE  session 2  /second/c.jpg  (201696 of 300000 bytes unreadable)")))
+        << FormatDiscCheckReport(result).toStdString();
+}
+
+TEST_F(DiscCheckTest, DamagedTreeIsCheckedAnyway)
+{
+    BurnTwoSessions();
+    {
+        const DiscRead intact = Explore(Dvd());
+        ASSERT_EQ(intact.nResult, BX_OK);
+        FlipByte(DirectoryRecordOfC(intact.nValue1) + 23);
+    }
+    const DISC_CHECK_RESULT result = Check();
+    EXPECT_TRUE(result.bDamaged);
+    EXPECT_EQ(result.Count(DiscFileState::Good), 3);
+    EXPECT_TRUE(result.AllGood());
+}
+
+TEST_F(DiscCheckTest, CancelStopsWithWhatWasChecked)
+{
+    BurnTwoSessions();
+    CDiscCheck check;
+    std::atomic_bool bCancel = false;
+    EXPECT_EQ(check.Run(Dvd(), bCancel, [&](ULONGLONG, ULONGLONG) { bCancel = true; }), BX_ABORTED);
+    EXPECT_TRUE(check.GetResult().bCancelled);
+    EXPECT_LT(check.GetResult().files.size(), 3u);
+}
+
+TEST_F(DiscCheckTest, BlankDiscAndMissingDiscAreTold)
+{
+    CDiscCheck check;
+    const std::atomic_bool bCancel = false;
+    EXPECT_EQ(check.Run(Dvd(), bCancel, nullptr), BX_OK);
+    EXPECT_EQ(check.GetResult().nSessions, 0);
+    EXPECT_TRUE(check.GetResult().files.empty());
+    ASSERT_EQ(OpenTray(Dvd(), true), BX_OK);
+    EXPECT_EQ(check.Run(Dvd(), bCancel, nullptr), BX_NO_MEDIUM);
+}
+
+} // namespace

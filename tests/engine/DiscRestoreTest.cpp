@@ -1,0 +1,281 @@
+// Bringing files back from a disc into a local folder, on an emulated writer: whole and dated,
+// never over an existing file without asking, and as much as can be read from a damaged disc.
+
+#include "DiscRestore.h"
+#include "EngineTestSupport.h"
+
+#include <QDirIterator>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+using namespace enginetest;
+
+namespace
+{
+
+using Outcome = RESTORE_FILE_RESULT::Outcome;
+
+class DiscRestoreTest : public TwoSessionFixture
+{
+protected:
+    QString Target(const QString& strRel = QString()) const
+    {
+        const QString strTarget = m_dir.filePath(QStringLiteral("restored"));
+        QDir().mkpath(strTarget);
+        return strRel.isEmpty() ? strTarget : strTarget + QLatin1Char('/') + strRel;
+    }
+
+    int Restore(const std::vector<RESTORE_ITEM>& items, CDiscRestore::Asker ask = nullptr)
+    {
+        const std::atomic_bool bCancel = false;
+        return m_restore.Run(Dvd(), items, Target(), bCancel, nullptr, std::move(ask));
+    }
+
+    // Disc path to outcome.
+    std::map<QString, Outcome> Outcomes() const
+    {
+        std::map<QString, Outcome> outcomes;
+        for (const RESTORE_FILE_RESULT& result : m_restore.GetResults())
+            outcomes[result.strDiscPath] = result.nOutcome;
+        return outcomes;
+    }
+
+    static time_t ModifiedOf(const QString& strPath)
+    {
+        struct stat st = {};
+        EXPECT_EQ(::stat(QFile::encodeName(strPath).constData(), &st), 0) << strPath.toStdString();
+        return st.st_mtime;
+    }
+
+    // Sources get dates of their own, which the disc records.
+    void DateSources()
+    {
+        const char* files[] = {"first/a.jpg", "first/b.jpg", "second/c.jpg"};
+        time_t t = 1300000000;
+        for (const char* pszFile : files)
+        {
+            const QByteArray path = QFile::encodeName(SourcePath(QString::fromLatin1(pszFile)));
+            const timespec times[2] = {{t, 0}, {t, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+            t += 86400 * 40;
+        }
+    }
+
+    CDiscRestore m_restore;
+};
+
+TEST_F(DiscRestoreTest, FolderIsRestoredByteIdenticalWithItsDates)
+{
+    WriteFile(SourcePath(QStringLiteral("first/a.jpg")), Noise(120000, 51));
+    WriteFile(SourcePath(QStringLiteral("first/deeper/d.jpg")), Noise(1500000, 58));
+    const QByteArray path = QFile::encodeName(SourcePath(QStringLiteral("first/deeper/d.jpg")));
+    const timespec times[2] = {{1200000000, 0}, {1200000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+    auto pRoot = MakeRoot();
+    AddLocal(pRoot.get(), SourcePath(QStringLiteral("first")));
+    ASSERT_EQ(Burn(Dvd(), pRoot.get(), QStringLiteral("disc")), BX_OK);
+
+    ASSERT_EQ(Restore({RESTORE_ITEM{QStringLiteral("/first"), true}}), BX_OK);
+    const std::map<QString, Outcome> expected = {
+        {QStringLiteral("/first/a.jpg"), Outcome::Restored},
+        {QStringLiteral("/first/deeper/d.jpg"), Outcome::Restored}};
+    EXPECT_EQ(Outcomes(), expected);
+    EXPECT_EQ(ReadAll(Target(QStringLiteral("first/a.jpg"))),
+              ReadAll(SourcePath(QStringLiteral("first/a.jpg"))));
+    EXPECT_EQ(ReadAll(Target(QStringLiteral("first/deeper/d.jpg"))),
+              ReadAll(SourcePath(QStringLiteral("first/deeper/d.jpg"))));
+    EXPECT_EQ(ModifiedOf(Target(QStringLiteral("first/deeper/d.jpg"))), 1200000000);
+    EXPECT_EQ(ModifiedOf(Target(QStringLiteral("first/a.jpg"))),
+              ModifiedOf(SourcePath(QStringLiteral("first/a.jpg"))));
+    // Nothing else is left in the target: no temporary files.
+    EXPECT_EQ(QDir(Target(QStringLiteral("first")))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({QStringLiteral("a.jpg"), QStringLiteral("deeper")}));
+}
+
+TEST_F(DiscRestoreTest, FilesOfEverySessionAndSingleFilesAreRestored)
+{
+    BurnTwoSessions();
+    DateSources();
+    ASSERT_EQ(Restore({RESTORE_ITEM{QStringLiteral("/second/c.jpg"), false},
+                       RESTORE_ITEM{QStringLiteral("/"), true}}),
+              BX_OK);
+    EXPECT_EQ(ReadAll(Target(QStringLiteral("c.jpg"))),
+              ReadAll(SourcePath(QStringLiteral("second/c.jpg"))));
+    EXPECT_EQ(ReadAll(Target(QStringLiteral("first/b.jpg"))),
+              ReadAll(SourcePath(QStringLiteral("first/b.jpg"))));
+    EXPECT_EQ(ReadAll(Target(QStringLiteral("second/c.jpg"))),
+              ReadAll(SourcePath(QStringLiteral("second/c.jpg"))));
+    EXPECT_EQ(m_restore.GetResults().size(), 4u);
+}
+
+struct ConflictCase
+{
+    const char* pszName;
+    RestoreConflict nAnswer;
+    Outcome nOutcome;
+    const char* pszLocalName; // where the disc's file went; null: nowhere
+    bool bExistingKept;
+    int nResult;
+};
+
+void PrintTo(const ConflictCase& c, std::ostream* pOut)
+{
+    *pOut << c.pszName;
+}
+
+class RestoreConflictTest : public DiscRestoreTest,
+                            public ::testing::WithParamInterface<ConflictCase>
+{
+};
+
+TEST_P(RestoreConflictTest, ExistingFileIsAskedAboutFirst)
+{
+    const ConflictCase& c = GetParam();
+    BurnTwoSessions();
+    WriteFile(Target(QStringLiteral("b.jpg")), QByteArray("mine"));
+    std::vector<QString> asked;
+    const int nResult = Restore({RESTORE_ITEM{QStringLiteral("/first/b.jpg"), false}},
+                                [&](const QString& strLocal, const QString& strDisc, bool*)
+                                {
+                                    asked.push_back(strLocal);
+                                    EXPECT_EQ(strDisc, QStringLiteral("/first/b.jpg"));
+                                    return c.nAnswer;
+                                });
+    EXPECT_EQ(nResult, c.nResult);
+    EXPECT_EQ(asked, std::vector<QString>{Target(QStringLiteral("b.jpg"))});
+    const QByteArray disc = ReadAll(SourcePath(QStringLiteral("first/b.jpg")));
+    if (c.pszLocalName)
+    {
+        EXPECT_EQ(ReadAll(Target(QString::fromLatin1(c.pszLocalName))), disc);
+        ASSERT_EQ(m_restore.GetResults().size(), 1u);
+        EXPECT_EQ(m_restore.GetResults()[0].strLocalPath,
+                  Target(QString::fromLatin1(c.pszLocalName)));
+    }
+    EXPECT_EQ(ReadAll(Target(QStringLiteral("b.jpg"))) == "mine", c.bExistingKept);
+    if (nResult != BX_ABORTED)
+    {
+        EXPECT_EQ(Outcomes().at(QStringLiteral("/first/b.jpg")), c.nOutcome);
+    }
+    const QStringList left = QDir(Target()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left.filter(QStringLiteral(".lumarch")).size(), 0) << left.join(' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, RestoreConflictTest,
+                         ::testing::Values(ConflictCase{"Replace", RestoreConflict::Replace,
+                                                        Outcome::Restored, "b.jpg", false, BX_OK},
+                                           ConflictCase{"KeepBoth", RestoreConflict::KeepBoth,
+                                                        Outcome::Restored, "b(1).jpg", true, BX_OK},
+                                           ConflictCase{"Skip", RestoreConflict::Skip,
+                                                        Outcome::Skipped, nullptr, true, BX_OK},
+                                           ConflictCase{"Cancel", RestoreConflict::Cancel,
+                                                        Outcome::Skipped, nullptr, true,
+                                                        BX_ABORTED}),
+                         [](const ::testing::TestParamInfo<ConflictCase>& info)
+                         { return std::string(info.param.pszName); });
+
+TEST_F(DiscRestoreTest, AnswerForAllIsNotAskedAgain)
+{
+    BurnTwoSessions();
+    WriteFile(Target(QStringLiteral("first/a.jpg")), QByteArray("mine a"));
+    WriteFile(Target(QStringLiteral("first/b.jpg")), QByteArray("mine b"));
+    int nAsked = 0;
+    EXPECT_EQ(Restore({RESTORE_ITEM{QStringLiteral("/first"), true}},
+                      [&](const QString&, const QString&, bool* pbForAll)
+                      {
+                          ++nAsked;
+                          *pbForAll = true;
+                          return RestoreConflict::Skip;
+                      }),
+              BX_OK);
+    EXPECT_EQ(nAsked, 1);
+    EXPECT_EQ(ReadAll(Target(QStringLiteral("first/a.jpg"))), QByteArray("mine a"));
+    EXPECT_EQ(ReadAll(Target(QStringLiteral("first/b.jpg"))), QByteArray("mine b"));
+}
+
+TEST_F(DiscRestoreTest, DamagedTreeStillRestoresItsReadableFiles)
+{
+    BurnTwoSessions();
+    {
+        const DiscRead intact = Explore(Dvd());
+        ASSERT_EQ(intact.nResult, BX_OK);
+        FlipByte(DirectoryRecordOfC(intact.nValue1) + 23);
+    }
+    ASSERT_EQ(Restore({RESTORE_ITEM{QStringLiteral("/"), true}}), BX_OK);
+    for (const char* pszFile : {"first/a.jpg", "first/b.jpg", "second/c.jpg"})
+        EXPECT_EQ(ReadAll(Target(QString::fromLatin1(pszFile))),
+                  ReadAll(SourcePath(QString::fromLatin1(pszFile))))
+            << pszFile;
+}
+
+TEST_F(DiscRestoreTest, UnreadablePartIsReportedWithItsLostBytesAndTheRestGoesOn)
+{
+    BurnTwoSessions();
+    DiscRead read = Explore(Dvd());
+    ASSERT_EQ(read.nResult, BX_OK);
+    const CFileNode* pC = read.files[QStringLiteral("second/c.jpg")];
+    ASSERT_NE(pC, nullptr);
+    ASSERT_TRUE(QFile::resize(Image(), DiscOffset(pC, 100000)));
+
+    EXPECT_EQ(Restore({RESTORE_ITEM{QStringLiteral("/"), true}}), BX_ERR_READ);
+    const std::map<QString, Outcome> expected = {
+        {QStringLiteral("/first/a.jpg"), Outcome::Restored},
+        {QStringLiteral("/first/b.jpg"), Outcome::Restored},
+        {QStringLiteral("/second/c.jpg"), Outcome::Partial}};
+    EXPECT_EQ(Outcomes(), expected);
+    const QByteArray local = ReadAll(SourcePath(QStringLiteral("second/c.jpg")));
+    const QByteArray restored = ReadAll(Target(QStringLiteral("second/c.jpg")));
+    const qsizetype nKept = 100000 / 2048 * 2048;
+    ASSERT_EQ(restored.size(), local.size());
+    EXPECT_EQ(restored.left(nKept), local.left(nKept));
+    EXPECT_EQ(restored.mid(nKept), QByteArray(local.size() - nKept, '\0'));
+    for (const RESTORE_FILE_RESULT& result : m_restore.GetResults())
+    {
+        if (result.nOutcome == Outcome::Partial)
+        {
+            EXPECT_EQ(result.nLostBytes, static_cast<ULONGLONG>(local.size() - nKept));
+        }
+    }
+    EXPECT_EQ(ReadAll(Target(QStringLiteral("first/a.jpg"))),
+              ReadAll(SourcePath(QStringLiteral("first/a.jpg"))));
+}
+
+TEST_F(DiscRestoreTest, ChangedDataIsReportedAsKeyMismatch)
+{
+    BurnTwoSessions();
+    DiscRead read = Explore(Dvd());
+    ASSERT_EQ(read.nResult, BX_OK);
+    FlipByte(static_cast<qint64>(read.files[QStringLiteral("first/a.jpg")]->m_nLocation) * 2048 +
+             7);
+    EXPECT_EQ(Restore({RESTORE_ITEM{QStringLiteral("/first/a.jpg"), false},
+                       RESTORE_ITEM{QStringLiteral("/nothing/here.jpg"), false}}),
+              BX_ERR_READ);
+    const std::map<QString, Outcome> expected = {
+        {QStringLiteral("/first/a.jpg"), Outcome::KeyMismatch},
+        {QStringLiteral("/nothing/here.jpg"), Outcome::Failed}};
+    EXPECT_EQ(Outcomes(), expected);
+}
+
+TEST_F(DiscRestoreTest, CancelLeavesNoHalfFile)
+{
+    BurnTwoSessions();
+    std::atomic_bool bCancel = false;
+    EXPECT_EQ(m_restore.Run(
+                  Dvd(), {RESTORE_ITEM{QStringLiteral("/"), true}}, Target(), bCancel,
+                  [&](ULONGLONG, ULONGLONG, const QString&) { bCancel = true; }, nullptr),
+              BX_ABORTED);
+    QStringList files;
+    QDirIterator it(Target(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    // The file whose piece was read when the cancel came is written whole or not at all.
+    for (const QString& strFile : files)
+    {
+        EXPECT_FALSE(strFile.contains(QStringLiteral(".lumarch"))) << strFile.toStdString();
+        const QString strRel = strFile.mid(Target().size() + 1);
+        EXPECT_EQ(ReadAll(strFile), ReadAll(SourcePath(strRel))) << strRel.toStdString();
+    }
+}
+
+} // namespace
