@@ -17,8 +17,13 @@
 // Goals: first 30 tiles within 0.5 s, no stall above 50 ms. The window as designed shows 3 rows
 // of 3 tiles; --rows 10 makes it taller, so that its pane shows 30.
 //
-// Options: --records N (5000), --files F (200), --rows R, --dir DIR (keep the files there for
-// the next run), --trace (print the events that took longer than 8 ms and the gaps over 10 ms).
+// With --navigate the window opens on a folder that holds the big one and the user opens it with a
+// double click: the fill of a window already on the screen, timed from the click (the click's own
+// handling, the path bar and the navigation included in the stall).
+//
+// Options: --records N (5000), --files F (200), --rows R, --navigate, --dir DIR (keep the files
+// there for the next run), --trace (print the events that took longer than 8 ms and the gaps
+// over 10 ms).
 
 #include "CLumarchDlg.h"
 #include "CSkinImageSet.h"
@@ -40,6 +45,7 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -56,6 +62,7 @@ struct Options
     int nRecords = 5000;
     int nFiles = 200;
     int nRows = 0; // 0: the window as it is
+    bool bNavigate = false;
     bool bTrace = false;
     QString strDir;
 };
@@ -67,6 +74,8 @@ Options ParseOptions(int argc, char* argv[])
     {
         if (std::strcmp(argv[i], "--trace") == 0)
             options.bTrace = true;
+        else if (std::strcmp(argv[i], "--navigate") == 0)
+            options.bNavigate = true;
         else if (i + 1 >= argc)
             break;
         else if (std::strcmp(argv[i], "--records") == 0)
@@ -194,7 +203,8 @@ int main(int argc, char* argv[])
 
     // A fresh home per run: its Pictures folder is the one the window opens.
     QTemporaryDir home;
-    const QString strPictures = home.path() + QStringLiteral("/Pictures");
+    const QString strStart = home.path() + QStringLiteral("/Pictures");
+    const QString strPictures = options.bNavigate ? strStart + QStringLiteral("/Big") : strStart;
     QDir().mkpath(strPictures);
     for (int i = 0; i < options.nRecords; ++i)
         QFile::link(
@@ -268,6 +278,21 @@ int main(int argc, char* argv[])
         CListCtrlEx1* const pList = pDlg->GetSourceList();
         if (!pList)
             return 1;
+        if (options.bNavigate)
+        {
+            // The window is up on a folder holding the big one; the user opens that with a
+            // double click, and the clock starts at the click.
+            if (WaitFor(
+                    clock, [&] { return pList->GetItemCount() == 1 && !pDlg->IsSourceFilling(); },
+                    30000) < 0)
+                return 1;
+            clock.start();
+            nLastBeat = 0;
+            bBeating = true;
+            heart.start(2);
+            QTest::mouseDClick(pList->viewport(), Qt::LeftButton, {},
+                               pList->GetTileRect(0).center());
+        }
         if (options.nRows > 0)
         {
             // A taller window whose source pane shows that many rows of tiles.
@@ -275,9 +300,12 @@ int main(int argc, char* argv[])
             pDlg->resize(pDlg->width(), pDlg->height() + std::max(0, nExtra));
             pList->resize(pList->width(), pList->height() + std::max(0, nExtra));
         }
-        nLastBeat = clock.elapsed();
-        bBeating = true;
-        heart.start(2);
+        if (!bBeating)
+        {
+            nLastBeat = clock.elapsed();
+            bBeating = true;
+            heart.start(2);
+        }
 
         const int nFirst = std::min(30, options.nRecords);
         const auto haveTiles = [&](int nCount)
@@ -294,9 +322,13 @@ int main(int argc, char* argv[])
         const auto milestones = [&]
         {
             const qint64 nNow = clock.elapsed();
-            if (nFirstRecord < 0 && pList->GetItemCount() > 0)
+            // Until the fill has listed a record of the big folder the pane shows the last place.
+            const ListEntry* pFirst = pList->GetEntry(0);
+            if (!pFirst || !pFirst->m_strPath.startsWith(strPictures + QLatin1Char('/')))
+                return false;
+            if (nFirstRecord < 0)
                 nFirstRecord = nNow;
-            if (nVisibleTiles < 0 && pList->GetItemCount() > 0)
+            if (nVisibleTiles < 0)
             {
                 const auto [nTop, nEnd] =
                     listgeo::VisibleRange(pList->verticalScrollBar()->value(),
@@ -326,8 +358,12 @@ int main(int argc, char* argv[])
         }
         std::printf("records        %d (%d files), the pane shows %d tiles\n", options.nRecords,
                     options.nFiles, nVisible);
-        std::printf("window opening %lld ms (show(), not counted as a stall)\n",
-                    static_cast<long long>(nOpened));
+        if (options.bNavigate)
+            std::printf(
+                "opened by a double click on its folder in the pane; times from the click\n");
+        else
+            std::printf("window opening %lld ms (show(), not counted as a stall)\n",
+                        static_cast<long long>(nOpened));
         std::printf("first record   %lld ms\n", static_cast<long long>(nFirstRecord));
         std::printf("visible tiles  %lld ms for the %d visible (goal: 30 within 500 ms)\n",
                     static_cast<long long>(nVisibleTiles), nVisible);
