@@ -10,7 +10,7 @@
 //            it: RunBurnWorker (the group's writer, write parameters, free space, Init,
 //            BurnProcess, Deinit), then CDiscVerifier (the disc's tree, every new file compared
 //            byte for byte and against the MD5 recorded for it), against the same two xorriso
-//            runs.
+//            runs; each round's figures are printed as well as the best ones.
 //
 // Ratios are xorriso's time over ours: above 1 we are faster. Goals: burn >= 0.9, compare >= 1.0.
 // LUMARCH_BENCH_MB (default 2048) sizes the tree, LUMARCH_BENCH_ROUNDS (default 3) the rounds
@@ -292,6 +292,8 @@ int main()
     bool bOk = true;
     for (int nRound = 0; nRound < nRounds && bOk; ++nRound)
     {
+        double dRoundBurn = 0;
+        double dRoundCompare = 0;
         // Each side starts on a blank image; the order alternates so neither always goes first.
         for (int nSide = 0; nSide < 2 && bOk; ++nSide)
         {
@@ -313,7 +315,8 @@ int main()
                                   QStringLiteral("-outdev"), QStringLiteral("stdio:") + strTheirs,
                                   QStringLiteral("-map"), strTree, QStringLiteral("/"),
                                   QStringLiteral("-commit")});
-                dTheirBurn = std::min(dTheirBurn, Seconds(start));
+                dRoundBurn = Seconds(start);
+                dTheirBurn = std::min(dTheirBurn, dRoundBurn);
             }
         }
         for (int nSide = 0; nSide < 2 && bOk; ++nSide)
@@ -329,7 +332,8 @@ int main()
                 const Clock::time_point start = Clock::now();
                 bOk = RunXorriso({QStringLiteral("-indev"), QStringLiteral("stdio:") + strOurs,
                                   QStringLiteral("-compare_r"), strTree, QStringLiteral("/")});
-                dTheirCompare = std::min(dTheirCompare, Seconds(start));
+                dRoundCompare = Seconds(start);
+                dTheirCompare = std::min(dTheirCompare, dRoundCompare);
             }
         }
         if (bOk)
@@ -339,6 +343,11 @@ int main()
             bOk = dBurn >= 0;
             dJobBurn = std::min(dJobBurn, dBurn);
             dJobVerify = std::min(dJobVerify, dVerify);
+            if (bOk)
+                std::printf("round %d: job burn %.2f s, xorriso burn %.2f s (%.2f); job verify "
+                            "%.2f s, xorriso compare %.2f s (%.2f)\n",
+                            nRound + 1, dBurn, dRoundBurn, dRoundBurn / dBurn, dVerify,
+                            dRoundCompare, dRoundCompare / dVerify);
         }
     }
     Deinit();

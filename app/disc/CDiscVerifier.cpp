@@ -1,17 +1,34 @@
 #include "CDiscVerifier.h"
 
 #include "CBurnJob.h"
+#include "CReadBackKeys.h"
 #include "brenix/Brenix.h"
 #include "media/CFileNode.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 
+#include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include <sys/mman.h>
 
 using namespace brenix;
+
+namespace
+{
+
+// Pieces read back may run ahead of the MD5 workers by this many: enough for every worker to
+// have a file of photos of its own.
+constexpr int kKeyPieces = 160;
+
+int KeyWorkers()
+{
+    const int nCores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(nCores, 2, 4);
+}
+
+} // namespace
 
 // A buffer of whole pages, readable and writable, as the disc reads want it.
 struct CDiscVerifier::PageBuffer
@@ -35,7 +52,7 @@ struct CDiscVerifier::PageBuffer
 
 CDiscVerifier::CDiscVerifier(QObject* pOwner)
     : m_parser(pOwner), m_pFileBuf(std::make_unique<PageBuffer>(BUFFER_SIZE)),
-      m_pDiscBuf(std::make_unique<PageBuffer>(BUFFER_SIZE))
+      m_pKeys(std::make_unique<CReadBackKeys>(BUFFER_SIZE, kKeyPieces, KeyWorkers()))
 {
 }
 
@@ -60,7 +77,7 @@ int CDiscVerifier::Run(BX_DEVICE_TYPE dev, CFileNode* pCompilation,
     m_nReads = 0;
     m_nVerifyBlocks = 0;
     m_nVerifyTotal = 0;
-    if (!m_pFileBuf->pData || !m_pDiscBuf->pData)
+    if (!m_pFileBuf->pData || !m_pKeys->IsValid())
         return Fail(Failure::ReadError, QString(), RESULT_DIFFERENT);
 
     LockUnit(dev, true);
@@ -84,10 +101,24 @@ int CDiscVerifier::Run(BX_DEVICE_TYPE dev, CFileNode* pCompilation,
     else
     {
         m_nVerifyTotal = pCompilation->GetTotalBlocks(true, m_fileSystem, true);
-        nResult = Compare(pCompilation);
+        nResult = CompareTree(pCompilation);
     }
     LockUnit(dev, false);
     return nResult;
+}
+
+int CDiscVerifier::CompareTree(CFileNode* pCompilation)
+{
+    m_pKeys->Reset();
+    m_keyPaths.clear();
+    const int nResult = Compare(pCompilation);
+    // The files compared to their end must also give their recorded MD5s. Those all came
+    // before any file the comparison stopped at, so the first of them that does not is the
+    // failure.
+    const int nFirstBad = m_pKeys->Finish();
+    if (nResult == BX_ABORTED || nFirstBad < 0)
+        return nResult;
+    return Fail(Failure::KeyMismatch, m_keyPaths[static_cast<size_t>(nFirstBad)], RESULT_DIFFERENT);
 }
 
 int CDiscVerifier::Compare(CFileNode* pEntry)
@@ -132,7 +163,8 @@ int CDiscVerifier::CompareFile(CFileNode* pEntry)
     if (static_cast<ULONGLONG>(file.size()) != pDisc->GetSize())
         return Fail(Failure::Different, strPath, RESULT_DIFFERENT);
 
-    QCryptographicHash hash(QCryptographicHash::Md5);
+    m_pKeys->BeginFile(pDisc->GetOriginKey());
+    m_keyPaths.push_back(strPath);
     ULONGLONG nOffset = 0;
     for (;;)
     {
@@ -144,13 +176,20 @@ int CDiscVerifier::CompareFile(CFileNode* pEntry)
         const DWORD nBlocks = static_cast<DWORD>((n + 2047) / 2048);
         DWORD nGot = 0;
         ++m_nReads;
-        const int nRead = m_parser.Read(pDisc, m_pDiscBuf->pData, nBlocks * 2048, nOffset, &nGot);
+        char* pDiscBuf = m_pKeys->TakePiece();
+        const int nRead = m_parser.Read(pDisc, pDiscBuf, nBlocks * 2048, nOffset, &nGot);
         if (nRead != BX_OK || nGot == 0)
+        {
+            m_pKeys->ReturnPiece(pDiscBuf);
             return Fail(Failure::ReadError, strPath, RESULT_DIFFERENT);
+        }
         if (nGot < static_cast<DWORD>(n) ||
-            std::memcmp(m_pFileBuf->pData, m_pDiscBuf->pData, static_cast<size_t>(n)) != 0)
+            std::memcmp(m_pFileBuf->pData, pDiscBuf, static_cast<size_t>(n)) != 0)
+        {
+            m_pKeys->ReturnPiece(pDiscBuf);
             return Fail(Failure::Different, strPath, RESULT_DIFFERENT);
-        hash.addData(QByteArrayView(m_pDiscBuf->pData, n));
+        }
+        m_pKeys->AddPiece(pDiscBuf, static_cast<size_t>(n));
         nOffset += nGot;
         m_nVerifyBlocks += nBlocks;
         if (m_progress)
@@ -158,9 +197,9 @@ int CDiscVerifier::CompareFile(CFileNode* pEntry)
         if (m_pJob && m_pJob->IsAborted())
             return BX_ABORTED;
     }
-    // The disc's own record of the file: what any later reader checks the file against.
-    if (QString::fromLatin1(hash.result().toHex()) != pDisc->GetOriginKey())
-        return Fail(Failure::KeyMismatch, strPath, RESULT_DIFFERENT);
+    // The disc's own record of the file, what any later reader checks it against, is checked
+    // by the workers; CompareTree collects the verdict.
+    m_pKeys->EndFile();
     if (m_progress)
         m_progress(m_nVerifyTotal, m_nVerifyTotal);
     return RESULT_EQUAL;

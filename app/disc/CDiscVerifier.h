@@ -2,8 +2,9 @@
 // The read-back verification of a burn: reads the disc's newest session, then every file of the
 // compilation that was just written is found on the disc, read back through the disc library
 // piece by piece and compared byte for byte with its local file; the bytes read back must also
-// give the MD5 the disc recorded for the file. No window: progress goes to a callback, the
-// cancel request comes through the burn job's phase.
+// give the MD5 the disc recorded for the file, which workers take while the comparison goes on
+// (CReadBackKeys). No window: progress goes to a callback, the cancel request comes through the
+// burn job's phase.
 
 #include "brenix/BrenixTypes.h"
 #include "morvane/CParseDisc.h"
@@ -13,9 +14,11 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CBurnJob;
 class CFileNode;
+class CReadBackKeys;
 class QObject;
 
 class CDiscVerifier
@@ -75,11 +78,14 @@ private:
 
     int Fail(Failure nFailure, const QString& strPath, int nResult);
     int CompareFile(CFileNode* pEntry);
+    int CompareTree(CFileNode* pCompilation);
 
     morvane::CParseDisc m_parser;
     std::unique_ptr<CFileNode> m_discTree;
     std::unique_ptr<PageBuffer> m_pFileBuf;
-    std::unique_ptr<PageBuffer> m_pDiscBuf;
+    // The disc side's buffers: every piece read back waits in one until its MD5 is taken.
+    std::unique_ptr<CReadBackKeys> m_pKeys;
+    std::vector<QString> m_keyPaths; // compilation paths by CReadBackKeys file number
     const DWORD m_nBufSize = BUFFER_SIZE;
     DWORD m_nVerifyTotal = 0;
     DWORD m_nVerifyBlocks = 0;

@@ -1,0 +1,202 @@
+#include "CReadBackKeys.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+
+#include <sys/mman.h>
+
+namespace
+{
+
+struct MdCtxFree
+{
+    void operator()(EVP_MD_CTX* p) const { EVP_MD_CTX_free(p); }
+};
+
+QString Hex(const unsigned char* pDigest, unsigned int nDigest)
+{
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char*>(pDigest), static_cast<qsizetype>(nDigest))
+            .toHex());
+}
+
+} // namespace
+
+void CReadBackKeys::PoolDeleter::operator()(char* p) const
+{
+    munmap(p, nBytes);
+}
+
+CReadBackKeys::CReadBackKeys(size_t nPieceBytes, int nPieces, int nWorkers)
+    : m_nPieceBytes(nPieceBytes),
+      m_pPool(nullptr, PoolDeleter{nPieceBytes * static_cast<size_t>(std::max(nPieces, 1))})
+{
+    const size_t nPool = nPieceBytes * static_cast<size_t>(std::max(nPieces, 1));
+    void* p = mmap(nullptr, nPool, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return;
+    m_pPool.reset(static_cast<char*>(p));
+    for (int i = 0; i < std::max(nPieces, 1); ++i)
+        m_free.push_back(m_pPool.get() + static_cast<size_t>(i) * nPieceBytes);
+    for (int i = 0; i < std::max(nWorkers, 1); ++i)
+    {
+        m_workers.push_back(std::make_unique<Worker>());
+        Worker& worker = *m_workers.back();
+        worker.thread = std::thread([this, &worker] { Work(worker); });
+    }
+}
+
+CReadBackKeys::~CReadBackKeys()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_bStop = true;
+    }
+    for (const auto& pWorker : m_workers)
+    {
+        pWorker->cvWork.notify_one();
+        pWorker->thread.join();
+    }
+}
+
+void CReadBackKeys::Reset()
+{
+    Finish();
+    const std::lock_guard lock(m_mutex);
+    m_nFiles = 0;
+    m_nFirstBad = -1;
+}
+
+int CReadBackKeys::BeginFile(const QString& strKey)
+{
+    std::unique_lock lock(m_mutex);
+    // The least busy worker takes the file.
+    m_pCurrent =
+        std::min_element(m_workers.begin(), m_workers.end(),
+                         [](const auto& a, const auto& b) { return a->nPending < b->nPending; })
+            ->get();
+    m_nCurrent = m_nFiles++;
+    Item item;
+    item.nFile = m_nCurrent;
+    item.strKey = strKey;
+    m_pCurrent->queue.push_back(std::move(item));
+    m_pCurrent->cvWork.notify_one();
+    return m_nCurrent;
+}
+
+char* CReadBackKeys::TakePiece()
+{
+    std::unique_lock lock(m_mutex);
+    m_cvPiece.wait(lock, [this] { return !m_free.empty(); });
+    char* pPiece = m_free.back();
+    m_free.pop_back();
+    return pPiece;
+}
+
+void CReadBackKeys::ReturnPiece(char* pPiece)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_free.push_back(pPiece);
+    }
+    m_cvPiece.notify_all();
+}
+
+void CReadBackKeys::Push(Item item)
+{
+    const std::lock_guard lock(m_mutex);
+    if (item.pPiece)
+        ++m_pCurrent->nPending;
+    if (item.bEnd)
+    {
+        ++m_nOpen;
+        m_nCurrent = -1;
+    }
+    m_pCurrent->queue.push_back(std::move(item));
+    m_pCurrent->cvWork.notify_one();
+}
+
+void CReadBackKeys::AddPiece(char* pPiece, size_t nBytes)
+{
+    Item item;
+    item.pPiece = pPiece;
+    item.nBytes = nBytes;
+    Push(std::move(item));
+}
+
+void CReadBackKeys::EndFile()
+{
+    Item item;
+    item.bEnd = true;
+    Push(std::move(item));
+}
+
+int CReadBackKeys::Finish()
+{
+    std::unique_lock lock(m_mutex);
+    if (m_nCurrent >= 0 && m_pCurrent)
+    {
+        // A file left half way: its worker drops it at the next file's start or here.
+        Item item;
+        item.bEnd = true;
+        item.nFile = -2;
+        m_pCurrent->queue.push_back(std::move(item));
+        m_pCurrent->cvWork.notify_one();
+        m_nCurrent = -1;
+        ++m_nOpen;
+    }
+    m_cvPiece.wait(lock, [this] { return m_nOpen == 0; });
+    return m_nFirstBad;
+}
+
+void CReadBackKeys::Work(Worker& worker)
+{
+    const std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
+    int nFile = -1;
+    QString strKey;
+    bool bOk = false;
+    std::unique_lock lock(m_mutex);
+    for (;;)
+    {
+        worker.cvWork.wait(lock, [&] { return m_bStop || !worker.queue.empty(); });
+        if (m_bStop)
+            return;
+        Item item = std::move(worker.queue.front());
+        worker.queue.pop_front();
+        lock.unlock();
+        bool bBad = false;
+        if (item.pPiece)
+        {
+            bOk = bOk && EVP_DigestUpdate(ctx.get(), item.pPiece, item.nBytes) == 1;
+        }
+        else if (item.bEnd)
+        {
+            unsigned char digest[EVP_MAX_MD_SIZE];
+            unsigned int nDigest = 0;
+            bOk = bOk && EVP_DigestFinal_ex(ctx.get(), digest, &nDigest) == 1;
+            // A file dropped half way (nFile -2 on the end) says nothing about its key.
+            bBad = item.nFile != -2 && (!bOk || Hex(digest, nDigest) != strKey);
+        }
+        else
+        {
+            nFile = item.nFile;
+            strKey = item.strKey;
+            bOk = ctx && EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) == 1;
+        }
+        lock.lock();
+        if (item.pPiece)
+        {
+            --worker.nPending;
+            m_free.push_back(item.pPiece);
+            m_cvPiece.notify_one();
+        }
+        if (item.bEnd)
+        {
+            if (bBad && (m_nFirstBad < 0 || nFile < m_nFirstBad))
+                m_nFirstBad = nFile;
+            --m_nOpen;
+            m_cvPiece.notify_all();
+        }
+    }
+}
