@@ -188,18 +188,20 @@ QImage DrawDialogIcon(const SkinImage& img)
               }
               else if (IsName(img, "about_logo.png"))
               {
-                  // A disc with a photo leaning on it: what the program keeps.
+                  // A disc with a photo leaning on it: what the program keeps. Drawn for 48
+                  // pixels and scaled with the size, as it is the program's icon too.
+                  const qreal u = s / 48;
                   GlyphDisc(p, QPointF(s * 0.42, s * 0.42), s * 0.4);
                   const QRectF rcPhoto(s * 0.46, s * 0.5, s * 0.46, s * 0.36);
-                  p.setPen(QPen(Grey(255), 2));
+                  p.setPen(QPen(Grey(255), 2 * u));
                   p.setBrush(s_clrAccent);
-                  p.drawRoundedRect(rcPhoto, 2, 2);
+                  p.drawRoundedRect(rcPhoto, 2 * u, 2 * u);
                   p.setPen(Qt::NoPen);
                   p.setBrush(WithAlpha(Grey(255), 200));
                   QPolygonF hill;
-                  hill << QPointF(rcPhoto.left() + 3, rcPhoto.bottom() - 3)
-                       << QPointF(rcPhoto.center().x(), rcPhoto.top() + 6)
-                       << QPointF(rcPhoto.right() - 3, rcPhoto.bottom() - 3);
+                  hill << QPointF(rcPhoto.left() + 3 * u, rcPhoto.bottom() - 3 * u)
+                       << QPointF(rcPhoto.center().x(), rcPhoto.top() + 6 * u)
+                       << QPointF(rcPhoto.right() - 3 * u, rcPhoto.bottom() - 3 * u);
                   p.drawPolygon(hill);
               }
               else if (IsName(img, "icon_burning.png"))

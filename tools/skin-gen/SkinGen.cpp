@@ -1,6 +1,7 @@
 // Draws every image of the skin catalogue into the skin folder given on the command line, and
 // the images the list also loads from the program folder into that folder. With --sheet FILE it
-// also writes a contact sheet of the whole skin. Run by the build on the offscreen platform.
+// also writes a contact sheet of the whole skin. With --icons DIR NAME it writes the program's
+// icon set for the desktop instead. Run by the build on the offscreen platform.
 
 #include "SkinArt.h"
 #include "SkinSheet.h"
@@ -27,12 +28,33 @@ bool Save(const QImage& img, const QString& strFolder, const QString& strName)
     return img.save(strFolder + QLatin1Char('/') + strName, "PNG");
 }
 
+// The about box's logo at every size of the desktop's icon theme, DIR/NxN/apps/NAME.png.
+int WriteIconSet(const QString& strDir, const QString& strName)
+{
+    const SkinImage* pLogo = FindSkinImage(QStringLiteral("about_logo.png"));
+    if (!pLogo)
+        return Fail(QStringLiteral("the catalogue has no about_logo.png"));
+    for (const int nSize : {16, 22, 24, 32, 48, 64, 128, 256})
+    {
+        SkinImage entry = *pLogo;
+        entry.m_nWidth = entry.m_nHeight = nSize;
+        const QImage img = skin::DrawSkinImage(entry);
+        const QString strFolder = QStringLiteral("%1/%2x%2/apps").arg(strDir).arg(nSize);
+        if (img.isNull() || !QDir().mkpath(strFolder) ||
+            !Save(img, strFolder, strName + QStringLiteral(".png")))
+            return Fail(QStringLiteral("cannot write the %1 pixel icon").arg(nSize));
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    if (args.size() == 3 && args.at(0) == QLatin1String("--icons"))
+        return WriteIconSet(args.at(1), args.at(2));
     QString strSheet;
     const qsizetype nSheet = args.indexOf(QStringLiteral("--sheet"));
     if (nSheet >= 0 && nSheet + 1 < args.size())
@@ -42,7 +64,8 @@ int main(int argc, char** argv)
     }
     if (args.isEmpty() || args.size() > 2)
     {
-        std::fprintf(stderr, "usage: lumarch_skin_gen SKINDIR [PROGRAMDIR] [--sheet FILE]\n");
+        std::fprintf(stderr, "usage: lumarch_skin_gen SKINDIR [PROGRAMDIR] [--sheet FILE]\n"
+                             "       lumarch_skin_gen --icons DIR NAME\n");
         return 2;
     }
     const QString strSkin = args.at(0);
