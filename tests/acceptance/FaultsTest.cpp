@@ -1,5 +1,6 @@
 // Faults a user runs into: a source file deleted between adding it and burning stops the burn
-// before anything is written; a burn cancelled half way leaves the earlier session as it was.
+// before anything is written; a burn cancelled half way leaves the earlier session as it was; a
+// byte that changes on the disc while the burn verifies it is caught and its file named.
 
 #include "JourneyFixture.h"
 
@@ -99,6 +100,89 @@ TEST_F(BurnFaultsTest, ABurnCancelledHalfWayKeepsTheEarlierSessionAndItsEntriesN
     QByteArray report;
     EXPECT_TRUE(enginetest::XorrisoCheckMd5(Image(), &report)) << report.toStdString();
     EXPECT_EQ(enginetest::XorrisoMd5s(Image()), first);
+}
+
+// Where byte nAt of a file of the image's newest session lies in the image, as xorriso reports
+// the file's extent; -1 when it does not.
+qint64 ImageOffset(const QString& strImage, const QString& strDiscPath, qint64 nAt)
+{
+    const enginetest::ToolRun run = enginetest::RunXorriso(
+        {QStringLiteral("-indev"), QStringLiteral("stdio:") + strImage, QStringLiteral("-find"),
+         strDiscPath, QStringLiteral("-exec"), QStringLiteral("report_lba"), QStringLiteral("--")});
+    for (const QByteArray& line : run.out.split('\n'))
+    {
+        // "File data lba:  0 ,       55 ,      147 ,   300000 , '/view.jpg'"
+        if (!line.startsWith("File data lba:"))
+            continue;
+        const QList<QByteArray> fields = line.mid(14).split(',');
+        if (fields.size() < 5 || nAt >= fields[3].trimmed().toLongLong())
+            return -1;
+        return fields[1].trimmed().toLongLong() * 2048 + nAt;
+    }
+    return -1;
+}
+
+bool FlipByte(const QString& strImage, qint64 nAt)
+{
+    QFile image(strImage);
+    char ch = 0;
+    if (nAt < 0 || !image.open(QIODevice::ReadWrite) || !image.seek(nAt) || !image.getChar(&ch) ||
+        !image.seek(nAt))
+        return false;
+    return image.putChar(static_cast<char>(ch ^ 0x10)) && image.flush();
+}
+
+class VerifyFaultsTest : public JourneyTest
+{
+protected:
+    void SetUp() override
+    {
+        JourneyTest::SetUp();
+        // A drive slow enough that verifying the first photo takes about a second, time to
+        // change the second on the disc before it is read back.
+        SetWriters(QStringLiteral("dvd=%1,profile=0x1A,capacity=67108864,speed=1024").arg(Image()));
+        ASSERT_TRUE(SavePhoto(Pictures("Holiday/album.jpg"), "2024:06:01 10:00:00", 1,
+                              QSize(600, 600), true));
+        ASSERT_TRUE(SavePhoto(Pictures("Holiday/view.jpg"), "2024:06:01 10:05:00", 2,
+                              QSize(300, 300), true));
+    }
+};
+
+TEST_F(VerifyFaultsTest, AByteChangedOnTheDiscDuringVerificationIsCaughtAndItsFileNamed)
+{
+    qint64 nFlipped = -1;
+    RunProgram(
+        [&]
+        {
+            OpenSourceItem(QStringLiteral("Holiday"));
+            TickAll(Source());
+            AddTicked(2);
+            // The verifier reads the files in name order: album.jpg first, view.jpg last.
+            m_answers.m_fnWhileVerifying = [&]
+            {
+                nFlipped = ImageOffset(Image(), QStringLiteral("/view.jpg"), 150000);
+                EXPECT_TRUE(FlipByte(Image(), nFlipped)) << nFlipped;
+            };
+            Burn();
+            ASSERT_GE(nFlipped, 0) << "the burn never showed its verification";
+            EXPECT_EQ(m_answers.m_nBurnBarMax, 100);
+            EXPECT_EQ(m_answers.m_notes,
+                      QStringList{QStringLiteral("Burn process failed! The files you recorded may "
+                                                 "not be usable.\nThe file \"\\view.jpg\" on the "
+                                                 "disc does not match its source.")});
+            // Not verified, so not counted as backed up: put back in, the disc leaves both
+            // photos waiting to be burned again.
+            CloseTray();
+            EXPECT_EQ(Listed(Dest()), "album.jpg, view.jpg");
+            EXPECT_FALSE(OnDisc(Dest(), QStringLiteral("album.jpg")));
+            EXPECT_FALSE(OnDisc(Dest(), QStringLiteral("view.jpg")));
+            EXPECT_TRUE(Enabled(IDC_BURN));
+        });
+    // The disc's own record agrees: the MD5 of view.jpg no longer matches its data.
+    QByteArray report;
+    EXPECT_FALSE(enginetest::XorrisoCheckMd5(Image(), &report));
+    EXPECT_TRUE(report.contains("view.jpg")) << report.toStdString();
+    EXPECT_FALSE(report.contains("album.jpg")) << report.toStdString();
 }
 
 } // namespace

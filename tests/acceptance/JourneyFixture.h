@@ -53,6 +53,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace journey
 {
@@ -151,6 +152,8 @@ public:
     bool m_bConflictForAll = false; // ticks "Apply to all" before answering
     // Clicks Cancel of the progress dialog once its burn bar has passed this value (-1: never).
     int m_nCancelBurnAt = -1;
+    // Run once, from within the progress dialog, as soon as its headline says it verifies.
+    std::function<void()> m_fnWhileVerifying;
 
     QStringList m_messages;      // message boxes
     QStringList m_notes;         // burn result notes
@@ -189,7 +192,12 @@ private:
             QTest::mouseClick(pLabel->GetOK(), Qt::LeftButton);
         }
         else if (auto* pProgress = qobject_cast<CBurnProgress*>(pModal))
+        {
             Watch(pProgress);
+            if (m_fnWhileVerifying &&
+                pProgress->GetHeadline()->text() == QStringLiteral("Verifying..."))
+                std::exchange(m_fnWhileVerifying, nullptr)();
+        }
         else if (auto* pNote = qobject_cast<CBurnNote*>(pModal))
         {
             m_notes << pNote->GetMessageLabel()->text();
