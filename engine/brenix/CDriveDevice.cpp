@@ -2,6 +2,7 @@
 
 #include "CBurnEngine.h"
 #include "CMediaEventQueue.h"
+#include "DiscHead.h"
 #include "MediumTable.h"
 #include "private/LibBurnia.h"
 
@@ -216,12 +217,23 @@ CDriveDevice::Medium CDriveDevice::ReadMediumLocked()
     }
     medium.nResult = BX_OK;
     medium.bPresent = true;
+    // On random-access media and image files libisoburn calls a medium without a superblock it
+    // can read blank (real drives) or full and unsuitable for its sessions (image files), also
+    // when another program's data is on it.
+    const int nEmulation = isoburn_needs_emulation(pDrive);
+    const bool bEmulation = nEmulation == 1;
+    medium.bForeign = ((status == BURN_DISC_BLANK && nEmulation != 0) ||
+                       (status == BURN_DISC_FULL && nEmulation < 0)) &&
+                      HoldsForeignDataLocked(pDrive);
+    if (medium.bForeign)
+        medium.byStatus = 3;
+    // A foreign medium's room is that of the blank medium it becomes when erased.
+    const bool bFull = status == BURN_DISC_FULL && !medium.bForeign;
 
     int nLba = 0;
     int nNwa = 0;
-    const bool bNwa = status != BURN_DISC_FULL &&
-                      isoburn_disc_track_lba_nwa(pDrive, nullptr, 0, &nLba, &nNwa) == 1 &&
-                      nNwa >= 0;
+    const bool bNwa =
+        !bFull && isoburn_disc_track_lba_nwa(pDrive, nullptr, 0, &nLba, &nNwa) == 1 && nNwa >= 0;
     medium.nNextWritable = bNwa ? static_cast<DWORD>(nNwa) : 0;
 
     if (isoburn_toc_disc* pToc = isoburn_toc_drive_get_disc(pDrive))
@@ -255,7 +267,12 @@ CDriveDevice::Medium CDriveDevice::ReadMediumLocked()
         }
         isoburn_toc_disc_free(pToc);
     }
-    if (isoburn_needs_emulation(pDrive) == 1)
+    if (medium.bForeign)
+    {
+        medium.sessions.clear();
+        medium.tracks.clear();
+    }
+    else if (bEmulation)
     {
         const ULONGLONG nReadable =
             std::min<ULONGLONG>(ReadableBytesLocked(), 0xFFFFFFFFULL * 2048);
@@ -266,7 +283,7 @@ CDriveDevice::Medium CDriveDevice::ReadMediumLocked()
     {
         medium.nCapacity = m_identity.nEmulatedCapacity;
     }
-    else if (status == BURN_DISC_FULL)
+    else if (bFull)
     {
         int nCapacity = 0;
         if (burn_get_read_capacity(pDrive, &nCapacity, 0) > 0 && nCapacity > 0)
@@ -278,12 +295,23 @@ CDriveDevice::Medium CDriveDevice::ReadMediumLocked()
         medium.nCapacity =
             medium.nNextWritable + static_cast<DWORD>(std::max<off_t>(nAvailable, 0) / 2048);
     }
-    if (status != BURN_DISC_FULL && medium.nCapacity > medium.nNextWritable)
+    if (!bFull && medium.nCapacity > medium.nNextWritable)
         medium.nFree = medium.nCapacity - medium.nNextWritable;
-    if (status == BURN_DISC_FULL)
+    if (bFull)
         medium.nRecorded = medium.nCapacity;
     else if (status == BURN_DISC_APPENDABLE)
         medium.nRecorded = medium.nNextWritable;
+    else if (medium.bForeign)
+    {
+        // How far the other program's data reaches is unknown: whatever the medium can deliver
+        // may hold it. The free figure stays that of the erased medium, the only one a burn on
+        // it will ever see.
+        const ULONGLONG nReadable = ReadableBytesLocked();
+        const ULONGLONG nBlocks =
+            nReadable == kUnknownSize ? medium.nCapacity : (nReadable + 2047) / 2048;
+        medium.nRecorded =
+            static_cast<DWORD>(std::clamp<ULONGLONG>(nBlocks, 1, std::max(medium.nCapacity, 1u)));
+    }
     // A write-once medium without room left takes no further session.
     if (bEmulated && status == BURN_DISC_APPENDABLE && medium.nFree == 0 &&
         !IsRewritableProfile(medium.nProfile))
@@ -295,6 +323,29 @@ CDriveDevice::Medium CDriveDevice::ReadMediumLocked()
     CBurnEngine::TakeLibraryMessages();
     m_lastMedium = medium;
     return medium;
+}
+
+bool CDriveDevice::HoldsForeignDataLocked(burn::burn_drive* pDrive)
+{
+    const ULONGLONG nReadable = ReadableBytesLocked();
+    const qsizetype nBytes = static_cast<qsizetype>(std::min<ULONGLONG>(nReadable, kDiscHeadBytes));
+    if (nBytes == 0)
+        return false;
+    QByteArray head(nBytes, '\0');
+    off_t nCount = 0;
+    const auto lock = CBurnEngine::LockLibrary();
+    // bit1: no message on a read error, bit2: no retry block by block. A medium that delivers
+    // nothing there (a DVD+RW or BD-RE never formatted) has nothing on it to keep.
+    const int nRead = burn_read_data(pDrive, 0, head.data(), nBytes, &nCount, 2 | 4);
+    CBurnEngine::TakeLibraryMessages();
+    if (nRead <= 0 && nCount <= 0)
+        return false;
+    if (nRead <= 0)
+        head.truncate(static_cast<qsizetype>(std::min<off_t>(nCount, nBytes)));
+    // libisoburn found no superblock it can read: a descriptor at block 16 is then damaged or
+    // foreign, and only zeros or libisoburn's erased mark make the medium blank.
+    const DiscHead nHead = ClassifyDiscHead(head);
+    return nHead != DiscHead::Empty && nHead != DiscHead::Erased;
 }
 
 ULONGLONG CDriveDevice::ReadableBytesLocked()

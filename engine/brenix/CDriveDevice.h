@@ -53,6 +53,9 @@ public:
         bool bPresent = false;      // a medium lies in the drive
         MMC_MEDIUM_TYPE nProfile = MMC_MEDIUM_NONE;
         BYTE byStatus = 0; // 0 blank, 1 appendable, 2 complete, 3 other
+        // Another program's data, which libisoburn would take for a blank medium: status 3,
+        // recorded, no tree to read, and no burn until it is erased.
+        bool bForeign = false;
         DWORD nCapacity = 0;
         DWORD nNextWritable = 0;
         DWORD nFree = 0;
@@ -118,6 +121,9 @@ public:
     static constexpr ULONGLONG kUnknownSize = ~0ULL;
 
 private:
+    // Whether the medium in which libisoburn found no superblock holds another program's data
+    // (see DiscHead.h); the drive must be grabbed.
+    bool HoldsForeignDataLocked(burn::burn_drive* pDrive);
     void EraseThread(ZEL_ERASE_TYPE nType, ERASE_INFO info);
     void ReleaseGrabLocked(bool bEject);
 

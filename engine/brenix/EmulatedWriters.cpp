@@ -21,9 +21,8 @@ namespace
 {
 
 constexpr qint64 kBlockBytes = 2048;
-// Blocks 0 to 31: the system area, and on an appendable image libisoburn's superblock copy.
+// Blocks 0 to 31, read to see that the image can be read at all.
 constexpr qint64 kHeadBytes = 32 * kBlockBytes;
-constexpr qint64 kDescriptorOffset = 16 * kBlockBytes;
 
 bool IsValidName(const QString& strName)
 {
@@ -102,12 +101,8 @@ QString CheckImage(const QString& strPath)
     if (st.st_size % kBlockBytes != 0)
         return QStringLiteral(
             "the file is not a disc image: its size is not a whole number of 2048-byte blocks");
-    const QByteArray signature = head.mid(kDescriptorOffset + 1, 5);
-    const bool bDescriptor = signature == "CD001" || signature == "CDXX1";
-    const bool bZeros = std::all_of(head.cbegin(), head.cend(), [](char c) { return c == 0; });
-    if (!bDescriptor && !bZeros)
-        return QStringLiteral(
-            "the file is not a disc image: it holds no ISO 9660 volume descriptor");
+    // Whatever the blocks hold is the disc's content, also another program's data: the engine
+    // shows such a disc as holding data it cannot read and writes nothing on it unless erased.
     return QString();
 }
 

@@ -41,11 +41,11 @@ constexpr DWORD kMinEmulatedCapacityBlocks = 64;
 //
 // An image can be used when its folder exists and the path is free (a blank disc) or holds a
 // disc image: a regular file that can be read and written and is empty (a blank disc) or a
-// whole number of 2048-byte blocks whose first 32 blocks (the system area, where libisoburn
-// keeps the superblock of an appendable image) hold an ISO 9660 volume descriptor at block 16
-// (also one libisoburn marked blank, "CDXX1") or nothing but zeros (a first session that never
-// completed). Anything else (a photo, an archive, a device) libburn would take as a blank
-// medium and overwrite.
+// whole number of 2048-byte blocks. The blocks are the disc's content, whatever they hold: an
+// image whose first 32 blocks hold neither zeros nor an ISO 9660 volume descriptor at block 16
+// emulates a disc with another program's data, which the engine reports as holding data it
+// cannot read and never writes over unless it is erased (see DiscHead.h). Folders, devices,
+// pipes, files that cannot be read and written and files of another size are refused.
 std::vector<EmulatedWriterSpec> ParseEmulatedWriters(const QString& strSpec,
                                                      const QString& strBaseFolder,
                                                      QStringList* pRefused = nullptr);

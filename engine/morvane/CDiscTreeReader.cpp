@@ -82,6 +82,9 @@ int CDiscTreeReader::Read(brenix::CDriveSession& session, CFileNode* pRoot, Disc
     DiscTreeFacts facts;
     if (session.Result() != brenix::BX_OK)
         return session.Result();
+    // Another program's data holds no tree this reader knows.
+    if (session.Medium().bForeign)
+        return brenix::BX_ERR_MEDIUM;
     if (session.Medium().byStatus == 0)
     {
         if (pFacts)

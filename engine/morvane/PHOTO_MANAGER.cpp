@@ -274,6 +274,9 @@ int PHOTO_MANAGER::BurnProcess(bool /*bReserved1*/, GROUP_TYPE group, ZEL_WRITE_
     const CDriveDevice::Medium& medium = session.Medium();
     if (medium.byStatus == 2)
         return Fail(session, pfnError, dev, BX_ERR_DISC_FULL, QStringLiteral("The disc is full."));
+    if (medium.bForeign)
+        return Fail(session, pfnError, dev, BX_ERR_MEDIUM,
+                    QStringLiteral("The disc holds another program's data; erase it first."));
     if (medium.byStatus != 0 && medium.byStatus != 1)
         return Fail(session, pfnError, dev, BX_ERR_MEDIUM, QString());
     burn::burn_drive* pDrive = session.Drive();

@@ -124,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"MissingFolder", "x=nowhere/a.iso", 0, 0, 0, "nowhere does not exist"},
         ListCase{"FolderPath", "x=album", 0, 0, 0, "the path is a folder"},
         ListCase{"Photo", "x=photo.jpg", 0, 0, 0, "not a whole number of 2048-byte blocks"},
-        ListCase{"Archive", "x=backup.tar", 0, 0, 0, "no ISO 9660 volume descriptor"},
+        // Whole blocks of another program's data: a disc the engine reports as unreadable.
+        ListCase{"ForeignData", "x=backup.tar", 1, MMC_MEDIUM_DVD_PLUS_RW, 2295104, nullptr},
         ListCase{"Pipe", "x=pipe", 0, 0, 0, "device, pipe or socket"},
         // The same name or image twice: the first stays.
         ListCase{"Twice", "a=images/a.iso;A=images/b.iso;c=images/./a.iso", 1,

@@ -525,27 +525,6 @@ TEST_F(FaultTest, NamesThatCannotBeRecordedFailBeforeWriting)
     EXPECT_EQ(ReadAll(ImagePath(QStringLiteral("dvd"))), imageBefore);
 }
 
-struct EraseLog
-{
-    Signal started;
-    Signal finished;
-    std::atomic<int> nStartResult = -1;
-    std::atomic<int> nFinishResult = -1;
-
-    static void OnStarted(void* pContext, int nResult)
-    {
-        auto* pLog = static_cast<EraseLog*>(pContext);
-        pLog->nStartResult = nResult;
-        pLog->started.Set();
-    }
-    static void OnFinished(void* pContext, int nResult)
-    {
-        auto* pLog = static_cast<EraseLog*>(pContext);
-        pLog->nFinishResult = nResult;
-        pLog->finished.Set();
-    }
-};
-
 TEST_F(FaultTest, EraseMakesRewritableDiscsBlank)
 {
     struct Case
