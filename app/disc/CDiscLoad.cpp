@@ -108,7 +108,8 @@ void CDiscLoad::Perform(DiscLoadStep nStep, DISC_LOAD_FACTS& facts, const std::a
     case DiscLoadStep::Unreadable:
         m_status.m_bDiscUnreadable = true;
         // Another program's data still takes its room: the bar shows it as used, so nothing
-        // is offered as free that is not.
+        // is offered as free that is not. A rewritable disc whose data is no file system at
+        // all reports the room of the erased disc: a burn on it erases it first.
         if (facts.bInfoRead && m_info.dwRecordedBlocks != 0 && m_info.dwFreeBlocks != 0 &&
             m_info.dwFreeBlocks <= m_status.m_dwCapacity)
             m_status.m_dwUsed = m_status.m_dwCapacity - m_info.dwFreeBlocks;

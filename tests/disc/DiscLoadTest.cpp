@@ -270,6 +270,34 @@ TEST_F(DiscLoadTest, FilesWithoutRecordedMd5GetTheirKeysReadBackOnce)
     EXPECT_FALSE(m_status.m_bDiscDamaged);
 }
 
+TEST_F(DiscLoadTest, AnotherProgramsDataIsUnreadableAndTakesNoRoomFromTheErasedDisc)
+{
+    WriteFile(SourcePath(QStringLiteral("new.jpg")), Noise(5000, 57));
+    AddLocal(m_pCompilation.get(), SourcePath(QStringLiteral("new.jpg")));
+    ASSERT_EQ(OpenTray(m_status.m_writer, true), BX_OK);
+    WriteFile(ImagePath(QStringLiteral("dvd1")), Noise(1 << 20, 58));
+    ASSERT_EQ(OpenTray(m_status.m_writer, false), BX_OK);
+
+    CDiscLoad load(m_status, m_pCompilation.get(), m_memory, m_host);
+    const std::atomic_bool bCancel{false};
+    const DISC_LOAD_OUTCOME outcome = load.Run(bCancel);
+    EXPECT_EQ(outcome.nReadResult, BX_ERR_MEDIUM);
+    // The figures read, the tree not.
+    using S = DiscLoadStep;
+    EXPECT_EQ(load.GetTrace(),
+              (std::vector<S>{S::Begin, S::Lock, S::Probe, S::ReadInfo, S::Explore, S::Unreadable,
+                              S::CloseRead, S::FixCapacity, S::Unlock, S::Finish}));
+    EXPECT_TRUE(m_status.m_bDiscUnreadable);
+    EXPECT_FALSE(m_status.m_bDiscLoaded);
+    EXPECT_EQ(m_status.m_dwCapacity, 64u * 1024 * 1024 / 2048);
+    EXPECT_LE(m_status.m_dwUsed, 32u);
+    EXPECT_EQ(ChildNames(m_pCompilation.get()), QStringList{QStringLiteral("new.jpg")});
+    EXPECT_TRUE(HasNewEntries(m_pCompilation.get()));
+    EXPECT_EQ(outcome.nMarking, -1);
+    // Not read again until the medium changes.
+    EXPECT_FALSE(Load().bRan);
+}
+
 // Adding without a disc: the conflict rules.
 class AdderTest : public ::testing::Test
 {
