@@ -75,27 +75,29 @@ void DeviceEvents::Raise(const QString& strDrive, bool bArrival)
 
 bool DeviceEvents::StartMonitor(const QStringList& drives)
 {
-    if (m_monitor.joinable() || !IsUdevRunning() || ::pipe2(m_nWakePipe, O_CLOEXEC) != 0)
+    if (m_monitor.joinable() || !IsUdevRunning())
         return false;
-    m_monitor = std::thread([this, drives] { MonitorLoop(drives); });
-    return true;
-}
-
-void DeviceEvents::MonitorLoop(QStringList drives)
-{
+    // Made here, so that a monitor that cannot be made is a false answer (the caller polls
+    // then) rather than a thread that ends at once and reports nothing.
     udev* pUdev = udev_new();
-    if (!pUdev)
-        return;
-    udev_monitor* pMonitor = udev_monitor_new_from_netlink(pUdev, "udev");
+    udev_monitor* pMonitor = pUdev ? udev_monitor_new_from_netlink(pUdev, "udev") : nullptr;
     if (!pMonitor ||
         udev_monitor_filter_add_match_subsystem_devtype(pMonitor, "block", "disk") < 0 ||
-        udev_monitor_enable_receiving(pMonitor) < 0)
+        udev_monitor_enable_receiving(pMonitor) < 0 || ::pipe2(m_nWakePipe, O_CLOEXEC) != 0)
     {
         if (pMonitor)
             udev_monitor_unref(pMonitor);
-        udev_unref(pUdev);
-        return;
+        if (pUdev)
+            udev_unref(pUdev);
+        return false;
     }
+    m_monitor =
+        std::thread([this, drives, pUdev, pMonitor] { MonitorLoop(drives, pUdev, pMonitor); });
+    return true;
+}
+
+void DeviceEvents::MonitorLoop(QStringList drives, udev* pUdev, udev_monitor* pMonitor)
+{
     pollfd fds[2] = {{udev_monitor_get_fd(pMonitor), POLLIN, 0}, {m_nWakePipe[0], POLLIN, 0}};
     while (!m_bStop)
     {

@@ -19,6 +19,9 @@
 #include <mutex>
 #include <thread>
 
+struct udev;
+struct udev_monitor;
+
 namespace os
 {
 
@@ -70,7 +73,8 @@ public:
     void Stop();
 
 private:
-    void MonitorLoop(QStringList drives);
+    // Follows the monitor until Stop; releases pMonitor and pUdev at its end.
+    void MonitorLoop(QStringList drives, udev* pUdev, udev_monitor* pMonitor);
     void PollLoop(QStringList drives, PresenceProbe fnProbe, int nPeriodMs);
     bool Sleep(int nMs);
 
