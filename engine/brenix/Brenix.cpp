@@ -67,6 +67,12 @@ int Init(DWORD dwFlags, const char* pszWriters)
     return CBurnEngine::Start(dwFlags, pszWriters);
 }
 
+int InitImageReader(const char* pszImagePath)
+{
+    return pszImagePath ? CBurnEngine::StartImageReader(QString::fromLocal8Bit(pszImagePath))
+                        : BX_ERR_INVALID_ARGUMENT;
+}
+
 int Deinit()
 {
     return CBurnEngine::Stop();

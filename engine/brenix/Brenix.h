@@ -25,6 +25,13 @@ namespace brenix
 // the variable's list made absolute at its start (nullptr without the variable). Calling Init
 // again without Deinit changes nothing and returns BX_OK.
 int Init(DWORD dwFlags, const char* pszWriters);
+// Starts the libraries with one device only, device 0: the disc image at pszImagePath, for
+// reading. The image is opened read-only whenever it is used (libburn then makes a drive that
+// cannot write), under a shared lock, so that it is never read while an emulated writer on the
+// same image writes it (BX_ERR_DEVICE_IN_USE then). The device takes no burn and no erase; its
+// name is "image". BX_ERR_MEDIUM when the path is no regular file that can be read. Ends with
+// Deinit, as after Init.
+int InitImageReader(const char* pszImagePath);
 // Stops running burns, waits for operations in progress, releases every drive and the
 // libraries; the device table is empty afterwards.
 int Deinit();

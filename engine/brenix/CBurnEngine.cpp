@@ -139,10 +139,32 @@ void CBurnEngine::WaitForWriteThreads(int nMillis)
 
 int CBurnEngine::Start(DWORD dwFlags, const char* pszWriters)
 {
+    const QString strSpec =
+        pszWriters ? QString::fromUtf8(pszWriters) : qEnvironmentVariable(kEmulatedWritersVariable);
+    return StartWith(false,
+                     [&](CBurnEngine& engine)
+                     {
+                         if (!(dwFlags & BX_INIT_EMULATED_ONLY))
+                             engine.ScanRealDrives();
+                         engine.AddEmulatedWriters(strSpec);
+                     });
+}
+
+int CBurnEngine::StartImageReader(const QString& strImagePath)
+{
+    const QFileInfo info(strImagePath);
+    if (!info.isFile() || !info.isReadable())
+        return BX_ERR_MEDIUM;
+    const QString strPath = info.absoluteFilePath();
+    return StartWith(true, [&](CBurnEngine& engine) { engine.AddImageReader(strPath); });
+}
+
+int CBurnEngine::StartWith(bool bImageReader, const std::function<void(CBurnEngine&)>& fill)
+{
     EngineLife& life = Life();
     std::unique_lock lifeLock(life.mutex);
     if (life.pEngine)
-        return life.bStopping ? BX_ERR_BUSY : BX_OK;
+        return life.bStopping || bImageReader ? BX_ERR_BUSY : BX_OK;
     {
         const auto lock = LockLibrary();
         char szMessage[1024] = {};
@@ -161,13 +183,13 @@ int CBurnEngine::Start(DWORD dwFlags, const char* pszWriters)
         // while it is written (a MISHAP) stops the session instead of being padded with zeros.
         iso_set_local_charset(const_cast<char*>("UTF-8"), 0);
         iso_set_abort_severity(const_cast<char*>("MISHAP"));
+        // A drive on a read-only descriptor ("stdio:/dev/fd/N") becomes a read-only drive
+        // instead of one that would write the file.
+        if (bImageReader)
+            burn_allow_drive_role_4(1);
     }
     std::unique_ptr<CBurnEngine> pEngine(new CBurnEngine());
-    if (!(dwFlags & BX_INIT_EMULATED_ONLY))
-        pEngine->ScanRealDrives();
-    const QString strSpec =
-        pszWriters ? QString::fromUtf8(pszWriters) : qEnvironmentVariable(kEmulatedWritersVariable);
-    pEngine->AddEmulatedWriters(strSpec);
+    fill(*pEngine);
     life.pEngine = std::move(pEngine);
     return BX_OK;
 }
@@ -290,6 +312,20 @@ void CBurnEngine::AddEmulatedWriters(const QString& strSpec)
         const BX_DEVICE_TYPE dev = static_cast<BX_DEVICE_TYPE>(m_devices.size());
         m_devices.push_back(std::make_unique<CDriveDevice>(dev, std::move(identity)));
     }
+}
+
+void CBurnEngine::AddImageReader(const QString& strPath)
+{
+    CDriveDevice::Identity identity;
+    identity.kind = CDriveDevice::Kind::Image;
+    identity.strName = QStringLiteral("image");
+    identity.strImagePath = strPath;
+    identity.bWritable = false;
+    identity.caps.strVendor = QStringLiteral("Lumarch");
+    identity.caps.strProduct = QStringLiteral("Image");
+    identity.caps.strRevision = QStringLiteral("1.0");
+    identity.caps.strDevice = strPath;
+    m_devices.push_back(std::make_unique<CDriveDevice>(0, std::move(identity)));
 }
 
 CDriveDevice* CBurnEngine::Device(BX_DEVICE_TYPE dev) const

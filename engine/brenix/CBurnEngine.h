@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -37,6 +38,8 @@ public:
     };
 
     static int Start(DWORD dwFlags, const char* pszWriters);
+    // Starts with the one read-only image device of InitImageReader.
+    static int StartImageReader(const QString& strImagePath);
     static int Stop();
 
     // Every call into libburn, libisofs or libisoburn holds this lock: the libraries keep
@@ -73,7 +76,11 @@ public:
 
 private:
     CBurnEngine();
+    // Starts the libraries and an engine whose device table fill makes. bImageReader: the
+    // engine of InitImageReader, which an engine already running refuses.
+    static int StartWith(bool bImageReader, const std::function<void(CBurnEngine&)>& fill);
     void ScanRealDrives();
+    void AddImageReader(const QString& strPath);
     void AddEmulatedWriters(const QString& strSpec);
 
     std::vector<std::unique_ptr<CDriveDevice>> m_devices;

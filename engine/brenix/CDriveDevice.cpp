@@ -26,6 +26,8 @@ namespace
 constexpr int kAcquireNoAcl = 32;
 constexpr int kAcquireNoXattr = 64;
 constexpr int kAcquireLoad = 1;
+// A read-only drive has no emulated table of contents: its sessions are found by their heads.
+constexpr int kAcquireScanSessions = 8 | 128;
 
 constexpr auto kErasePoll = std::chrono::milliseconds(100);
 
@@ -113,13 +115,31 @@ int CDriveDevice::GrabLocked(bool bLoad, burn::burn_drive** ppDrive)
             return nErrno == EWOULDBLOCK ? BX_ERR_DEVICE_IN_USE : BX_ERR_MEDIUM;
         }
     }
+    QByteArray address = m_identity.address;
+    if (m_identity.kind == Kind::Image)
+    {
+        // Read-only, and so is the drive libburn makes on the descriptor. The shared lock waits
+        // for no one: an emulated writer that holds the image exclusively is writing it.
+        const QByteArray path = m_identity.strImagePath.toLocal8Bit();
+        nLockFd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (nLockFd < 0)
+            return BX_ERR_MEDIUM;
+        if (::flock(nLockFd, LOCK_SH | LOCK_NB) != 0)
+        {
+            const int nErrno = errno;
+            ::close(nLockFd);
+            return nErrno == EWOULDBLOCK ? BX_ERR_DEVICE_IN_USE : BX_ERR_MEDIUM;
+        }
+        address = QByteArrayLiteral("stdio:/dev/fd/") + QByteArray::number(nLockFd);
+    }
     burn_drive_info* pInfos = nullptr;
     int nResult = 0;
     {
         const auto lock = CBurnEngine::LockLibrary();
-        QByteArray address = m_identity.address;
-        nResult = isoburn_drive_aquire(
-            &pInfos, address.data(), kAcquireNoAcl | kAcquireNoXattr | (bLoad ? kAcquireLoad : 0));
+        nResult =
+            isoburn_drive_aquire(&pInfos, address.data(),
+                                 kAcquireNoAcl | kAcquireNoXattr | (bLoad ? kAcquireLoad : 0) |
+                                     (m_identity.kind == Kind::Image ? kAcquireScanSessions : 0));
         if (nResult <= 0)
             CBurnEngine::TakeLibraryMessages();
     }
@@ -127,7 +147,7 @@ int CDriveDevice::GrabLocked(bool bLoad, burn::burn_drive** ppDrive)
     {
         if (nLockFd >= 0)
             ::close(nLockFd);
-        if (m_identity.kind == Kind::Emulated)
+        if (m_identity.kind != Kind::Real)
             return BX_ERR_MEDIUM;
         // A real drive whose device node is there but cannot be opened is held by someone else
         // (libburn opens it with O_EXCL); otherwise it is gone.
@@ -222,7 +242,9 @@ CDriveDevice::Medium CDriveDevice::ReadMediumLocked()
     // when another program's data is on it.
     const int nEmulation = isoburn_needs_emulation(pDrive);
     const bool bEmulation = nEmulation == 1;
-    medium.bForeign = ((status == BURN_DISC_BLANK && nEmulation != 0) ||
+    // A read-only image has no emulation either, and its sessions come from their heads.
+    medium.bForeign = m_identity.kind != Kind::Image &&
+                      ((status == BURN_DISC_BLANK && nEmulation != 0) ||
                        (status == BURN_DISC_FULL && nEmulation < 0)) &&
                       HoldsForeignDataLocked(pDrive);
     if (medium.bForeign)
@@ -272,7 +294,7 @@ CDriveDevice::Medium CDriveDevice::ReadMediumLocked()
         medium.sessions.clear();
         medium.tracks.clear();
     }
-    else if (bEmulation)
+    else if (bEmulation || m_identity.kind == Kind::Image)
     {
         const ULONGLONG nReadable =
             std::min<ULONGLONG>(ReadableBytesLocked(), 0xFFFFFFFFULL * 2048);
@@ -445,6 +467,8 @@ int CDriveDevice::StartErase(ZEL_ERASE_TYPE nType, ERASE_INFO& info)
 {
     if (nType != ZEL_ERASE_FAST)
         return BX_ERR_INVALID_ARGUMENT;
+    if (m_identity.kind == Kind::Image)
+        return BX_ERR_NOT_ERASABLE;
     std::thread previous;
     {
         const std::lock_guard lock(m_mutex);

@@ -38,6 +38,7 @@ public:
     {
         Real,
         Emulated,
+        Image, // a disc image, only ever read (InitImageReader)
     };
     enum class Claim
     {
@@ -70,7 +71,7 @@ public:
         Kind kind = Kind::Emulated;
         QString strName;      // drive name: "sr0" or the emulated writer's name
         QByteArray address;   // libburn address: "/dev/sr0" or "stdio:/path/image.iso"
-        QString strImagePath; // emulated writers: the image file
+        QString strImagePath; // emulated writers and images: the image file
         DRIVE_CAPS caps;
         bool bWritable = true;
         bool bLayerJump = false;

@@ -122,8 +122,12 @@ int ReadDiscSessions(CDriveSession& session, DiscSessionsContent* pContent)
     const int nSessions = static_cast<int>(pContent->sessions.size());
     for (int i = 0; i < nSessions; ++i)
     {
-        QByteArray start = QByteArray::number(pContent->sessions[static_cast<size_t>(i)].dwStart);
-        if (isoburn_set_msc1(pDrive, 3, start.data(), 0) <= 0)
+        const DWORD nStart = pContent->sessions[static_cast<size_t>(i)].dwStart;
+        QByteArray start = QByteArray::number(nStart);
+        // Without a volume descriptor there, libisoburn would hand out an empty tree.
+        int nBlocks = 0;
+        if (isoburn_read_iso_head(pDrive, static_cast<int>(nStart), &nBlocks, nullptr, 0) <= 0 ||
+            isoburn_set_msc1(pDrive, 3, start.data(), 0) <= 0)
         {
             ++pContent->nUnreadable;
             continue;

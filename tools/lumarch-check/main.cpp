@@ -1,7 +1,170 @@
+// lumarch-check IMAGE-OR-DEVICE: reads every file of every session of a disc (an image file, or
+// the disc in an optical drive) and checks it against the MD5 the disc recorded for it; prints
+// the result and says by its exit code whether everything is good, so that it can run from a
+// timer. Never writes to the disc or the image.
+
+#include "DiscCheck.h"
+#include "brenix/Brenix.h"
+
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr int kExitGood = 0;
+constexpr int kExitBad = 1;
+constexpr int kExitNoCheck = 2;
+
+std::atomic_bool g_bCancel = false;
+
+void OnSignal(int)
+{
+    g_bCancel = true;
+}
+
+const char* const kUsage =
+    "Usage: lumarch-check IMAGE-OR-DEVICE\n"
+    "Reads every file of every session of a disc image or of the disc in an optical drive\n"
+    "(for example /dev/sr0) and checks it against the MD5 recorded on the disc. Prints the files\n"
+    "that are changed or unreadable, with their session, the totals and the read speed over the\n"
+    "disc. Nothing is ever written; an image is opened read-only.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  every file with a recorded MD5 is good\n"
+    "  1  files are changed or unreadable\n"
+    "  2  the disc could not be read or checked to its end, or wrong usage\n";
+
+void Print(FILE* pOut, const QString& strText)
+{
+    const QByteArray text = strText.toLocal8Bit();
+    std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), pOut);
+}
+
+int Fail(const QString& strPath, const QString& strWhy)
+{
+    Print(stderr, QStringLiteral("lumarch-check: %1: %2\n").arg(strPath, strWhy));
+    return kExitNoCheck;
+}
+
+QString EngineError(int nResult)
+{
+    switch (nResult)
+    {
+    case brenix::BX_NO_MEDIUM:
+        return QStringLiteral("there is no disc in the drive");
+    case brenix::BX_NOT_READY:
+        return QStringLiteral("the drive is not ready");
+    case brenix::BX_ERR_DEVICE_IN_USE:
+    case brenix::BX_ERR_BUSY:
+        return QStringLiteral("the disc is in use by another program");
+    case brenix::BX_ERR_MEDIUM:
+        return QStringLiteral("the disc holds no file system that can be read");
+    default:
+        return QStringLiteral("the disc could not be read (error 0x%1)").arg(nResult, 0, 16);
+    }
+}
+
+// The engine's device for the drive whose device node is strPath; -1 when none.
+brenix::BX_DEVICE_TYPE FindDrive(const QString& strPath)
+{
+    const QString strWanted = QFileInfo(strPath).canonicalFilePath();
+    for (int i = 0; i < brenix::GetDeviceCount(); ++i)
+    {
+        brenix::DRIVE_CAPS caps;
+        const brenix::BX_DEVICE_TYPE dev = brenix::GetDevice(i);
+        if (brenix::GetDriveCapabilities(dev, caps) == brenix::BX_OK &&
+            QFileInfo(caps.strDevice).canonicalFilePath() == strWanted)
+            return dev;
+    }
+    return -1;
+}
+
+int Check(const QString& strPath)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(strPath).constData(), &st) != 0)
+        return Fail(strPath, QStringLiteral("no such file or device"));
+    brenix::BX_DEVICE_TYPE dev = -1;
+    if (S_ISBLK(st.st_mode) || S_ISCHR(st.st_mode))
+    {
+        // Real drives only: the emulated writers of the environment are left alone.
+        if (brenix::Init(brenix::BX_INIT_DEFAULT, "") != brenix::BX_OK)
+            return Fail(strPath, QStringLiteral("the disc libraries did not start"));
+        dev = FindDrive(strPath);
+        if (dev < 0)
+        {
+            brenix::Deinit();
+            return Fail(strPath, QStringLiteral("no optical drive that can be used"));
+        }
+    }
+    else if (S_ISREG(st.st_mode))
+    {
+        const int nInit = brenix::InitImageReader(QFile::encodeName(strPath).constData());
+        if (nInit != brenix::BX_OK)
+            return Fail(strPath, nInit == brenix::BX_ERR_MEDIUM
+                                     ? QStringLiteral("the image cannot be read")
+                                     : QStringLiteral("the disc libraries did not start"));
+        dev = 0;
+    }
+    else
+    {
+        return Fail(strPath, QStringLiteral("neither a disc image nor a drive"));
+    }
+
+    const bool bShowProgress = ::isatty(STDERR_FILENO) == 1;
+    int nLastPercent = -1;
+    CDiscCheck check;
+    const int nResult = check.Run(dev, g_bCancel,
+                                  [&](ULONGLONG nDone, ULONGLONG nTotal)
+                                  {
+                                      const int nPercent =
+                                          nTotal ? static_cast<int>(nDone * 100 / nTotal) : 100;
+                                      if (!bShowProgress || nPercent == nLastPercent)
+                                          return;
+                                      nLastPercent = nPercent;
+                                      std::fprintf(stderr, "\rChecking... %3d%%", nPercent);
+                                  });
+    if (bShowProgress && nLastPercent >= 0)
+        std::fputs("\r                \r", stderr);
+    brenix::Deinit();
+
+    const DISC_CHECK_RESULT& result = check.GetResult();
+    if (nResult != brenix::BX_OK && nResult != brenix::BX_ABORTED)
+        return Fail(strPath, EngineError(nResult));
+    if (nResult == brenix::BX_OK && result.nSessions == 0)
+        return Fail(strPath, QStringLiteral("the disc is blank: there is nothing to check"));
+    Print(stdout, FormatDiscCheckReport(result));
+    if (!result.AllGood())
+        return kExitBad;
+    return nResult == brenix::BX_ABORTED ? kExitNoCheck : kExitGood;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    return 2;
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")))
+    {
+        std::fputs(kUsage, stdout);
+        return kExitGood;
+    }
+    if (args.size() != 1 || args[0].isEmpty() || args[0].startsWith(QLatin1Char('-')))
+    {
+        std::fputs(kUsage, stderr);
+        return kExitNoCheck;
+    }
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    return Check(args[0]);
 }

@@ -1,0 +1,134 @@
+// lumarch-check, the disc check as a command: its output and exit codes for good and bad
+// images, run as the built program.
+
+#include "EngineTestSupport.h"
+
+#include <QFileDevice>
+
+using namespace enginetest;
+
+namespace
+{
+
+class LumarchCheckTest : public TwoSessionFixture
+{
+protected:
+    ToolRun RunCheck(const QStringList& args)
+    {
+        ToolRun run;
+        QProcess process;
+        process.start(QStringLiteral(LUMARCH_CHECK_PROGRAM), args);
+        if (!process.waitForFinished(60000))
+        {
+            ADD_FAILURE() << "lumarch-check did not finish";
+            process.kill();
+            process.waitForFinished();
+            return run;
+        }
+        run.nExit = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = process.readAllStandardOutput();
+        run.err = process.readAllStandardError();
+        return run;
+    }
+};
+
+TEST_F(LumarchCheckTest, GoodImageExitsZeroAndIsNotTouched)
+{
+    BurnTwoSessions();
+    const QByteArray before = ReadAll(Image());
+    const QDateTime modified = QFileInfo(Image()).lastModified();
+    // A file the user may not write is checked just the same.
+    ASSERT_TRUE(QFile::setPermissions(Image(), QFileDevice::ReadOwner));
+    const ToolRun run = RunCheck({Image()});
+    EXPECT_EQ(run.nExit, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("Disc check: 2 session(s), 3 file(s)")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("Good: 3  Changed: 0  Unreadable: 0  Without MD5: 0"));
+    EXPECT_TRUE(run.out.contains("Result: every file with a recorded MD5 is good."));
+    EXPECT_EQ(ReadAll(Image()), before);
+    EXPECT_EQ(QFileInfo(Image()).lastModified(), modified);
+}
+
+TEST_F(LumarchCheckTest, ChangedOrUnreadableFilesExitOneWithTheirNames)
+{
+    BurnTwoSessions();
+    DiscRead read = Explore(Dvd());
+    ASSERT_EQ(read.nResult, BX_OK);
+    FlipByte(DiscOffset(read.files[QStringLiteral("first/b.jpg")], 10));
+    ASSERT_TRUE(
+        QFile::resize(Image(), DiscOffset(read.files[QStringLiteral("second/c.jpg")], 4096)));
+    const ToolRun run = RunCheck({Image()});
+    EXPECT_EQ(run.nExit, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("CHANGED     session 1  /first/b.jpg\n")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(
+        "UNREADABLE  session 2  /second/c.jpg  (295904 of 300000 bytes unreadable)\n"));
+    EXPECT_TRUE(run.out.contains("Result: 2 file(s) changed or unreadable."));
+}
+
+struct UsageCase
+{
+    const char* pszName;
+    QStringList args;
+    int nExit;
+    const char* pszOut; // in stdout
+    const char* pszErr; // in stderr
+};
+
+void PrintTo(const UsageCase& c, std::ostream* pOut)
+{
+    *pOut << c.pszName;
+}
+
+class LumarchCheckUsageTest : public LumarchCheckTest,
+                              public ::testing::WithParamInterface<UsageCase>
+{
+};
+
+TEST_P(LumarchCheckUsageTest, ExitCodeAndMessage)
+{
+    const UsageCase& c = GetParam();
+    // "@" stands for the test's folder.
+    QStringList args;
+    for (const QString& strArg : c.args)
+        args << QString(strArg).replace(QLatin1Char('@'), m_dir.path());
+    WriteFile(m_dir.filePath(QStringLiteral("photo.jpg")), Noise(5000, 1));
+    const ToolRun run = RunCheck(args);
+    EXPECT_EQ(run.nExit, c.nExit);
+    EXPECT_TRUE(run.out.contains(c.pszOut)) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains(
+        QString::fromLatin1(c.pszErr).replace(QLatin1Char('@'), m_dir.path()).toUtf8()))
+        << run.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LumarchCheckUsageTest,
+    ::testing::Values(
+        UsageCase{"Help", {QStringLiteral("--help")}, 0, "  2  the disc could not be read", ""},
+        UsageCase{"NoArgument", {}, 2, "", "Usage: lumarch-check IMAGE-OR-DEVICE"},
+        UsageCase{"TwoArguments", {QStringLiteral("a"), QStringLiteral("b")}, 2, "", "Usage:"},
+        UsageCase{"Missing",
+                  {QStringLiteral("@/none.iso")},
+                  2,
+                  "",
+                  "lumarch-check: @/none.iso: no such file or device"},
+        UsageCase{"Folder", {QStringLiteral("@")}, 2, "", "neither a disc image nor a drive"},
+        UsageCase{"NoDiscImage",
+                  {QStringLiteral("@/photo.jpg")},
+                  2,
+                  "",
+                  "the disc holds no file system that can be read"},
+        UsageCase{"BlankImage", {QStringLiteral("@/src")}, 2, "", ""}),
+    [](const ::testing::TestParamInfo<UsageCase>& info)
+    { return std::string(info.param.pszName); });
+
+TEST_F(LumarchCheckTest, ImageThatLumarchIsUsingIsNotRead)
+{
+    BurnTwoSessions();
+    ASSERT_EQ(LockUnit(Dvd(), true), BX_OK);
+    const ToolRun run = RunCheck({Image()});
+    EXPECT_EQ(run.nExit, 2);
+    EXPECT_TRUE(run.err.contains("the disc is in use by another program")) << run.err.toStdString();
+    LockUnit(Dvd(), false);
+    EXPECT_EQ(RunCheck({Image()}).nExit, 0);
+}
+
+} // namespace
