@@ -2,6 +2,8 @@
 #include "CLumarchDlg.h"
 #include "CMenuEx.h"
 #include "CSkinImageSet.h"
+#include "brenix/Brenix.h"
+#include "brenix/EmulatedWriters.h"
 #include "controls/CEditEx.h"
 #include "controls/CListCtrlEx1.h"
 #include "controls/ListMessages.h"
@@ -10,6 +12,7 @@
 #include "controls/ProgramFolder.h"
 #include "controls/ProgramValues.h"
 #include "controls/SkinCatalog.h"
+#include "engine/EngineTestSupport.h"
 #include "framework/CResourceModule.h"
 #include "framework/GdiFont.h"
 #include "framework/WindowMessages.h"
@@ -26,6 +29,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
 
@@ -405,5 +409,162 @@ TEST_F(CompilationEditingTest, AfterACrashTheSameEntriesComeBack)
     EXPECT_EQ(Dest()->GetItemCount(), 0);
     EXPECT_TRUE(QFile::exists(CLumarchDlg::CompilationSavePath() + ".damaged"));
 }
+
+// A disc with data in the writer: an emulated DVD+RW holding 2024/Trip with two photos, written
+// by xorriso before the window opens, so the compilation starts with those entries on the disc.
+class CompilationOnDiscTest : public CompilationEditingTest,
+                              public ::testing::WithParamInterface<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        const QString strBurned = m_home.path() + QStringLiteral("/burned");
+        ASSERT_TRUE(QDir().mkpath(strBurned + QStringLiteral("/2024/Trip")));
+        ASSERT_TRUE(QDir().mkpath(m_home.path() + QStringLiteral("/Pictures")));
+        QImage photo(64, 48, QImage::Format_RGB32);
+        for (const char* pszName : {"a.jpg", "b.jpg"})
+        {
+            photo.fill(QColor::fromHsv(pszName[0] * 7 % 360, 200, 200));
+            ASSERT_TRUE(photo.save(strBurned + QStringLiteral("/2024/Trip/") + pszName, "JPEG"));
+        }
+        // The new photo is megabytes of noise, so that the capacity text shows it.
+        QImage noise(1600, 1200, QImage::Format_RGB32);
+        QRandomGenerator random(3);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, random.generate());
+        ASSERT_TRUE(noise.save(m_home.path() + QStringLiteral("/Pictures/new.jpg"), "JPEG", 95));
+        const QString strImage = m_home.path() + QStringLiteral("/disc.img");
+        const enginetest::ToolRun made = enginetest::RunXorriso(
+            {QStringLiteral("-md5"), QStringLiteral("on"), QStringLiteral("-outdev"),
+             QStringLiteral("stdio:") + strImage, QStringLiteral("-map"), strBurned,
+             QStringLiteral("/"), QStringLiteral("-commit")});
+        ASSERT_EQ(made.nExit, 0) << made.err.toStdString();
+        qputenv(brenix::kEmulatedWritersVariable,
+                QStringLiteral("disc=%1,profile=0x1A,capacity=134217728").arg(strImage).toUtf8());
+        ASSERT_EQ(brenix::Init(brenix::BX_INIT_EMULATED_ONLY, nullptr), brenix::BX_OK);
+        m_bEngine = true;
+        CompilationEditingTest::SetUp();
+        // The disc is read, then the destination refilled with what is on it.
+        ASSERT_EVENTUALLY(m_pDlg->GetDiscStatus().m_bDiscLoaded && Idle() &&
+                          IndexOf(Dest(), QStringLiteral("2024")) >= 0);
+    }
+    void TearDown() override
+    {
+        CompilationEditingTest::TearDown();
+        if (m_bEngine)
+            brenix::Deinit();
+        qunsetenv(brenix::kEmulatedWritersVariable);
+    }
+    bool Idle() const
+    {
+        return !m_pDlg->IsSourceFilling() && !m_pDlg->IsDestFilling() && !m_pDlg->IsDiscLoading() &&
+               !m_pDlg->IsMarking();
+    }
+    int IndexOf(const CListCtrlEx1* pList, const QString& strName) const
+    {
+        for (int i = 0; i < pList->GetItemCount(); ++i)
+            if (pList->GetEntry(i)->m_strName == strName)
+                return i;
+        return -1;
+    }
+    // Opens the destination folder of that name with a double click on its tile.
+    void OpenDestFolder(const QString& strName)
+    {
+        const int nItem = IndexOf(Dest(), strName);
+        ASSERT_GE(nItem, 0) << strName.toStdString();
+        QTest::mouseDClick(Dest()->viewport(), Qt::LeftButton, {},
+                           Dest()->GetTileRect(nItem).center());
+        ASSERT_EVENTUALLY(m_pDlg->GetDestFolder()->GetName() == strName && Idle());
+    }
+    void ClickButton(UINT nId)
+    {
+        QWidget* pButton = m_pDlg->GetDlgItem(nId);
+        ASSERT_EVENTUALLY(pButton->isEnabled()) << nId;
+        QTest::mouseClick(pButton, Qt::LeftButton, {}, pButton->rect().center());
+    }
+    // What the user sees of a destination entry: on the disc it has no check box, and its tile
+    // is not washed out.
+    bool ShownOnDisc(const QString& strName) const
+    {
+        const int nItem = IndexOf(Dest(), strName);
+        return nItem >= 0 && Dest()->GetEntry(nItem)->IsOnDisc() &&
+               !Dest()->HasCheckBox(*Dest()->GetEntry(nItem));
+    }
+    QString CapacityText() const
+    {
+        return static_cast<QLabel*>(m_pDlg->GetDlgItem(IDC_CAPACITY_TEXT))->text();
+    }
+
+    bool m_bEngine = false;
+};
+
+// A new photo added to a folder that is on the disc, then removed again: the walk up from the
+// folder marks it and its parent as on the disc once more, and nothing is left to burn.
+TEST_P(CompilationOnDiscTest, RemovingTheNewPhotoMarksTheFolderAndItsParentOnDiscAgain)
+{
+    const std::string strHow = GetParam();
+    EXPECT_TRUE(ShownOnDisc(QStringLiteral("2024")));
+    const QString strNothingNew = CapacityText();
+    const DWORD nNothingNew = m_pDlg->GetCompilationSize();
+    ASSERT_NO_FATAL_FAILURE(OpenDestFolder(QStringLiteral("2024")));
+    ASSERT_NO_FATAL_FAILURE(OpenDestFolder(QStringLiteral("Trip")));
+    EXPECT_EQ(Names(), (QStringList{"a.jpg", "b.jpg"}));
+
+    CListCtrlEx1* pSource = m_pDlg->GetSourceList();
+    const int nNew = IndexOf(pSource, QStringLiteral("new.jpg"));
+    ASSERT_GE(nNew, 0);
+    QTest::mouseClick(pSource->viewport(), Qt::LeftButton, {},
+                      pSource->GetCheckBoxRect(nNew).center());
+    ASSERT_NO_FATAL_FAILURE(ClickButton(IDC_ADD_TO_ALBUM));
+    ASSERT_EVENTUALLY(Dest()->GetItemCount() == 3 && Idle());
+    EXPECT_FALSE(m_pDlg->GetDestFolder()->IsOnDisc()) << "the folder has a new entry";
+    EXPECT_EVENTUALLY(m_pDlg->GetDlgItem(IDC_BURN)->isEnabled());
+    EXPECT_TRUE(m_pDlg->GetDlgItem(IDC_DEST_EDIT)->isEnabled());
+    EXPECT_GT(m_pDlg->GetCompilationSize(), nNothingNew);
+    EXPECT_NE(CapacityText(), strNothingNew);
+
+    const int nItem = IndexOf(Dest(), QStringLiteral("new.jpg"));
+    ASSERT_GE(nItem, 0);
+    DeleteAnswers answers({CDeleteFileDlg::ANSWER_YES});
+    if (strHow == "EditMenu")
+    {
+        QTest::mouseClick(Dest()->viewport(), Qt::LeftButton, {},
+                          Dest()->GetCheckBoxRect(nItem).center());
+        ASSERT_EQ(Dest()->GetEntry(nItem)->m_nCheck, CHECK_FULL);
+        ASSERT_TRUE(DestEditMenu(ID_EDIT_REMOVE));
+    }
+    else
+    {
+        QTest::mouseClick(Dest()->viewport(), Qt::LeftButton, {},
+                          Dest()->GetTileRect(nItem).center());
+        ASSERT_EVENTUALLY(Dest()->GetSelection() == std::vector<int>{nItem});
+        QTest::keyClick(Dest(), Qt::Key_Delete);
+    }
+    EXPECT_EVENTUALLY_EQ(answers.m_nAsked, 1);
+    EXPECT_EQ(answers.m_texts, QStringList{"OK"});
+    ASSERT_EVENTUALLY(Dest()->GetItemCount() == 2 && Idle());
+    EXPECT_EQ(Names(), (QStringList{"a.jpg", "b.jpg"}));
+    EXPECT_TRUE(m_pDlg->GetDestFolder()->IsOnDisc());
+    EXPECT_FALSE(m_pDlg->GetDlgItem(IDC_BURN)->isEnabled());
+    EXPECT_EQ(m_pDlg->GetCompilationSize(), nNothingNew);
+    EXPECT_EQ(CapacityText(), strNothingNew);
+    // Nothing is left to remove: the Edit menu (1014) offers no Remove, if it opens at all.
+    EXPECT_FALSE(DestEditMenu(ID_EDIT_REMOVE));
+
+    // Up in 2024 the folder shows as on the disc again, and so does 2024 at the top.
+    ASSERT_NO_FATAL_FAILURE(ClickButton(IDC_DEST_UP));
+    ASSERT_EVENTUALLY(m_pDlg->GetDestFolder()->GetName() == "2024" && Idle());
+    EXPECT_TRUE(ShownOnDisc(QStringLiteral("Trip")));
+    ASSERT_NO_FATAL_FAILURE(ClickButton(IDC_DEST_UP));
+    ASSERT_EVENTUALLY(!m_pDlg->GetDestFolder()->GetParent() && Idle());
+    EXPECT_TRUE(ShownOnDisc(QStringLiteral("2024")));
+    EXPECT_FALSE(m_pDlg->GetDlgItem(IDC_BURN)->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Removal, CompilationOnDiscTest, ::testing::Values("EditMenu", "DeleteKey"),
+                         [](const ::testing::TestParamInfo<const char*>& info)
+                         { return std::string(info.param); });
 
 } // namespace
