@@ -17,6 +17,7 @@
 // (best time of each side counts), LUMARCH_BENCH_DIR the working folder (a temporary one by
 // default; it needs about three times the tree's size).
 
+#include "support/PhotoTree.h"
 #include "brenix/Brenix.h"
 #include "disc/BurnWorker.h"
 #include "disc/CBurnJob.h"
@@ -53,40 +54,6 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Photos of 1.5 to 5.5 MB with a small preview each, in month folders: noise, as compressed
-// images are.
-qint64 MakeTree(const QString& strRoot, qint64 nTargetBytes, int* pFiles)
-{
-    std::mt19937_64 gen(42);
-    std::vector<quint64> buffer;
-    qint64 nTotal = 0;
-    int nFiles = 0;
-    while (nTotal < nTargetBytes)
-    {
-        const QString strFolder = strRoot + QStringLiteral("/%1-%2")
-                                                .arg(2015 + nFiles / 600)
-                                                .arg(nFiles / 50 % 12 + 1, 2, 10, QLatin1Char('0'));
-        QDir().mkpath(strFolder);
-        for (const qint64 nSize : {static_cast<qint64>(1536 * 1024 + gen() % (4 * 1024 * 1024)),
-                                   static_cast<qint64>(20000 + gen() % 30000)})
-        {
-            buffer.resize(static_cast<size_t>(nSize / 8 + 1));
-            for (quint64& word : buffer)
-                word = gen();
-            QFile file(strFolder + QStringLiteral("/IMG_%1%2.JPG")
-                                       .arg(nFiles, 5, 10, QLatin1Char('0'))
-                                       .arg(nSize < 100000 ? QStringLiteral("_thumb") : QString()));
-            if (!file.open(QIODevice::WriteOnly) ||
-                file.write(reinterpret_cast<const char*>(buffer.data()), nSize) != nSize)
-                return -1;
-            nTotal += nSize;
-        }
-        ++nFiles;
-    }
-    *pFiles = nFiles * 2;
-    return nTotal;
 }
 
 CFileNode* AddLocal(CFileNode* pParent, const QString& strPath)
@@ -263,7 +230,7 @@ int main()
     const QString strOurs = tempDir.filePath(QStringLiteral("morvane.iso"));
     const QString strTheirs = tempDir.filePath(QStringLiteral("xorriso.iso"));
     int nFiles = 0;
-    const qint64 nBytes = MakeTree(strTree, nMegabytes << 20, &nFiles);
+    const qint64 nBytes = MakePhotoTree(strTree, nMegabytes << 20, &nFiles);
     if (nBytes < 0)
     {
         std::fprintf(stderr, "BurnBench: cannot write the tree\n");

@@ -28,7 +28,7 @@ constexpr DWORD kBlock = 2048;
 // Reads of this size in block order keep a drive streaming; while one buffer is hashed, the
 // next ones are read.
 constexpr DWORD kWindowBytes = 4 * 1024 * 1024;
-constexpr int kBuffers = 4;
+constexpr int kBuffers = 6;
 // Neighbouring files whose data lie at most this far apart are read in one go.
 constexpr ULONGLONG kJoinGapBytes = 64 * 1024;
 // A stretch is slow below this share of the typical (median) speed.
@@ -57,20 +57,26 @@ struct Batch
     std::vector<Piece> pieces;
 };
 
-// The hashing side of the pipeline: one thread hashes what the reading thread hands over, in
-// order, and gives each buffer back once its pieces are hashed.
+// The hashing side of the pipeline: a few threads hash what the reading thread hands over, each
+// file on one of them in order, and give each buffer back once all its pieces are hashed.
 class CHashPipe
 {
 public:
-    CHashPipe(const std::vector<DiscSessionFile>& files, std::vector<DISC_CHECK_FILE>& out)
-        : m_files(files), m_out(out)
+    CHashPipe(const std::vector<DiscSessionFile>& files)
+        : m_files(files), m_results(files.size()), m_bConcluded(files.size(), false),
+          m_thread(files.size(), -1)
     {
         for (int i = 0; i < kBuffers; ++i)
         {
             m_buffers.emplace_back(std::make_unique<char[]>(kWindowBytes));
             m_free.push_back(i);
         }
-        m_thread = std::thread([this] { Work(); });
+        m_users.assign(kBuffers, 0);
+        const unsigned nThreads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxHashers);
+        m_queues.resize(nThreads);
+        m_given.assign(nThreads, 0);
+        for (unsigned i = 0; i < nThreads; ++i)
+            m_threads.emplace_back([this, i] { Work(i); });
     }
     ~CHashPipe() { Finish(); }
     CHashPipe(const CHashPipe&) = delete;
@@ -88,11 +94,37 @@ public:
     char* Buffer(int n) { return m_buffers[static_cast<size_t>(n)].get(); }
     void Post(Batch batch)
     {
+        std::vector<Batch> parts(m_queues.size());
+        for (const Piece& piece : batch.pieces)
+        {
+            // A file stays with the thread that took its first piece: the one with the least
+            // bytes given so far.
+            int& nThread = m_thread[piece.nFile];
+            if (nThread < 0)
+                nThread = static_cast<int>(std::min_element(m_given.begin(), m_given.end()) -
+                                           m_given.begin());
+            m_given[static_cast<size_t>(nThread)] += piece.nBytes;
+            parts[static_cast<size_t>(nThread)].pieces.push_back(piece);
+        }
         const std::lock_guard lock(m_mutex);
-        m_queue.push_back(std::move(batch));
+        int nUsers = 0;
+        for (size_t i = 0; i < parts.size(); ++i)
+        {
+            if (parts[i].pieces.empty())
+                continue;
+            parts[i].nBuffer = batch.nBuffer;
+            m_queues[i].push_back(std::move(parts[i]));
+            ++nUsers;
+        }
+        if (batch.nBuffer >= 0)
+        {
+            m_users[static_cast<size_t>(batch.nBuffer)] = nUsers;
+            if (nUsers == 0)
+                m_free.push_back(batch.nBuffer);
+        }
         m_cv.notify_all();
     }
-    // Hashes what was posted and ends the thread.
+    // Hashes what was posted and ends the threads.
     void Finish()
     {
         {
@@ -100,27 +132,42 @@ public:
             m_bDone = true;
             m_cv.notify_all();
         }
-        if (m_thread.joinable())
-            m_thread.join();
+        for (std::thread& thread : m_threads)
+        {
+            if (thread.joinable())
+                thread.join();
+        }
+    }
+    // The files concluded, in the order of the list (call after Finish).
+    void TakeResults(std::vector<DISC_CHECK_FILE>& out)
+    {
+        for (size_t i = 0; i < m_results.size(); ++i)
+        {
+            if (m_bConcluded[i])
+                out.push_back(std::move(m_results[i]));
+        }
     }
 
 private:
-    void Work()
+    static constexpr unsigned kMaxHashers = 2;
+
+    void Work(size_t nQueue)
     {
         std::unique_ptr<EVP_MD_CTX, EvpFree> pCtx(EVP_MD_CTX_new());
         constexpr size_t kNone = ~size_t(0);
         size_t nCurrent = kNone;
         ULONGLONG nLost = 0;
+        std::deque<Batch>& queue = m_queues[nQueue];
         for (;;)
         {
             Batch batch;
             {
                 std::unique_lock lock(m_mutex);
-                m_cv.wait(lock, [this] { return !m_queue.empty() || m_bDone; });
-                if (m_queue.empty())
+                m_cv.wait(lock, [&] { return !queue.empty() || m_bDone; });
+                if (queue.empty())
                     return;
-                batch = std::move(m_queue.front());
-                m_queue.pop_front();
+                batch = std::move(queue.front());
+                queue.pop_front();
             }
             for (const Piece& piece : batch.pieces)
             {
@@ -148,16 +195,20 @@ private:
             if (batch.nBuffer >= 0)
             {
                 const std::lock_guard lock(m_mutex);
-                m_free.push_back(batch.nBuffer);
-                m_cv.notify_all();
+                if (--m_users[static_cast<size_t>(batch.nBuffer)] == 0)
+                {
+                    m_free.push_back(batch.nBuffer);
+                    m_cv.notify_all();
+                }
             }
         }
     }
 
+    // Each file is concluded by one thread, into its own slot.
     void Conclude(size_t nFile, ULONGLONG nLost, const QByteArray& hex)
     {
         const DiscSessionFile& file = m_files[nFile];
-        DISC_CHECK_FILE result;
+        DISC_CHECK_FILE& result = m_results[nFile];
         result.strPath = file.strPath;
         result.nSession = file.nSession;
         result.nSize = file.nSize;
@@ -169,18 +220,22 @@ private:
         else if (QString::fromLatin1(hex) != file.strKey)
             result.nState = DiscFileState::Changed;
         const std::lock_guard lock(m_mutex);
-        m_out.push_back(std::move(result));
+        m_bConcluded[nFile] = true;
     }
 
     const std::vector<DiscSessionFile>& m_files;
-    std::vector<DISC_CHECK_FILE>& m_out;
+    std::vector<DISC_CHECK_FILE> m_results;
+    std::vector<bool> m_bConcluded;
     std::vector<std::unique_ptr<char[]>> m_buffers;
+    std::vector<int> m_users; // per buffer: the threads that still hash pieces of it
     std::mutex m_mutex;
     std::condition_variable m_cv;
     std::deque<int> m_free;
-    std::deque<Batch> m_queue;
+    std::vector<std::deque<Batch>> m_queues; // one per thread
+    std::vector<int> m_thread;               // per file: its thread (reading thread only)
+    std::vector<ULONGLONG> m_given;          // per thread: bytes handed to it
     bool m_bDone = false;
-    std::thread m_thread;
+    std::vector<std::thread> m_threads;
 };
 
 // Read time and bytes per stretch of blocks, for the speed plot.
@@ -402,7 +457,7 @@ int CDiscCheck::Run(BX_DEVICE_TYPE dev, const std::atomic_bool& bCancel, Progres
     int nResult = BX_OK;
     ULONGLONG nDone = 0;
     {
-        CHashPipe pipe(content.files, m_result.files);
+        CHashPipe pipe(content.files);
         size_t nNext = 0; // the next span of the plan to hand over
         while (nNext < plan.size())
         {
@@ -506,6 +561,7 @@ int CDiscCheck::Run(BX_DEVICE_TYPE dev, const std::atomic_bool& bCancel, Progres
                 progress(nDone, nTotal);
         }
         pipe.Finish();
+        pipe.TakeResults(m_result.files);
     }
     m_result.stretches = meter.Result();
     m_result.dSeconds = std::chrono::duration<double>(Clock::now() - start).count();
