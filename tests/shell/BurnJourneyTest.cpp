@@ -1,7 +1,8 @@
 // A backup from the main window on emulated writers, through its own controls only: photos ticked
 // in the source pane and added with the arrow, Burn, the disc name, the progress dialog to its
 // end, the verification and the note, the ejected disc put back and read in, a second burn
-// appending a session; and a rewritable disc whose data cannot be read erased before the burn.
+// appending a session; a verification cancelled half way; and a rewritable disc whose data
+// cannot be read erased before the burn.
 
 #include "CLumarchDlg.h"
 #include "CSkinImageSet.h"
@@ -80,6 +81,9 @@ public:
     int m_nBurnBarMax = -1;
     int m_nVerifyBarMax = -1;
     QString m_strTemplateTime;
+    bool m_bCancelVerification = false; // Cancel is clicked once the verification shows
+    int m_nCancelClicks = 0;
+    QStringList m_noteIcons; // the icon file of each note
 
 private:
     void Tick()
@@ -117,6 +121,7 @@ private:
         else if (auto* pNote = qobject_cast<CBurnNote*>(pModal))
         {
             m_notes << pNote->GetMessageLabel()->text();
+            m_noteIcons << pNote->GetIconFile();
             QTest::mouseClick(pNote->GetOK(), Qt::LeftButton);
         }
         if (qobject_cast<CEraseDlg*>(pModal))
@@ -143,6 +148,16 @@ private:
             m_strTemplateTime = strRemaining;
         if (m_remaining.isEmpty() || m_remaining.last() != strRemaining)
             m_remaining << strRemaining;
+        if (m_bCancelVerification && m_nCancelClicks == 0 &&
+            pProgress->GetHeadline()->text() == os::LoadResString(IDS_VERIFYING) &&
+            pProgress->GetCancel()->isEnabled())
+        {
+            ++m_nCancelClicks;
+            // Clicked outside this tick: the question it opens is answered by the next ticks.
+            QTimer::singleShot(0, pProgress->GetCancel(),
+                               [pCancel = pProgress->GetCancel()]
+                               { QTest::mouseClick(pCancel, Qt::LeftButton); });
+        }
     }
 
     QTimer m_timer;
@@ -187,14 +202,15 @@ protected:
     }
     QString Image() const { return Home("/discs/disc.img"); }
 
-    // The engine on one emulated writer of that profile, as the program reads it from the
-    // environment, then the window over the pictures folder.
-    void Open(int nProfile)
+    // The engine on one emulated writer of that profile (and speed in KiB/s, when given), as the
+    // program reads it from the environment, then the window over the pictures folder.
+    void Open(int nProfile, int nSpeedKiB = 0)
     {
         qputenv(brenix::kEmulatedWritersVariable,
-                QStringLiteral("disc=%1,profile=0x%2,capacity=134217728")
-                    .arg(Image())
-                    .arg(nProfile, 0, 16)
+                (QStringLiteral("disc=%1,profile=0x%2,capacity=134217728")
+                     .arg(Image())
+                     .arg(nProfile, 0, 16) +
+                 (nSpeedKiB > 0 ? QStringLiteral(",speed=%1").arg(nSpeedKiB) : QString()))
                     .toUtf8());
         ASSERT_EQ(brenix::Init(brenix::BX_INIT_EMULATED_ONLY, nullptr), brenix::BX_OK);
         m_bEngine = true;
@@ -348,6 +364,39 @@ TEST_F(BurnJourneyTest, BurnVerifyEjectReinsertThenAppendASession)
     EXPECT_TRUE(XorrisoCheckMd5(Image(), &report)) << report.toStdString();
     EXPECT_EQ(XorrisoMd5s(Image()).size(), 7u);
     EXPECT_EVENTUALLY_EQ(OnDisc(Dest()).size(), 7);
+}
+
+// Cancel while the files are read back: asked first, then the note says the disc was burned,
+// beside the warning icon, and the written photos count as on the disc once it is ejected.
+TEST_F(BurnJourneyTest, VerificationCancelledHalfWayKeepsTheWrittenEntries)
+{
+    const QStringList photos{QStringLiteral("IMG_0.jpg"), QStringLiteral("IMG_1.jpg")};
+    for (int i = 0; i < photos.size(); ++i)
+        SavePhoto(Pictures(photos[i]), 20 + i, 1000);
+    // About a second for each phase: time enough to cancel the verification.
+    ASSERT_NO_FATAL_FAILURE(Open(brenix::MMC_MEDIUM_DVD_PLUS_RW, 1024));
+    ASSERT_NO_FATAL_FAILURE(AddPhotos(photos, 2));
+
+    ModalAnswers answers;
+    answers.m_strDiscName = QStringLiteral("Halfway");
+    answers.m_bCancelVerification = true;
+    ASSERT_NO_FATAL_FAILURE(Burn(answers));
+    EXPECT_EQ(answers.m_nCancelClicks, 1);
+    EXPECT_EQ(answers.m_messages, QStringList{os::LoadResString(IDS_CONFIRM_CANCEL_BURN)});
+    EXPECT_EQ(answers.m_nBurnBarMax, 100);
+    EXPECT_LT(answers.m_nVerifyBarMax, 100) << "the verification stopped before its end";
+    EXPECT_EQ(answers.m_notes, QStringList{os::LoadResString(IDS_BURN_SUCCEEDED)});
+    EXPECT_EQ(answers.m_noteIcons, QStringList{QStringLiteral("icon_warring.png")});
+
+    // Ejected: the window takes the disc out and the photos are on-disc entries now.
+    EXPECT_FALSE(brenix::IsDiscPresent(Writer()));
+    EXPECT_EVENTUALLY_EQ(OnDisc(Dest()), photos);
+    EXPECT_FALSE(m_pDlg->GetDlgItem(IDC_BURN)->isEnabled()) << "nothing new is left";
+    ASSERT_NO_FATAL_FAILURE(CloseTray());
+    EXPECT_EVENTUALLY_EQ(OnDisc(Dest()), photos);
+    QByteArray report;
+    EXPECT_TRUE(XorrisoCheckMd5(Image(), &report)) << report.toStdString();
+    EXPECT_EQ(XorrisoMd5s(Image()).size(), 2u);
 }
 
 // Another program's data on a DVD+RW that cannot be read: Burn offers to erase it first.
