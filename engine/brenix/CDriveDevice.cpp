@@ -98,39 +98,29 @@ int CDriveDevice::GrabLocked(bool bLoad, burn::burn_drive** ppDrive)
         return BX_OK;
     }
     int nLockFd = -1;
-    if (m_identity.kind == Kind::Emulated)
-    {
-        if (m_bTrayOpen)
-            return BX_NO_MEDIUM;
-        // libburn does not lock image files; an exclusive flock keeps a second Lumarch (or
-        // anything else that locks) from writing the same image at the same time.
-        const QByteArray path = m_identity.strImagePath.toLocal8Bit();
-        nLockFd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (nLockFd < 0)
-            return BX_ERR_MEDIUM;
-        if (::flock(nLockFd, LOCK_EX | LOCK_NB) != 0)
-        {
-            const int nErrno = errno;
-            ::close(nLockFd);
-            return nErrno == EWOULDBLOCK ? BX_ERR_DEVICE_IN_USE : BX_ERR_MEDIUM;
-        }
-    }
     QByteArray address = m_identity.address;
-    if (m_identity.kind == Kind::Image)
+    if (m_identity.kind == Kind::Emulated && m_bTrayOpen)
+        return BX_NO_MEDIUM;
+    if (m_identity.kind != Kind::Real)
     {
-        // Read-only, and so is the drive libburn makes on the descriptor. The shared lock waits
-        // for no one: an emulated writer that holds the image exclusively is writing it.
+        // libburn does not lock image files. An emulated writer holds its image exclusively, so
+        // that a second Lumarch (or anything else that locks) does not write it at the same
+        // time; a read-only image shares its lock with other readers and waits for no writer.
+        // It is opened read-only, and so is the drive libburn makes on the descriptor.
+        const bool bWriter = m_identity.kind == Kind::Emulated;
         const QByteArray path = m_identity.strImagePath.toLocal8Bit();
-        nLockFd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        nLockFd = bWriter ? ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)
+                          : ::open(path.constData(), O_RDONLY | O_CLOEXEC);
         if (nLockFd < 0)
             return BX_ERR_MEDIUM;
-        if (::flock(nLockFd, LOCK_SH | LOCK_NB) != 0)
+        if (::flock(nLockFd, (bWriter ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0)
         {
             const int nErrno = errno;
             ::close(nLockFd);
             return nErrno == EWOULDBLOCK ? BX_ERR_DEVICE_IN_USE : BX_ERR_MEDIUM;
         }
-        address = QByteArrayLiteral("stdio:/dev/fd/") + QByteArray::number(nLockFd);
+        if (!bWriter)
+            address = QByteArrayLiteral("stdio:/dev/fd/") + QByteArray::number(nLockFd);
     }
     burn_drive_info* pInfos = nullptr;
     int nResult = 0;

@@ -255,20 +255,15 @@ struct ToolRun
     QByteArray err;
 };
 
-inline ToolRun RunXorriso(const QStringList& args)
+// Runs strProgram with args (no shell); its output and exit code.
+inline ToolRun RunProgram(const QString& strProgram, const QStringList& args)
 {
     ToolRun run;
-    const QString strTool = QStandardPaths::findExecutable(QStringLiteral("xorriso"));
-    if (strTool.isEmpty())
-    {
-        ADD_FAILURE() << "xorriso is not installed";
-        return run;
-    }
     QProcess process;
-    process.start(strTool, args);
+    process.start(strProgram, args);
     if (!process.waitForFinished(120000))
     {
-        ADD_FAILURE() << "xorriso did not finish";
+        ADD_FAILURE() << strProgram.toStdString() << " did not finish";
         process.kill();
         process.waitForFinished();
         return run;
@@ -277,6 +272,17 @@ inline ToolRun RunXorriso(const QStringList& args)
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
     return run;
+}
+
+inline ToolRun RunXorriso(const QStringList& args)
+{
+    const QString strTool = QStandardPaths::findExecutable(QStringLiteral("xorriso"));
+    if (strTool.isEmpty())
+    {
+        ADD_FAILURE() << "xorriso is not installed";
+        return ToolRun();
+    }
+    return RunProgram(strTool, args);
 }
 
 // xorriso prints paths with octal escapes (\303\234 ...): back to text.

@@ -13,22 +13,9 @@ namespace
 class LumarchCheckTest : public TwoSessionFixture
 {
 protected:
-    ToolRun RunCheck(const QStringList& args)
+    static ToolRun RunCheck(const QStringList& args)
     {
-        ToolRun run;
-        QProcess process;
-        process.start(QStringLiteral(LUMARCH_CHECK_PROGRAM), args);
-        if (!process.waitForFinished(60000))
-        {
-            ADD_FAILURE() << "lumarch-check did not finish";
-            process.kill();
-            process.waitForFinished();
-            return run;
-        }
-        run.nExit = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.out = process.readAllStandardOutput();
-        run.err = process.readAllStandardError();
-        return run;
+        return RunProgram(QStringLiteral(LUMARCH_CHECK_PROGRAM), args);
     }
 };
 

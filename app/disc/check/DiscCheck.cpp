@@ -1,6 +1,7 @@
 #include "DiscCheck.h"
 
 #include "CDiscRangeReader.h"
+#include "CHeldDisc.h"
 #include "brenix/Brenix.h"
 #include "brenix/CDriveSession.h"
 #include "morvane/DiscSessions.h"
@@ -412,22 +413,11 @@ int CDiscCheck::Run(BX_DEVICE_TYPE dev, const std::atomic_bool& bCancel, Progres
     m_result = DISC_CHECK_RESULT();
     const auto start = Clock::now();
     // The disc stays in the drive, and the same disc, while it is read.
-    LockUnit(dev, true);
-    struct Unlock
-    {
-        BX_DEVICE_TYPE dev;
-        ~Unlock() { LockUnit(dev, false); }
-    } const unlock{dev};
-
+    CHeldDisc disc(dev);
     morvane::DiscSessionsContent content;
-    {
-        CDriveSession session(dev, CDriveSession::Mode::Read);
-        if (session.Result() != BX_OK)
-            return session.Result();
-        const int nRead = morvane::ReadDiscSessions(session, &content);
-        if (nRead != BX_OK)
-            return nRead;
-    }
+    const int nRead = disc.ReadSessions(&content);
+    if (nRead != BX_OK)
+        return nRead;
     m_result.nSessions = static_cast<int>(content.sessions.size());
     m_result.bDamaged = content.bDamaged || content.nUnreadable > 0;
 

@@ -1,6 +1,7 @@
 #include "DiscRestore.h"
 
 #include "CDiscRangeReader.h"
+#include "CHeldDisc.h"
 #include "brenix/Brenix.h"
 #include "brenix/CDriveSession.h"
 #include "media/NumberedName.h"
@@ -88,22 +89,11 @@ int CDiscRestore::Run(BX_DEVICE_TYPE dev, const std::vector<RESTORE_ITEM>& items
     const QString strTarget = QDir::cleanPath(QFileInfo(strTargetFolder).absoluteFilePath());
     if (strTargetFolder.isEmpty() || !QFileInfo(strTarget).isDir())
         return BX_ERR_INVALID_ARGUMENT;
-    LockUnit(dev, true);
-    struct Unlock
-    {
-        BX_DEVICE_TYPE dev;
-        ~Unlock() { LockUnit(dev, false); }
-    } const unlock{dev};
-
+    CHeldDisc disc(dev);
     morvane::DiscSessionsContent content;
-    {
-        CDriveSession session(dev, CDriveSession::Mode::Read);
-        if (session.Result() != BX_OK)
-            return session.Result();
-        const int nRead = morvane::ReadDiscSessions(session, &content);
-        if (nRead != BX_OK)
-            return nRead;
-    }
+    const int nRead = disc.ReadSessions(&content);
+    if (nRead != BX_OK)
+        return nRead;
 
     // The newest version of every path: what the disc shows now.
     std::map<QString, const DiscSessionFile*> newest;
