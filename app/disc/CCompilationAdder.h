@@ -53,6 +53,7 @@ struct CONFLICT_QUESTION
     CFileNode* pNew = nullptr;
     CFileNode* pExisting = nullptr; // none in mode 1
     bool bAllowAll = true;
+    bool bLocalTarget = false; // pExisting is a local file the disc's pNew would overwrite
 };
 
 struct CONFLICT_ANSWER

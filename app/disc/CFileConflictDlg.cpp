@@ -226,6 +226,11 @@ BOOL CFileConflictDlg::OnInitDialog()
         m_pApplyAll->setEnabled(false);
         m_pApplyAll->hide();
     }
+    if (m_bLocalTarget)
+    {
+        m_texts[IDC_CONFLICT_NEW_TITLE]->setText(os::LoadResString(IDS_RESTORE_CONFLICT_DISC));
+        m_texts[IDC_CONFLICT_OLD_TITLE]->setText(os::LoadResString(IDS_RESTORE_CONFLICT_LOCAL));
+    }
     m_texts[IDC_CONFLICT_MESSAGE]->setText(os::LoadResString(
         m_nMode == CONFLICT_MODE_NAME ? IDS_FILE_NAME_EXISTS : IDS_FILE_BURNED_BEFORE));
 
@@ -246,7 +251,8 @@ BOOL CFileConflictDlg::OnInitDialog()
     if (bOld)
     {
         m_texts[IDC_CONFLICT_OLD_NAME]->setText(m_pExisting->GetName());
-        SetFolderText(m_texts[IDC_CONFLICT_OLD_FOLDER], FolderText(m_pExisting, m_strDrive, false));
+        SetFolderText(m_texts[IDC_CONFLICT_OLD_FOLDER],
+                      FolderText(m_pExisting, m_strDrive, m_bLocalTarget));
         m_texts[IDC_CONFLICT_OLD_SIZE]->setText(SizeText(m_pExisting->GetSize()));
         m_texts[IDC_CONFLICT_OLD_DATE]->setText(DateText(m_pExisting->GetLastWriteTime()));
         m_imgExisting = Picture(m_pExisting);

@@ -36,6 +36,9 @@ public:
 
     // Runs the dialog; the answer and the check box state.
     CONFLICT_ANSWER Ask();
+    // The existing entry is a local file that the disc's file would overwrite (restoring from
+    // a disc): the sides are titled for that, and its folder is where the file lies. Before Ask.
+    void SetLocalTarget() { m_bLocalTarget = true; }
 
     int GetAnswer() const { return m_nAnswer; }
     CPngButtonWord* GetButton(UINT nId) const;
@@ -65,6 +68,7 @@ private:
     CFileNode* m_pExisting;
     int m_nMode;
     bool m_bAllowAll;
+    bool m_bLocalTarget = false;
     QString m_strDrive;
     int m_nAnswer = CONFLICT_NONE;
     std::unique_ptr<QImage> m_pIcon;

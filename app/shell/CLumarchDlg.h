@@ -403,7 +403,7 @@ private:
     bool m_bTransferRefill = false;
     bool m_bDiscReading = false;  // a check or restore reads the disc
     bool m_bMediaChanged = false; // the writer's medium changed meanwhile
-    DWORD m_nTransferSize = 0; // under m_csDisc
+    DWORD m_nTransferSize = 0;    // under m_csDisc
     ContentKeyCache m_keys;
     CDiscCapBar* m_pCapBar = nullptr;
     std::unique_ptr<os::DeviceEvents> m_pDeviceEvents;

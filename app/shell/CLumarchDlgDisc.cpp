@@ -21,9 +21,11 @@
 #include "media/CompilationTree.h"
 #include "media/MediaScan.h"
 #include "os/DeviceEvents.h"
+#include "os/FindData.h"
 #include "os/StringTable.h"
 #include "res/ResourceIds.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QIcon>
@@ -235,6 +237,17 @@ void CLumarchDlg::OnDeviceChange(WPARAM wParam, LPARAM lParam)
     // use and is open already: ejecting it again would put the disc straight back.
     if (wParam == DBT_DEVICEREMOVECOMPLETE && !brenix::IsEmulatedWriter(m_disc.m_writer))
         brenix::OpenTray(m_disc.m_writer, true);
+    // A check or restore has the disc: it is read in again once they end.
+    if (m_bDiscReading)
+    {
+        m_bMediaChanged = true;
+        return;
+    }
+    OnWriterMediaChanged();
+}
+
+void CLumarchDlg::OnWriterMediaChanged()
+{
     m_hDiscLoadWorker.Stop();
     m_hDiscMarkWorker.Stop();
     m_disc.m_bDiscUnreadable = false;
@@ -272,6 +285,8 @@ void CLumarchDlg::StartDiscLoad()
 
 void CLumarchDlg::OnDiscLoadDone()
 {
+    // The worker has posted its last word: once it has ended, the disc's commands are free.
+    m_hDiscLoadWorker.Wait();
     DISC_LOAD_OUTCOME outcome;
     {
         const std::lock_guard lock(m_csDisc);
@@ -450,10 +465,57 @@ LRESULT CLumarchDlg::OnAskConflict(const CONFLICT_QUESTION* pQuestion)
 {
     if (m_pLoadingDlg)
         m_pLoadingDlg->Stop();
-    CFileConflictDlg dlg(this, pQuestion->pNew, pQuestion->pExisting, pQuestion->nMode,
-                         pQuestion->bAllowAll, brenix::GetDriveLetter(m_disc.m_writer));
+    // Over the dialog that is open (the restore's progress), else over the window.
+    QWidget* pModal = QApplication::activeModalWidget();
+    CFileConflictDlg dlg(pModal ? pModal : this, pQuestion->pNew, pQuestion->pExisting,
+                         pQuestion->nMode, pQuestion->bAllowAll,
+                         brenix::GetDriveLetter(m_disc.m_writer));
+    if (pQuestion->bLocalTarget)
+        dlg.SetLocalTarget();
     const CONFLICT_ANSWER answer = dlg.Ask();
     return (answer.nAnswer & 0xFF) | (answer.bForAll ? 0x100 : 0);
+}
+
+CDiscRestore::Asker
+CLumarchDlg::RestoreAsker(std::shared_ptr<const std::map<QString, os::FindData>> facts)
+{
+    const QString strDrive = brenix::GetDriveLetter(m_disc.m_writer);
+    return [this, facts = std::move(facts), strDrive](const QString& strLocalPath,
+                                                      const QString& strDiscPath, bool* pbForAll)
+    {
+        // Both sides as entries of their own, so the dialog shows their names, folders, sizes
+        // and dates.
+        os::FindData fdDisc;
+        if (const auto it = facts->find(strDiscPath); it != facts->end())
+            fdDisc = it->second;
+        fdDisc.cFileName = strDiscPath.section(QLatin1Char('/'), -1);
+        CFileNode discFile(1, fdDisc, 0, strDrive + QLatin1Char(':') + strDiscPath, nullptr, 2,
+                           true);
+        os::FindData fdLocal;
+        os::GetFindData(strLocalPath, fdLocal);
+        fdLocal.cFileName = QFileInfo(strLocalPath).fileName();
+        CFileNode localFile(1, fdLocal, 0, strLocalPath, nullptr, 2, false);
+        CONFLICT_QUESTION question;
+        question.nMode = CONFLICT_MODE_NAME;
+        question.pNew = &discFile;
+        question.pExisting = &localFile;
+        question.bLocalTarget = true;
+        const CONFLICT_ANSWER answer = CWindowDiscHost::Unpack(
+            SendMessage(this, WM_ASK_CONFLICT, 0, reinterpret_cast<LPARAM>(&question)));
+        if (pbForAll)
+            *pbForAll = answer.bForAll;
+        switch (answer.nAnswer)
+        {
+        case CONFLICT_REPLACE:
+            return RestoreConflict::Replace;
+        case CONFLICT_DUPLICATE:
+            return RestoreConflict::KeepBoth;
+        case CONFLICT_SKIP:
+            return RestoreConflict::Skip;
+        default:
+            return RestoreConflict::Cancel;
+        }
+    };
 }
 
 bool CLumarchDlg::OnDiscCommand(UINT nID)
@@ -466,6 +528,12 @@ bool CLumarchDlg::OnDiscCommand(UINT nID)
         return true;
     case IDC_ADD_TO_ALBUM:
         AddChecked();
+        return true;
+    case ID_EDIT_CHECK_DISC:
+        OnCheckDisc();
+        return true;
+    case ID_EDIT_RESTORE:
+        OnRestore();
         return true;
     default:
         return false;

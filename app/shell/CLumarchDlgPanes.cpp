@@ -57,6 +57,7 @@ MAIN_WINDOW_STATE CLumarchDlg::GatherState() const
     state.bDestHasParent = m_pDestFolder && m_pDestFolder->GetParent();
     state.bDestHasNewEntries = HasNewEntries(m_compilation.get());
     state.bDiscCheckable = CanCheckDisc();
+    state.bDiscReading = m_bDiscReading;
     state.bDestFits = CompilationFits();
     state.bHaveWriter = m_pWriterCombo && m_pWriterCombo->count() > 0;
     state.bTransferRunning = m_hTransferWorker.IsRunning();

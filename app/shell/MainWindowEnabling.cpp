@@ -16,8 +16,9 @@ std::vector<BUTTON_ENABLING> ComputeEnabling(const MAIN_WINDOW_STATE& s)
         {IDC_DEST_BACK, s.bDestCanBack},
         {IDC_DEST_FORWARD, s.bDestCanForward},
         {IDC_DEST_UP, s.bDestHasParent},
-        {IDC_DEST_EDIT, s.bDestHasNewEntries},
-        {IDC_EJECT, s.bHaveWriter},
-        {IDC_BURN, s.bHaveWriter && s.bDestHasNewEntries && s.bDestFits && !s.bTransferRunning},
+        {IDC_DEST_EDIT, s.bDestHasNewEntries || s.bDiscCheckable},
+        {IDC_EJECT, s.bHaveWriter && !s.bDiscReading},
+        {IDC_BURN, s.bHaveWriter && s.bDestHasNewEntries && s.bDestFits && !s.bTransferRunning &&
+                       !s.bDiscReading},
     };
 }

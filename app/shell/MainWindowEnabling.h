@@ -30,6 +30,11 @@ struct MAIN_WINDOW_STATE
     bool bDestCanForward = false;
     bool bDestHasParent = false;
     bool bDestHasNewEntries = false;
+    // The disc in the writer can be checked (its Edit menu has a command even without new
+    // entries).
+    bool bDiscCheckable = false;
+    // A check or restore reads the disc: it stays in the tray and nothing is burned meanwhile.
+    bool bDiscReading = false;
     // The compilation fits on the disc (Burn needs it).
     bool bDestFits = true;
     // A writer is chosen; a transfer to the compilation runs.

@@ -29,6 +29,10 @@ constexpr UINT WM_ASK_CONFLICT = WM_APP + 1105;   // sent: lParam a CONFLICT_QUE
 constexpr UINT WM_TRANSFER_DONE = WM_APP + 1106;  // the transfer worker ended
 constexpr UINT WM_TRANSFER_STEP = WM_APP + 1107;  // the transfer worker added or replaced entries
 
+// To the disc check and restore dialogs from their worker.
+constexpr UINT WM_DISC_READ_STEP = WM_APP + 1108; // the worker's progress changed
+constexpr UINT WM_DISC_READ_DONE = WM_APP + 1109; // the worker ended; wParam its result
+
 // To the source check dialog: lParam 1 when every file exists.
 constexpr UINT WM_VALIDATE_DONE = WM_USER + 0x108; // 0x508
 

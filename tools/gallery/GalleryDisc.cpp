@@ -1,6 +1,9 @@
 #include "GalleryDisc.h"
 
 #include "disc/CDiscCapBar.h"
+#include "disc/CDiscCheckDlg.h"
+#include "disc/CRestoreDlg.h"
+#include "controls/CMsgDlg.h"
 #include "disc/CFileConflictDlg.h"
 #include "disc/CInsertDisc.h"
 #include "media/CFileNode.h"
@@ -86,4 +89,90 @@ std::unique_ptr<QWidget> GalleryCapBar(int nPercent)
     mb.nNew = mb.nTotal * nPercent / 100 - mb.nUsed;
     pBar->SetFigures(mb);
     return pOwner;
+}
+
+namespace
+{
+
+// A two-session disc of 120 photos; bTrouble makes some changed and unreadable, and the
+// stretches around block 40 000 slow, two of them unreadable.
+DISC_CHECK_RESULT CheckResult(bool bTrouble)
+{
+    DISC_CHECK_RESULT result;
+    result.nSessions = 2;
+    for (int i = 0; i < 120; ++i)
+    {
+        DISC_CHECK_FILE file;
+        file.nSession = i < 80 ? 1 : 2;
+        file.strPath = QStringLiteral("/%1/%2/IMG_%3.jpg")
+                           .arg(i < 80 ? 2023 : 2024)
+                           .arg((i / 10) % 12 + 1, 2, 10, QLatin1Char('0'))
+                           .arg(4000 + i);
+        file.nSize = 2400000 + i * 1000;
+        result.files.push_back(file);
+    }
+    result.files[7].nState = DiscFileState::NoKey;
+    if (bTrouble)
+    {
+        result.files[41].nState = DiscFileState::Changed;
+        result.files[42].nState = DiscFileState::Unreadable;
+        result.files[42].nUnreadableBytes = 262144;
+        result.files[95].nState = DiscFileState::Changed;
+    }
+    for (int i = 0; i < kDiscCheckStretches; ++i)
+    {
+        DISC_READ_STRETCH stretch;
+        stretch.nFirstBlock = static_cast<DWORD>(i * 2400);
+        stretch.nBlocks = 2400;
+        // A drive reads faster towards the outer edge.
+        stretch.dMiBPerSecond = 8.0 + i * 0.12 + (i % 5) * 0.2;
+        if (bTrouble && i >= 16 && i <= 20)
+        {
+            stretch.bSlow = true;
+            stretch.dMiBPerSecond = i == 18 || i == 19 ? 0 : 2.5;
+        }
+        result.stretches.push_back(stretch);
+    }
+    result.nBytesRead = 120ULL * 2460000;
+    result.bDamaged = bTrouble;
+    return result;
+}
+
+} // namespace
+
+std::unique_ptr<QWidget> GalleryDiscCheck(int nKind)
+{
+    auto pDlg = std::make_unique<CDiscCheckDlg>(-1, nullptr, false);
+    if (nKind == 0)
+        pDlg->ShowProgress(45, 100);
+    else
+        pDlg->ShowResult(0, CheckResult(nKind == 2));
+    return pDlg;
+}
+
+std::unique_ptr<QWidget> GalleryRestore()
+{
+    auto pDlg = std::make_unique<CRestoreDlg>(
+        -1, std::vector<RESTORE_ITEM>{{QStringLiteral("/2024"), true}},
+        QDir::temp().filePath(QStringLiteral("lumarch-gallery")), CDiscRestore::Asker(), nullptr,
+        false);
+    pDlg->ShowProgress(30, 100);
+    pDlg->ShowFile(QStringLiteral("/2024/07 Summer holiday at the lake/IMG_4711.jpg"));
+    return pDlg;
+}
+
+std::unique_ptr<QWidget> GalleryRestoreNote()
+{
+    using Outcome = RESTORE_FILE_RESULT::Outcome;
+    std::vector<RESTORE_FILE_RESULT> results;
+    for (int i = 0; i < 40; ++i)
+        results.push_back({QStringLiteral("/2024/IMG_%1.jpg").arg(4000 + i),
+                           QStringLiteral("/home/anna/Pictures/2024/IMG_%1.jpg").arg(4000 + i),
+                           Outcome::Restored, 0});
+    results[3].nOutcome = Outcome::Skipped;
+    results[12].nOutcome = Outcome::Partial;
+    results[12].nLostBytes = 196608;
+    results[30].nOutcome = Outcome::Failed;
+    return std::make_unique<CMsgDlg>(CRestoreDlg::NoteText(0x100D, results), 0,
+                                     CMsgDlg::ICON_WARNING);
 }

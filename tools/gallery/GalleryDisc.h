@@ -1,6 +1,6 @@
 #pragma once
 // The gallery's windows of the disc work: the conflict dialog in both modes, the insert-disc
-// dialog and the capacity bar at several fills.
+// dialog, the capacity bar at several fills, the disc check and the restore.
 
 #include <QWidget>
 
@@ -10,3 +10,9 @@ std::unique_ptr<QWidget> GalleryConflict(int nMode);
 std::unique_ptr<QWidget> GalleryInsertDisc(int nMode);
 // The bar with its text beside it, nPercent of the disc occupied (over 100: too big).
 std::unique_ptr<QWidget> GalleryCapBar(int nPercent);
+// The disc check: nKind 0 its progress, 1 a disc that checks good, 2 one with changed and
+// unreadable files and slow stretches.
+std::unique_ptr<QWidget> GalleryDiscCheck(int nKind);
+// The restore's progress, and its note with a file partly lost and one that failed.
+std::unique_ptr<QWidget> GalleryRestore();
+std::unique_ptr<QWidget> GalleryRestoreNote();

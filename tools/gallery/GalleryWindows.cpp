@@ -111,6 +111,15 @@ const std::vector<GalleryWindow>& GalleryWindows()
          [](const GalleryContext&) { return GalleryBurnNote(3, true); }},
         {QStringLiteral("validate"), [](const GalleryContext&) { return GalleryValidate(); }},
         {QStringLiteral("erase"), [](const GalleryContext&) { return GalleryErase(); }},
+        {QStringLiteral("check-progress"),
+         [](const GalleryContext&) { return GalleryDiscCheck(0); }},
+        {QStringLiteral("check-good"), [](const GalleryContext&) { return GalleryDiscCheck(1); }},
+        {QStringLiteral("check-problems"),
+         [](const GalleryContext&) { return GalleryDiscCheck(2); }},
+        {QStringLiteral("restore-progress"),
+         [](const GalleryContext&) { return GalleryRestore(); }},
+        {QStringLiteral("restore-note"),
+         [](const GalleryContext&) { return GalleryRestoreNote(); }},
     };
     return s_windows;
 }

@@ -1,0 +1,208 @@
+#include "CDiscCheckDlg.h"
+
+#include "CReadSpeedPlot.h"
+#include "DiscDialogText.h"
+#include "brenix/Brenix.h"
+#include "controls/CMsgDlg.h"
+#include "controls/CPngButtonWord.h"
+#include "controls/ProgramValues.h"
+#include "os/StringTable.h"
+#include "res/ResourceIds.h"
+
+#include "CCheckBoxEx.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+namespace
+{
+
+constexpr int kWidth = 340;
+constexpr int kHeight = 321;
+
+bool Troubled(const DISC_CHECK_FILE& file)
+{
+    return file.nState == DiscFileState::Changed || file.nState == DiscFileState::Unreadable;
+}
+
+} // namespace
+
+CDiscCheckDlg::CDiscCheckDlg(brenix::BX_DEVICE_TYPE dev, QWidget* pParent, bool bStart)
+    : CDiscReadDlg(IDD, kWidth, kHeight, 63, pParent), m_dev(dev), m_bStart(bStart),
+      m_pCheck(std::make_unique<CDiscCheck>()), m_pCounts(new QLabel(this)),
+      m_pFiles(new QTreeWidget(this)), m_pShowAll(new CCheckBoxEx(this)),
+      m_pPlot(new CReadSpeedPlot(this)), m_pSpeedNote(new QLabel(this)),
+      m_btnClose(new CPngButtonWord(this))
+{
+    setWindowTitle(DiscDialogText(IDD, 0, "Check Disc"));
+    m_pCounts->setGeometry(Dlu(14, 103, kWidth - 14, 131));
+    m_pCounts->setWordWrap(true);
+    m_pCounts->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_pFiles->setGeometry(Dlu(14, 134, kWidth - 14, 207));
+    m_pFiles->setRootIsDecorated(false);
+    m_pFiles->setUniformRowHeights(true);
+    m_pFiles->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_pFiles->setFont(g_fontText());
+    m_pFiles->setHeaderLabels({os::LoadResString(IDS_CHECK_COLUMN_FILE),
+                               os::LoadResString(IDS_CHECK_COLUMN_SESSION),
+                               os::LoadResString(IDS_CHECK_COLUMN_STATE)});
+    QHeaderView* pHeader = m_pFiles->header();
+    pHeader->setStretchLastSection(false);
+    pHeader->setSectionResizeMode(COL_FILE, QHeaderView::Stretch);
+    pHeader->setSectionResizeMode(COL_SESSION, QHeaderView::ResizeToContents);
+    pHeader->setSectionResizeMode(COL_STATE, QHeaderView::ResizeToContents);
+    m_pShowAll->setGeometry(Dlu(14, 210, 220, 222));
+    m_pShowAll->setText(DiscDialogText(IDD, IDC_CHECK_SHOW_ALL, "Show all files"));
+    connect(m_pShowAll, &QAbstractButton::clicked, this, [this] { FillList(); });
+    auto* pSpeedLabel =
+        new QLabel(DiscDialogText(IDD, IDC_CHECK_SPEED_LABEL, "Read speed across the disc:"), this);
+    pSpeedLabel->setGeometry(Dlu(14, 225, kWidth - 14, 235));
+    m_pPlot->setGeometry(Dlu(14, 236, kWidth - 14, 269));
+    m_pSpeedNote->setGeometry(Dlu(14, 271, kWidth - 14, 293));
+    m_pSpeedNote->setWordWrap(true);
+    m_pSpeedNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    GetCancel()->setGeometry(Dlu(kWidth - 90, 299, kWidth - 14, 314));
+    m_btnClose->setGeometry(Dlu(kWidth - 90, 299, kWidth - 14, 314));
+    m_btnClose->setText(DiscDialogText(IDD, IDOK, "Close"));
+    m_btnClose->hide();
+    connect(m_btnClose, &QAbstractButton::clicked, this, [this] { done(IDOK); });
+    SetHeadline(os::LoadResString(IDS_CHECKING_DISC));
+    SetIcon(CMsgDlg::IconFileName(CMsgDlg::ICON_INFO));
+}
+
+CDiscCheckDlg::~CDiscCheckDlg()
+{
+    // The worker uses m_pCheck: it ends before the member goes.
+    StopWork();
+}
+
+BOOL CDiscCheckDlg::OnInitDialog()
+{
+    CDiscReadDlg::OnInitDialog();
+    m_btnClose->SetDialogImages();
+    m_pShowAll->LoadImageW();
+    m_pShowAll->setEnabled(false);
+    if (m_bStart)
+    {
+        CDiscCheck* pCheck = m_pCheck.get();
+        const brenix::BX_DEVICE_TYPE dev = m_dev;
+        StartWork(
+            [this, pCheck, dev](const std::atomic_bool& bCancel)
+            {
+                return pCheck->Run(dev, bCancel,
+                                   [this](ULONGLONG nDone, ULONGLONG nTotal)
+                                   { ReportProgress(nDone, nTotal); });
+            });
+    }
+    GetCancel()->setFocus();
+    return TRUE;
+}
+
+void CDiscCheckDlg::OnWorkDone(int nResult)
+{
+    ShowResult(nResult, m_pCheck->GetResult());
+}
+
+void CDiscCheckDlg::ShowResult(int nResult, const DISC_CHECK_RESULT& result)
+{
+    m_nResult = nResult;
+    m_result = result;
+    const bool bRead = nResult == 0 || nResult == brenix::BX_ABORTED || result.bCancelled;
+    QString strHeadline = SummaryText(nResult, result);
+    if (result.bDamaged)
+        strHeadline += QLatin1Char('\n') + os::LoadResString(IDS_CHECK_DAMAGED);
+    SetHeadline(strHeadline);
+    SetIcon(CMsgDlg::IconFileName(bRead && result.AllGood() && !result.bCancelled
+                                      ? CMsgDlg::ICON_CHECK
+                                      : CMsgDlg::ICON_WARNING));
+    if (nResult == 0 && !result.bCancelled)
+        ShowProgress(1, 1);
+    QString strCounts;
+    if (bRead)
+    {
+        strCounts = os::LoadResString(IDS_CHECK_COUNTS);
+        for (DiscFileState nState : {DiscFileState::Good, DiscFileState::Changed,
+                                     DiscFileState::Unreadable, DiscFileState::NoKey})
+            strCounts.replace(strCounts.indexOf(QLatin1String("%d")), 2,
+                              QString::number(result.Count(nState)));
+    }
+    m_pCounts->setText(strCounts);
+    m_pPlot->SetStretches(result.stretches);
+    if (m_pPlot->GetMaxSpeed() > 0)
+        m_pSpeedNote->setText(
+            os::LoadResString(IDS_CHECK_SPEED_NOTE)
+                .replace(QLatin1String("%s"), QString::number(m_pPlot->GetMaxSpeed(), 'f', 1)));
+    else
+        m_pSpeedNote->setText(os::LoadResString(IDS_CHECK_NO_STRETCHES));
+    m_pShowAll->setEnabled(!result.files.empty());
+    // With nothing in trouble the list shows every file, so it is not left empty.
+    m_pShowAll->SetState(bRead && result.AllGood() ? 1 : 0);
+    FillList();
+    GetCancel()->hide();
+    m_btnClose->show();
+    m_btnClose->setFocus();
+}
+
+void CDiscCheckDlg::FillList()
+{
+    m_pFiles->clear();
+    QList<QTreeWidgetItem*> items;
+    for (const DISC_CHECK_FILE& file : ListedFiles(m_result, m_pShowAll->GetSate() == 1))
+    {
+        auto* pItem = new QTreeWidgetItem(
+            {file.strPath, QString::number(file.nSession), StateText(file.nState)});
+        pItem->setToolTip(COL_FILE, file.strPath);
+        if (Troubled(file))
+            pItem->setForeground(COL_STATE, CReadSpeedPlot::s_clrUnreadable);
+        items << pItem;
+    }
+    m_pFiles->addTopLevelItems(items);
+}
+
+std::vector<DISC_CHECK_FILE> CDiscCheckDlg::ListedFiles(const DISC_CHECK_RESULT& result, bool bAll)
+{
+    std::vector<DISC_CHECK_FILE> files;
+    for (const DISC_CHECK_FILE& file : result.files)
+    {
+        if (bAll || Troubled(file))
+            files.push_back(file);
+    }
+    std::stable_sort(files.begin(), files.end(),
+                     [](const DISC_CHECK_FILE& a, const DISC_CHECK_FILE& b)
+                     {
+                         if (Troubled(a) != Troubled(b))
+                             return Troubled(a);
+                         return a.strPath < b.strPath;
+                     });
+    return files;
+}
+
+QString CDiscCheckDlg::StateText(DiscFileState nState)
+{
+    switch (nState)
+    {
+    case DiscFileState::Good:
+        return os::LoadResString(IDS_CHECK_STATE_GOOD);
+    case DiscFileState::Changed:
+        return os::LoadResString(IDS_CHECK_STATE_CHANGED);
+    case DiscFileState::Unreadable:
+        return os::LoadResString(IDS_CHECK_STATE_UNREADABLE);
+    case DiscFileState::NoKey:
+        return os::LoadResString(IDS_CHECK_STATE_NO_KEY);
+    }
+    return QString();
+}
+
+QString CDiscCheckDlg::SummaryText(int nResult, const DISC_CHECK_RESULT& result)
+{
+    if (nResult == brenix::BX_ABORTED || result.bCancelled)
+        return os::LoadResString(IDS_CHECK_CANCELLED);
+    if (nResult == brenix::BX_NO_MEDIUM)
+        return os::LoadResString(IDS_MEDIUM_NOT_PRESENT);
+    if (nResult != 0)
+        return os::LoadResString(IDS_CHECK_FAILED);
+    return os::LoadResString(result.AllGood() ? IDS_CHECK_ALL_GOOD : IDS_CHECK_PROBLEMS);
+}

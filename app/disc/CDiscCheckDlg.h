@@ -1,0 +1,81 @@
+#pragma once
+// The disc check (template 180): reads every file of every session on the disc in the writer
+// against its recorded MD5 on the worker, with progress, time and Cancel; then shows what it
+// found: the counts, the files that are changed or unreadable with their session (or every
+// file, on request), and the read speed over the disc as a plot. A cancelled check shows what
+// it checked so far. Nothing is ever written to the disc.
+
+#include "CDiscReadDlg.h"
+#include "DiscCheck.h"
+#include "brenix/BrenixTypes.h"
+
+#include <memory>
+#include <vector>
+
+class CCheckBoxEx;
+class CPngButtonWord;
+class CReadSpeedPlot;
+class QLabel;
+class QTreeWidget;
+
+class CDiscCheckDlg : public CDiscReadDlg
+{
+    Q_OBJECT
+
+public:
+    enum
+    {
+        IDD = 180
+    };
+    // The file list's columns.
+    enum
+    {
+        COL_FILE,
+        COL_SESSION,
+        COL_STATE
+    };
+
+    // bStart false shows the dialog without reading (the gallery's pictures).
+    explicit CDiscCheckDlg(brenix::BX_DEVICE_TYPE dev, QWidget* pParent = nullptr,
+                           bool bStart = true);
+    ~CDiscCheckDlg() override;
+
+    // Shows the end of a check: nResult is CDiscCheck::Run's code.
+    void ShowResult(int nResult, const DISC_CHECK_RESULT& result);
+
+    int GetRunResult() const { return m_nResult; }
+    const DISC_CHECK_RESULT& GetResult() const { return m_result; }
+    QLabel* GetCounts() const { return m_pCounts; }
+    QTreeWidget* GetFileList() const { return m_pFiles; }
+    CCheckBoxEx* GetShowAll() const { return m_pShowAll; }
+    CReadSpeedPlot* GetPlot() const { return m_pPlot; }
+    QLabel* GetSpeedNote() const { return m_pSpeedNote; }
+    CPngButtonWord* GetClose() const { return m_btnClose; }
+
+    // The files the list shows: the changed and unreadable ones, or with bAll every file; the
+    // troubled ones first, each group in path order.
+    static std::vector<DISC_CHECK_FILE> ListedFiles(const DISC_CHECK_RESULT& result, bool bAll);
+    static QString StateText(DiscFileState nState);
+    // The headline after the check ended with nResult.
+    static QString SummaryText(int nResult, const DISC_CHECK_RESULT& result);
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnWorkDone(int nResult) override;
+
+private:
+    void FillList();
+
+    brenix::BX_DEVICE_TYPE m_dev;
+    bool m_bStart;
+    // Used by the worker while it runs; read by the window once it ended.
+    std::unique_ptr<CDiscCheck> m_pCheck;
+    int m_nResult = 0;
+    DISC_CHECK_RESULT m_result;
+    QLabel* m_pCounts;
+    QTreeWidget* m_pFiles;
+    CCheckBoxEx* m_pShowAll;
+    CReadSpeedPlot* m_pPlot;
+    QLabel* m_pSpeedNote;
+    CPngButtonWord* m_btnClose;
+};

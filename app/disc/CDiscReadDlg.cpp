@@ -1,0 +1,222 @@
+#include "CDiscReadDlg.h"
+
+#include "CBurnJob.h"
+#include "DiscDialogText.h"
+#include "controls/CPngButtonWord.h"
+#include "controls/DialogLook.h"
+#include "controls/DialogTemplate.h"
+#include "controls/ProgramValues.h"
+#include "controls/SkinCatalog.h"
+#include "framework/AppMessages.h"
+#include "framework/WindowMessages.h"
+#include "framework/WindowTimers.h"
+#include "res/ResourceIds.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QProgressBar>
+
+namespace
+{
+
+LONGLONG Now()
+{
+    return QDateTime::currentSecsSinceEpoch();
+}
+
+} // namespace
+
+CDiscReadDlg::CDiscReadDlg(UINT nIDD, int cxDlu, int cyDlu, int nBarTop, QWidget* pParent)
+    : CSkinDialog(nIDD, pParent), m_nIDD(nIDD), m_cxDlu(cxDlu), m_pIconPlace(new QLabel(this)),
+      m_pHeadline(new QLabel(this)), m_pBar(new QProgressBar(this)), m_pPercent(new QLabel(this)),
+      m_pElapsed(new QLabel(this)), m_pRemaining(new QLabel(this)),
+      m_btnCancel(new CPngButtonWord(this))
+{
+    setFixedSize(TemplateWindowSize(cxDlu, cyDlu));
+    m_pIconPlace->setGeometry(Dlu(14, 10, 34, 30));
+    m_pHeadline->setGeometry(Dlu(44, 6, cxDlu - 14, nBarTop - 5));
+    m_pHeadline->setWordWrap(true);
+    m_pHeadline->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_pBar->setGeometry(Dlu(14, nBarTop, cxDlu - 50, nBarTop + 9));
+    m_pBar->setRange(0, 100);
+    m_pBar->setValue(0);
+    m_pBar->setTextVisible(false);
+    m_pPercent->setGeometry(Dlu(cxDlu - 46, nBarTop - 1, cxDlu - 14, nBarTop + 10));
+    m_pPercent->setText(QStringLiteral("0%"));
+    const auto label = [this, nIDD](UINT nId, const char* pszText, const CRect& rc)
+    {
+        auto* pLabel = new QLabel(DiscDialogText(nIDD, nId, pszText), this);
+        pLabel->setGeometry(TemplateRect(rc));
+        return pLabel;
+    };
+    label(IDC_READ_ELAPSED_LABEL, "Elapsed Time:", CRect(14, nBarTop + 13, 110, nBarTop + 23));
+    m_pElapsed->setGeometry(Dlu(112, nBarTop + 13, 180, nBarTop + 23));
+    label(IDC_READ_REMAINING_LABEL, "Remaining Time:", CRect(14, nBarTop + 25, 110, nBarTop + 35));
+    m_pRemaining->setGeometry(Dlu(112, nBarTop + 25, 180, nBarTop + 35));
+    m_pElapsed->setText(CBurnTimeEstimate::FormatTime(0));
+    m_pRemaining->setText(CBurnTimeEstimate::FormatTime(0));
+    m_btnCancel->setText(DiscDialogText(nIDD, IDCANCEL, "Cancel"));
+    connect(m_btnCancel, &QAbstractButton::clicked, this, [this] { OnCancel(); });
+    AttachMessages(this);
+}
+
+CDiscReadDlg::~CDiscReadDlg()
+{
+    StopWork();
+    DetachMessages();
+}
+
+QRect CDiscReadDlg::Dlu(int l, int t, int r, int b) const
+{
+    return TemplateRect(CRect(l, t, r, b));
+}
+
+BOOL CDiscReadDlg::OnInitDialog()
+{
+    CSkinDialog::OnInitDialog();
+    m_btnCancel->SetDialogImages();
+    return TRUE;
+}
+
+void CDiscReadDlg::StartWork(Job job)
+{
+    if (IsWorking())
+        return;
+    m_bWorking = true;
+    m_nDone = 0;
+    m_nTotal = 0;
+    ShowProgress(0, 0);
+    m_tStart = Now();
+    m_estimate = CBurnTimeEstimate();
+    m_btnCancel->setEnabled(true);
+    SetTimer(this, s_nTimer, 1000);
+    m_hWorker.Start(
+        [this, job = std::move(job)](const std::atomic_bool& bCancel)
+        {
+            const int nResult = job(bCancel);
+            PostMessage(this, WM_DISC_READ_DONE, static_cast<WPARAM>(nResult));
+        });
+}
+
+void CDiscReadDlg::StopWork()
+{
+    m_hWorker.Stop();
+}
+
+void CDiscReadDlg::ReportProgress(ULONGLONG nDone, ULONGLONG nTotal, const QString& strPath)
+{
+    m_nDone = nDone;
+    m_nTotal = nTotal;
+    if (!strPath.isEmpty())
+    {
+        const std::lock_guard lock(m_csPath);
+        m_strPath = strPath;
+    }
+    // One step message in flight: a fast reader must not flood the window's queue.
+    if (!m_bStepPosted.exchange(true))
+        PostMessage(this, WM_DISC_READ_STEP);
+}
+
+LRESULT CDiscReadDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_DISC_READ_STEP:
+        OnStep();
+        return 0;
+    case WM_DISC_READ_DONE:
+        m_hWorker.Wait();
+        KillTimer(this, s_nTimer);
+        OnStep();
+        OnTimer();
+        m_bWorking = false;
+        m_btnCancel->setEnabled(true);
+        OnWorkDone(static_cast<int>(wParam));
+        return 0;
+    case WM_TIMER:
+        if (wParam == s_nTimer)
+            OnTimer();
+        return 0;
+    default:
+        return CMessageTarget::WindowProc(message, wParam, lParam);
+    }
+}
+
+void CDiscReadDlg::OnStep()
+{
+    m_bStepPosted = false;
+    ShowProgress(m_nDone, m_nTotal);
+    QString strPath;
+    {
+        const std::lock_guard lock(m_csPath);
+        strPath.swap(m_strPath);
+    }
+    if (!strPath.isEmpty())
+        OnCurrentPath(strPath);
+}
+
+void CDiscReadDlg::ShowProgress(ULONGLONG nDone, ULONGLONG nTotal)
+{
+    const int nPercent = nTotal == 0 ? 0 : std::min(100, CBurnJob::Percent(nDone, nTotal));
+    m_pBar->setValue(nPercent);
+    m_pPercent->setText(QString::asprintf("%d%%", nPercent));
+}
+
+void CDiscReadDlg::OnTimer()
+{
+    const LONGLONG tNow = Now();
+    m_pElapsed->setText(CBurnTimeEstimate::FormatTime(tNow - m_tStart));
+    // A read pass like the burn's verification: its estimate follows done against total.
+    if (const std::optional<BURN_TIMES> times =
+            m_estimate.VerifyTick(tNow, m_tStart, m_tStart, m_nDone, m_nTotal))
+        m_pRemaining->setText(CBurnTimeEstimate::FormatTime(m_bWorking ? times->nRemaining : 0));
+    else if (!m_bWorking || m_hWorker.IsCancelRequested())
+        m_pRemaining->setText(CBurnTimeEstimate::FormatTime(0));
+}
+
+void CDiscReadDlg::OnCancel()
+{
+    if (!IsWorking())
+    {
+        done(IDCANCEL);
+        return;
+    }
+    // Only the flag: the worker stops at its next step and the end message follows.
+    m_hWorker.RequestCancel();
+    m_btnCancel->setEnabled(false);
+}
+
+void CDiscReadDlg::reject()
+{
+    OnCancel();
+}
+
+void CDiscReadDlg::SetHeadline(const QString& strText)
+{
+    m_pHeadline->setText(strText);
+}
+
+void CDiscReadDlg::SetIcon(const QString& strSkinFile)
+{
+    m_icon = QImage(SkinPath(strSkinFile));
+    update();
+}
+
+void CDiscReadDlg::OnPaint()
+{
+    SetIconPiece(*this, m_icon, m_pIconPlace);
+    CSkinDialog::OnPaint();
+}
+
+QBrush CDiscReadDlg::OnCtlColor(QPalette* pDC, QWidget* pWnd, UINT nCtlColor)
+{
+    const QBrush brush = CSkinDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+    if (nCtlColor == CTLCOLOR_STATIC && pWnd)
+    {
+        // The headline in the dialog's text face, bold: it may take a few lines.
+        QFont font = g_fontText();
+        font.setBold(pWnd == m_pHeadline);
+        SetStaticLook(pDC, pWnd, font);
+    }
+    return brush;
+}

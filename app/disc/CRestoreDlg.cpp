@@ -1,0 +1,164 @@
+#include "CRestoreDlg.h"
+
+#include "DiscDialogText.h"
+#include "brenix/Brenix.h"
+#include "controls/CMsgDlg.h"
+#include "controls/CPngButtonWord.h"
+#include "os/StringTable.h"
+#include "res/ResourceIds.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace
+{
+
+constexpr int kWidth = 300;
+constexpr int kHeight = 124;
+
+// A message with printf-style conversions, filled in order.
+QString Fill(UINT nId, const QStringList& args)
+{
+    QString strText = os::LoadResString(nId);
+    for (const QString& strArg : args)
+    {
+        const qsizetype nAt = strText.indexOf(QRegularExpression(QStringLiteral("%[sd]")));
+        if (nAt < 0)
+            break;
+        strText.replace(nAt, 2, strArg);
+    }
+    return strText;
+}
+
+} // namespace
+
+CRestoreDlg::CRestoreDlg(brenix::BX_DEVICE_TYPE dev, std::vector<RESTORE_ITEM> items,
+                         const QString& strTargetFolder, CDiscRestore::Asker ask, QWidget* pParent,
+                         bool bStart)
+    : CDiscReadDlg(IDD, kWidth, kHeight, 52, pParent), m_dev(dev), m_items(std::move(items)),
+      m_strTarget(strTargetFolder), m_ask(std::move(ask)), m_bStart(bStart),
+      m_pRestore(std::make_unique<CDiscRestore>()), m_pFile(new QLabel(this))
+{
+    setWindowTitle(DiscDialogText(IDD, 0, "Restore"));
+    m_pFile->setGeometry(Dlu(14, 90, kWidth - 14, 100));
+    GetCancel()->setGeometry(Dlu(kWidth - 90, 104, kWidth - 14, 119));
+    SetHeadline(os::LoadResString(IDS_RESTORING));
+    SetIcon(CMsgDlg::IconFileName(CMsgDlg::ICON_INFO));
+}
+
+CRestoreDlg::~CRestoreDlg()
+{
+    // The worker uses m_pRestore and the asker: it ends before they go.
+    StopWork();
+}
+
+BOOL CRestoreDlg::OnInitDialog()
+{
+    CDiscReadDlg::OnInitDialog();
+    if (m_bStart)
+    {
+        StartWork(
+            [this](const std::atomic_bool& bCancel)
+            {
+                return m_pRestore->Run(
+                    m_dev, m_items, m_strTarget, bCancel,
+                    [this](ULONGLONG nDone, ULONGLONG nTotal, const QString& strPath)
+                    { ReportProgress(nDone, nTotal, strPath); },
+                    m_ask);
+            });
+    }
+    GetCancel()->setFocus();
+    return TRUE;
+}
+
+void CRestoreDlg::OnCurrentPath(const QString& strPath)
+{
+    ShowFile(strPath);
+}
+
+void CRestoreDlg::ShowFile(const QString& strPath)
+{
+    m_pFile->setText(
+        QFontMetrics(m_pFile->font()).elidedText(strPath, Qt::ElideMiddle, m_pFile->width()));
+    m_pFile->setToolTip(strPath);
+}
+
+void CRestoreDlg::OnWorkDone(int nResult)
+{
+    m_nResult = nResult;
+    m_results = m_pRestore->GetResults();
+    done(IDOK);
+}
+
+bool CRestoreDlg::AllWhole(int nResult, const std::vector<RESTORE_FILE_RESULT>& results)
+{
+    if (nResult != 0)
+        return false;
+    return std::all_of(results.begin(), results.end(),
+                       [](const RESTORE_FILE_RESULT& r)
+                       {
+                           return r.nOutcome == RESTORE_FILE_RESULT::Outcome::Restored ||
+                                  r.nOutcome == RESTORE_FILE_RESULT::Outcome::Skipped;
+                       });
+}
+
+QString CRestoreDlg::BytesText(ULONGLONG nBytes)
+{
+    if (nBytes < 1024)
+        return QStringLiteral("%1 B").arg(nBytes);
+    if (nBytes < 1024 * 1024)
+        return QString::number(static_cast<double>(nBytes) / 1024, 'f', 1) + QStringLiteral(" KB");
+    return QString::number(static_cast<double>(nBytes) / (1024 * 1024), 'f', 1) +
+           QStringLiteral(" MB");
+}
+
+QString CRestoreDlg::NoteText(int nResult, const std::vector<RESTORE_FILE_RESULT>& results)
+{
+    using Outcome = RESTORE_FILE_RESULT::Outcome;
+    const bool bCancelled = nResult == brenix::BX_ABORTED;
+    if (results.empty() && nResult != 0 && !bCancelled && nResult != brenix::BX_ERR_READ)
+        return os::LoadResString(nResult == brenix::BX_NO_MEDIUM ? IDS_MEDIUM_NOT_PRESENT
+                                                                 : IDS_RESTORE_DISC_ERROR);
+    QStringList lines;
+    if (bCancelled)
+        lines << os::LoadResString(IDS_RESTORE_CANCELLED);
+    const auto count = [&](Outcome n)
+    {
+        return std::count_if(results.begin(), results.end(),
+                             [n](const RESTORE_FILE_RESULT& r) { return r.nOutcome == n; });
+    };
+    lines << Fill(IDS_RESTORE_DONE, {QString::number(count(Outcome::Restored)),
+                                     QString::number(count(Outcome::Skipped))});
+    int nListed = 0;
+    int nMore = 0;
+    for (const RESTORE_FILE_RESULT& r : results)
+    {
+        if (r.nOutcome == Outcome::Restored || r.nOutcome == Outcome::Skipped)
+            continue;
+        if (nListed == s_nNoteFiles)
+        {
+            ++nMore;
+            continue;
+        }
+        ++nListed;
+        const QString strName = r.strLocalPath.isEmpty() ? r.strDiscPath : r.strLocalPath;
+        switch (r.nOutcome)
+        {
+        case Outcome::Partial:
+            lines << Fill(IDS_RESTORE_PARTIAL, {strName, BytesText(r.nLostBytes)});
+            break;
+        case Outcome::KeyMismatch:
+            lines << Fill(IDS_RESTORE_KEY_MISMATCH, {strName});
+            break;
+        default:
+            lines << Fill(IDS_RESTORE_FAILED, {strName});
+            break;
+        }
+    }
+    if (nMore > 0)
+        lines << Fill(IDS_RESTORE_MORE, {QString::number(nMore)});
+    return lines.join(QLatin1Char('\n'));
+}

@@ -1,0 +1,169 @@
+// The main window's disc check and restore: the commands of the destination's Edit menu and of
+// its on-disc entries' context menu. Both dialogs read the disc on their own worker; meanwhile
+// nothing else of the window reads it or lets it out of the tray.
+
+#include "CLumarchDlg.h"
+
+#include "brenix/Brenix.h"
+#include "controls/CListCtrlEx1.h"
+#include "controls/CMsgDlg.h"
+#include "controls/ListEntry.h"
+#include "disc/CDiscCheckDlg.h"
+#include "disc/CRestoreDlg.h"
+#include "media/CFileNode.h"
+#include "os/Folders.h"
+#include "os/StringTable.h"
+#include "res/ResourceIds.h"
+
+#include "CMenuEx.h"
+
+#include <QDir>
+#include <QFileDialog>
+
+namespace
+{
+
+// The entry's path on the disc ("/2024/03/a.jpg") from its source path "NAME:/2024/03/a.jpg".
+QString DiscPathOf(const CFileNode& node, const QString& strDrive)
+{
+    const QString& strSource = node.GetSourcePath();
+    const QString strPrefix = strDrive + QLatin1Char(':');
+    if (!strSource.startsWith(strPrefix, Qt::CaseInsensitive))
+        return QString();
+    const QString strPath = strSource.mid(strPrefix.size());
+    return strPath.isEmpty() ? QStringLiteral("/") : strPath;
+}
+
+// The disc's files below pNode by disc path, with their sizes and dates.
+void CollectFacts(CFileNode* pNode, const QString& strDrive, std::map<QString, os::FindData>& facts)
+{
+    if (!pNode->IsDirectory())
+    {
+        os::FindData fd;
+        fd.dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
+        fd.ftCreationTime = pNode->GetCreationTime();
+        fd.ftLastAccessTime = pNode->GetLastAccessTime();
+        fd.ftLastWriteTime = pNode->GetLastWriteTime();
+        fd.nFileSizeHigh = static_cast<DWORD>(pNode->GetSize() >> 32);
+        fd.nFileSizeLow = static_cast<DWORD>(pNode->GetSize() & 0xFFFFFFFFu);
+        fd.cFileName = pNode->GetName();
+        facts[DiscPathOf(*pNode, strDrive)] = fd;
+        return;
+    }
+    FolderContents* pContents = pNode->GetFolder(false);
+    if (!pContents)
+        return;
+    POSITION pos = pContents->m_children.GetHeadPosition();
+    while (pos)
+        CollectFacts(pContents->m_children.GetNext(pos), strDrive, facts);
+}
+
+} // namespace
+
+bool CLumarchDlg::IsDiscBusy() const
+{
+    return m_bDiscReading || m_hDiscLoadWorker.IsRunning() || m_hTransferWorker.IsRunning() ||
+           m_disc.m_nBurnState == 1;
+}
+
+bool CLumarchDlg::CanCheckDisc() const
+{
+    return m_nWriterItem >= 0 && (m_disc.m_bDiscLoaded || m_disc.m_bDiscUnreadable) &&
+           !IsDiscBusy();
+}
+
+std::vector<CFileNode*> CLumarchDlg::SelectedOnDisc() const
+{
+    std::vector<CFileNode*> nodes;
+    if (!m_pDestList)
+        return nodes;
+    const std::vector<int> selected = m_pDestList->GetView() == CListCtrlEx1::VIEW_REPORT
+                                          ? m_pDestList->GetReportSelection()
+                                          : m_pDestList->GetSelection();
+    for (int nItem : selected)
+    {
+        const ListEntry* pEntry = m_pDestList->GetEntry(nItem);
+        CFileNode* pNode = pEntry && pEntry->IsOnDisc() ? DestNodeOf(pEntry) : nullptr;
+        if (pNode && IsFromCurrentDisc(*pNode))
+            nodes.push_back(pNode);
+    }
+    return nodes;
+}
+
+void CLumarchDlg::EnableDiscItems(CMenuEx& menu) const
+{
+    menu.EnableMenuItem(ID_EDIT_CHECK_DISC, CanCheckDisc() ? MF_ENABLED : MF_GRAYED);
+    menu.EnableMenuItem(ID_EDIT_RESTORE,
+                        !IsDiscBusy() && !SelectedOnDisc().empty() ? MF_ENABLED : MF_GRAYED);
+}
+
+void CLumarchDlg::BeginDiscReading()
+{
+    m_hDiscMarkWorker.Stop();
+    m_bDiscReading = true;
+    m_bMediaChanged = false;
+    EnableControl(IDC_EJECT, false);
+    EnableControl(IDC_WRITER_LIST, false);
+    ApplyEnabling();
+}
+
+void CLumarchDlg::EndDiscReading()
+{
+    m_bDiscReading = false;
+    EnableControl(IDC_EJECT, true);
+    EnableControl(IDC_WRITER_LIST, true);
+    ApplyEnabling();
+    if (std::exchange(m_bMediaChanged, false))
+        OnWriterMediaChanged();
+}
+
+void CLumarchDlg::OnCheckDisc()
+{
+    if (!CanCheckDisc())
+        return;
+    BeginDiscReading();
+    {
+        CDiscCheckDlg dlg(m_disc.m_writer, this);
+        dlg.DoModal();
+    }
+    EndDiscReading();
+}
+
+void CLumarchDlg::OnRestore()
+{
+    if (IsDiscBusy())
+        return;
+    const QString strDrive = brenix::GetDriveLetter(m_disc.m_writer);
+    std::vector<RESTORE_ITEM> items;
+    auto facts = std::make_shared<std::map<QString, os::FindData>>();
+    for (CFileNode* pNode : SelectedOnDisc())
+    {
+        const QString strPath = DiscPathOf(*pNode, strDrive);
+        if (strPath.isEmpty())
+            continue;
+        items.push_back(RESTORE_ITEM{strPath, pNode->IsDirectory()});
+        CollectFacts(pNode, strDrive, *facts);
+    }
+    if (items.empty())
+        return;
+    QString strStart = os::GetMyPicturesFolder();
+    if (strStart.isEmpty() || !QDir(strStart).exists())
+        strStart = QDir::homePath();
+    const QString strTarget = QFileDialog::getExistingDirectory(
+        this, os::LoadResString(IDS_RESTORE_CHOOSE_FOLDER), strStart);
+    if (strTarget.isEmpty() || IsDiscBusy())
+        return;
+    BeginDiscReading();
+    int nResult = 0;
+    std::vector<RESTORE_FILE_RESULT> results;
+    {
+        CRestoreDlg dlg(m_disc.m_writer, std::move(items), strTarget, RestoreAsker(facts), this);
+        dlg.DoModal();
+        nResult = dlg.GetRunResult();
+        results = dlg.GetResults();
+    }
+    EndDiscReading();
+    CMsgDlg::ShowMessage(
+        CRestoreDlg::NoteText(nResult, results), 0,
+        CRestoreDlg::AllWhole(nResult, results) ? CMsgDlg::ICON_INFO : CMsgDlg::ICON_WARNING, this);
+}

@@ -1,0 +1,475 @@
+// Checking the disc in the writer and restoring files from it, from the main window on an
+// emulated DVD+RW of two sessions, through the window's own controls: the destination's Edit
+// menu and context menu, the folder chooser, the progress dialogs, the conflict dialog and the
+// note.
+
+#include "CLumarchDlg.h"
+#include "CSkinImageSet.h"
+#include "brenix/Brenix.h"
+#include "brenix/EmulatedWriters.h"
+#include "controls/CListCtrlEx1.h"
+#include "controls/CMsgDlg.h"
+#include "controls/CPngButtonWord.h"
+#include "controls/ListEntry.h"
+#include "controls/ProgramFolder.h"
+#include "controls/ProgramValues.h"
+#include "controls/SkinCatalog.h"
+#include "disc/CDiscCheckDlg.h"
+#include "disc/CFileConflictDlg.h"
+#include "disc/CReadSpeedPlot.h"
+#include "disc/CRestoreDlg.h"
+#include "engine/EngineTestSupport.h"
+#include "framework/CResourceModule.h"
+#include "framework/GdiFont.h"
+#include "os/StringTable.h"
+#include "res/ResourceIds.h"
+#include "EventWait.h"
+#include "TempHome.h"
+
+#include "CCheckBoxEx.h"
+#include "CMenuEx.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+
+using namespace enginetest;
+
+// Picks a command from the next popup menu that opens; bChosen tells whether it was there and
+// enabled. Any other menu is closed.
+class MenuChoice
+{
+public:
+    explicit MenuChoice(UINT nCommand) : m_nCommand(nCommand)
+    {
+        QObject::connect(
+            &m_timer, &QTimer::timeout,
+            [this]
+            {
+                auto* pMenu = qobject_cast<CMenuEx*>(QApplication::activePopupWidget());
+                if (!pMenu)
+                    return;
+                m_timer.stop();
+                for (QAction* pAction : pMenu->actions())
+                {
+                    if (CMenuEx::GetCommandId(pAction) == m_nCommand && pAction->isEnabled())
+                    {
+                        m_bChosen = true;
+                        pMenu->setActiveAction(pAction);
+                        QTest::keyClick(pMenu, Qt::Key_Return);
+                        return;
+                    }
+                }
+                pMenu->close();
+            });
+        m_timer.start(20);
+    }
+    bool m_bChosen = false;
+
+private:
+    UINT m_nCommand;
+    QTimer m_timer;
+};
+
+// Answers the folder chooser by typing the folder, the conflict dialog by the button asked
+// for, and the note by OK, keeping what they showed.
+class ModalAnswers
+{
+public:
+    ModalAnswers(QString strFolder, UINT nConflictButton)
+        : m_strFolder(std::move(strFolder)), m_nConflictButton(nConflictButton)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
+        m_timer.start(20);
+    }
+
+    QStringList m_notes;
+    QStringList m_conflicts; // the file names the conflict dialog showed on both sides
+    QStringList m_conflictTitles;
+    int m_nChoosers = 0;
+
+private:
+    void Tick()
+    {
+        QWidget* pModal = QApplication::activeModalWidget();
+        if (!pModal || !pModal->isVisible())
+            return;
+        if (auto* pChooser = qobject_cast<QFileDialog*>(pModal))
+        {
+            if (m_pChooser == pChooser)
+                return;
+            m_pChooser = pChooser;
+            ++m_nChoosers;
+            auto* pEdit = pChooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(pEdit, nullptr);
+            pEdit->selectAll();
+            QTest::keyClicks(pEdit, m_strFolder);
+            QTest::keyClick(pEdit, Qt::Key_Return);
+        }
+        else if (auto* pConflict = qobject_cast<CFileConflictDlg*>(pModal))
+        {
+            m_conflicts << pConflict->GetText(IDC_CONFLICT_NEW_NAME)->text() + QLatin1Char('|') +
+                               pConflict->GetText(IDC_CONFLICT_OLD_FOLDER)->toolTip();
+            m_conflictTitles << pConflict->GetText(IDC_CONFLICT_OLD_TITLE)->text();
+            QTest::mouseClick(pConflict->GetButton(m_nConflictButton), Qt::LeftButton);
+        }
+        else if (auto* pBox = qobject_cast<CMsgDlg*>(pModal))
+        {
+            m_notes << pBox->GetMessageLabel()->text();
+            QTest::mouseClick(pBox->GetButton(IDOK), Qt::LeftButton);
+        }
+    }
+
+    QString m_strFolder;
+    UINT m_nConflictButton;
+    QTimer m_timer;
+    const QWidget* m_pChooser = nullptr;
+};
+
+// Follows the check dialog while it is open (the test itself waits under its modal loop):
+// cancels it on sight when asked, reads its result, ticks "Show all files" and reads again,
+// then closes it.
+class CheckWatcher
+{
+public:
+    explicit CheckWatcher(QWidget* pMain, bool bCancel = false) : m_pMain(pMain), m_bCancel(bCancel)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
+        m_timer.start(20);
+    }
+
+    bool m_bClosed = false;
+    bool m_bWasWorking = false;
+    bool m_bEjectWhileOpen = true;
+    int m_nResult = -1;
+    bool m_bCancelled = false;
+    int m_nBar = -1;
+    int m_nShowAll = -1;
+    size_t m_nStretches = 0;
+    QString m_strHeadline;
+    QString m_strCounts;
+    QStringList m_rows;
+    QStringList m_allRows;
+
+private:
+    static QStringList Rows(const CDiscCheckDlg* pCheck)
+    {
+        QStringList rows;
+        const QTreeWidget* pList = pCheck->GetFileList();
+        for (int i = 0; i < pList->topLevelItemCount(); ++i)
+        {
+            const QTreeWidgetItem* pItem = pList->topLevelItem(i);
+            rows << pItem->text(CDiscCheckDlg::COL_FILE) + QLatin1Char(' ') +
+                        pItem->text(CDiscCheckDlg::COL_SESSION) + QLatin1Char(' ') +
+                        pItem->text(CDiscCheckDlg::COL_STATE);
+        }
+        return rows;
+    }
+    void Tick()
+    {
+        auto* pCheck = qobject_cast<CDiscCheckDlg*>(QApplication::activeModalWidget());
+        if (!pCheck || !pCheck->isVisible() || m_bClosed)
+            return;
+        m_bEjectWhileOpen =
+            m_bEjectWhileOpen &&
+            m_pMain->findChild<QWidget*>(QStringLiteral("ctrl_%1").arg(IDC_EJECT))->isEnabled();
+        if (pCheck->IsWorking())
+        {
+            m_bWasWorking = true;
+            if (m_bCancel && pCheck->GetCancel()->isEnabled())
+                QTest::mouseClick(pCheck->GetCancel(), Qt::LeftButton);
+            return;
+        }
+        if (!pCheck->GetClose()->isVisible())
+            return;
+        m_nResult = pCheck->GetRunResult();
+        m_bCancelled = pCheck->GetResult().bCancelled;
+        m_nBar = pCheck->GetBar()->value();
+        m_nShowAll = pCheck->GetShowAll()->GetSate();
+        m_nStretches = pCheck->GetPlot()->GetStretches().size();
+        m_strHeadline = pCheck->GetHeadline()->text();
+        m_strCounts = pCheck->GetCounts()->text();
+        m_rows = Rows(pCheck);
+        QTest::mouseClick(pCheck->GetShowAll(), Qt::LeftButton);
+        m_allRows = Rows(pCheck);
+        m_bClosed = true;
+        QTest::mouseClick(pCheck->GetClose(), Qt::LeftButton);
+    }
+
+    QWidget* m_pMain;
+    bool m_bCancel;
+    QTimer m_timer;
+};
+
+class DiscCheckRestoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        ASSERT_TRUE(QDir().mkpath(Home("/Pictures")));
+        ASSERT_TRUE(QDir().mkpath(Home("/discs")));
+        SetProgramFolder(QStringLiteral(LUMARCH_PROGRAM_DIR));
+        ASSERT_TRUE(m_module.Load(ProgramFilePath(QStringLiteral("resENU.so"))));
+        CResourceModule::SetCurrent(&m_module);
+        os::CStringTable::Set(m_module.GetStringTable());
+        ASSERT_EQ(m_images.Load(SkinFolder()), CSkinImageSet::COUNT);
+        g_dScaleX = g_dScaleY = 1.0;
+        CreateSharedFonts(false);
+        m_pathFont = CreatePixelFont(QStringLiteral("Segoe UI"), 14);
+        g_pPathFont = &m_pathFont;
+    }
+    void TearDown() override
+    {
+        m_pDlg.reset();
+        if (m_bEngine)
+            brenix::Deinit();
+        qunsetenv(brenix::kEmulatedWritersVariable);
+        CResourceModule::SetCurrent(nullptr);
+        os::CStringTable::Set({});
+        SetProgramFolder({});
+        g_pPathFont = nullptr;
+    }
+
+    QString Home(const char* pszBelow) const { return m_home.path() + QLatin1String(pszBelow); }
+    QString Image() const { return Home("/discs/disc.img"); }
+    QString Source(const QString& strRel) const { return Home("/src/") + strRel; }
+
+    // The engine on one emulated DVD+RW with two sessions burned on it: "first/" with a.jpg and
+    // b.jpg, then "second/" with c.jpg (of nBigBytes). With nSpeedKiB the writer is started
+    // again at that read speed once the disc is burned.
+    void BurnTwoSessions(DWORD nSpeedKiB = 0, qsizetype nBigBytes = 300000)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartEngine(0));
+        WriteFile(Source(QStringLiteral("first/a.jpg")), Noise(120000, 51));
+        WriteFile(Source(QStringLiteral("first/b.jpg")), Noise(7000, 52));
+        auto pRoot = MakeRoot();
+        AddLocal(pRoot.get(), Source(QStringLiteral("first")));
+        ASSERT_EQ(Burn(m_dev, pRoot.get(), QStringLiteral("first")), brenix::BX_OK);
+        pRoot->SetOnDisc(true, true);
+        WriteFile(Source(QStringLiteral("second/c.jpg")), Noise(nBigBytes, 53));
+        AddLocal(pRoot.get(), Source(QStringLiteral("second")));
+        ASSERT_EQ(Burn(m_dev, pRoot.get(), QStringLiteral("second")), brenix::BX_OK);
+        if (nSpeedKiB != 0)
+        {
+            brenix::Deinit();
+            m_bEngine = false;
+            ASSERT_NO_FATAL_FAILURE(StartEngine(nSpeedKiB));
+        }
+    }
+    void StartEngine(DWORD nSpeedKiB)
+    {
+        QString strEntry = QStringLiteral("disc=%1,profile=0x1A,capacity=134217728").arg(Image());
+        if (nSpeedKiB != 0)
+            strEntry += QStringLiteral(",speed=%1").arg(nSpeedKiB);
+        qputenv(brenix::kEmulatedWritersVariable, strEntry.toUtf8());
+        ASSERT_EQ(brenix::Init(brenix::BX_INIT_EMULATED_ONLY, nullptr), brenix::BX_OK);
+        m_bEngine = true;
+        ASSERT_EQ(brenix::GetDeviceCount(), 1);
+        m_dev = brenix::GetDevice(0);
+    }
+    // Flips one byte in the middle of a file's data on the disc.
+    void FlipByteOf(const QString& strDiscFile)
+    {
+        DiscRead read = Explore(m_dev);
+        ASSERT_EQ(read.nResult, 0);
+        ASSERT_EQ(read.files.count(strDiscFile), 1u) << strDiscFile.toStdString();
+        const CFileNode* pNode = read.files.at(strDiscFile);
+        const qint64 nAt = qint64(pNode->m_nLocation) * 2048 + qint64(pNode->GetSize() / 2);
+        read = DiscRead();
+        QFile image(Image());
+        ASSERT_TRUE(image.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(image.seek(nAt));
+        char ch = 0;
+        ASSERT_TRUE(image.getChar(&ch));
+        ASSERT_TRUE(image.seek(nAt));
+        ASSERT_TRUE(image.putChar(static_cast<char>(ch ^ 0x01)));
+    }
+    void Open()
+    {
+        m_pDlg = std::make_unique<CLumarchDlg>(&m_images);
+        m_pDlg->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pDlg.get()));
+        ASSERT_NO_FATAL_FAILURE(Settle());
+        ASSERT_EVENTUALLY(m_pDlg->GetDiscStatus().m_bDiscLoaded);
+        ASSERT_NO_FATAL_FAILURE(Settle());
+    }
+    bool Idle() const
+    {
+        return !m_pDlg->IsCheckingPlace() && !m_pDlg->IsSourceFilling() &&
+               !m_pDlg->IsDestFilling() && !m_pDlg->IsDiscLoading();
+    }
+    void Settle()
+    {
+        QCoreApplication::processEvents();
+        ASSERT_EVENTUALLY(Idle());
+        QCoreApplication::processEvents();
+        ASSERT_EVENTUALLY(Idle());
+    }
+    CListCtrlEx1* Dest() const { return m_pDlg->GetDestList(); }
+    int IndexOf(const QString& strName) const
+    {
+        for (int i = 0; i < Dest()->GetItemCount(); ++i)
+            if (Dest()->GetEntry(i)->m_strName == strName)
+                return i;
+        return -1;
+    }
+    // Chooses a command of the destination's Edit menu; false when it is not offered or greyed.
+    bool DestEditMenu(UINT nCommand)
+    {
+        QWidget* pEdit = m_pDlg->GetDlgItem(IDC_DEST_EDIT);
+        if (!QTest::qWaitFor([&] { return pEdit->isEnabled(); }, 2000))
+            return false;
+        MenuChoice choice(nCommand);
+        QTest::mouseClick(pEdit, Qt::LeftButton);
+        return QTest::qWaitFor([&] { return choice.m_bChosen; }, 1000);
+    }
+    // Selects the destination tile of that name by a click on its picture.
+    void SelectTile(const QString& strName)
+    {
+        ASSERT_EVENTUALLY(IndexOf(strName) >= 0) << strName.toStdString();
+        const int nItem = IndexOf(strName);
+        Dest()->EnsureVisible(nItem);
+        QTest::mouseClick(Dest()->viewport(), Qt::LeftButton, {},
+                          Dest()->GetItemBounds(nItem).center());
+        ASSERT_EVENTUALLY(Dest()->GetSelection() == std::vector<int>{nItem});
+    }
+    // Runs Check Disc from the Edit menu; the watcher reads the dialog and closes it.
+    void RunCheck(CheckWatcher& watcher)
+    {
+        ASSERT_TRUE(DestEditMenu(ID_EDIT_CHECK_DISC));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.m_bClosed; }, 30000));
+        ASSERT_EVENTUALLY(QApplication::activeModalWidget() == nullptr);
+        ASSERT_NO_FATAL_FAILURE(Settle());
+    }
+    // Restores the selected entries into strFolder, the conflict dialog answered with
+    // nConflictButton; the note's text.
+    QString Restore(const QString& strFolder, ModalAnswers& answers)
+    {
+        const qsizetype nNotes = answers.m_notes.size();
+        EXPECT_TRUE(DestEditMenu(ID_EDIT_RESTORE));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answers.m_notes.size() > nNotes; }, 30000))
+            << "no note after restoring into " << strFolder.toStdString();
+        Settle();
+        return answers.m_notes.value(nNotes);
+    }
+
+    TempHome m_home;
+    CResourceModule m_module;
+    CSkinImageSet m_images;
+    QFont m_pathFont;
+    bool m_bEngine = false;
+    brenix::BX_DEVICE_TYPE m_dev = -1;
+    std::unique_ptr<CLumarchDlg> m_pDlg;
+};
+
+TEST_F(DiscCheckRestoreTest, ATwoSessionDiscChecksGoodWithEveryFileListed)
+{
+    ASSERT_NO_FATAL_FAILURE(BurnTwoSessions());
+    ASSERT_NO_FATAL_FAILURE(Open());
+    CheckWatcher watcher(m_pDlg.get());
+    ASSERT_NO_FATAL_FAILURE(RunCheck(watcher));
+    EXPECT_EQ(watcher.m_nResult, 0);
+    EXPECT_EQ(watcher.m_strHeadline, os::LoadResString(IDS_CHECK_ALL_GOOD));
+    EXPECT_EQ(watcher.m_strCounts,
+              QStringLiteral("Good: 3   Changed: 0   Unreadable: 0   Without checksum: 0"));
+    EXPECT_EQ(watcher.m_nBar, 100);
+    // Nothing in trouble: the list shows every file with its session.
+    EXPECT_EQ(watcher.m_nShowAll, 1);
+    EXPECT_EQ(watcher.m_rows,
+              (QStringList{"/first/a.jpg 1 Good", "/first/b.jpg 1 Good", "/second/c.jpg 2 Good"}));
+    EXPECT_GT(watcher.m_nStretches, 0u);
+    // While it was open the disc stayed in: Eject waited, and is back now.
+    EXPECT_FALSE(watcher.m_bEjectWhileOpen);
+    EXPECT_TRUE(m_pDlg->GetDlgItem(IDC_EJECT)->isEnabled());
+}
+
+TEST_F(DiscCheckRestoreTest, AFlippedByteNamesTheFileAsChanged)
+{
+    ASSERT_NO_FATAL_FAILURE(BurnTwoSessions());
+    ASSERT_NO_FATAL_FAILURE(FlipByteOf(QStringLiteral("second/c.jpg")));
+    ASSERT_NO_FATAL_FAILURE(Open());
+    CheckWatcher watcher(m_pDlg.get());
+    ASSERT_NO_FATAL_FAILURE(RunCheck(watcher));
+    EXPECT_EQ(watcher.m_strHeadline, os::LoadResString(IDS_CHECK_PROBLEMS));
+    EXPECT_EQ(watcher.m_rows, QStringList{"/second/c.jpg 2 Changed"});
+    // "Show all files" adds the good ones below it.
+    EXPECT_EQ(watcher.m_allRows, (QStringList{"/second/c.jpg 2 Changed", "/first/a.jpg 1 Good",
+                                              "/first/b.jpg 1 Good"}));
+}
+
+TEST_F(DiscCheckRestoreTest, CancelStopsTheCheckAndShowsWhatWasChecked)
+{
+    // A slow drive: 4 MB at 1 MiB/s.
+    ASSERT_NO_FATAL_FAILURE(BurnTwoSessions(1024, 4 * 1024 * 1024));
+    ASSERT_NO_FATAL_FAILURE(Open());
+    CheckWatcher watcher(m_pDlg.get(), true);
+    ASSERT_NO_FATAL_FAILURE(RunCheck(watcher));
+    EXPECT_TRUE(watcher.m_bWasWorking);
+    EXPECT_EQ(watcher.m_strHeadline, os::LoadResString(IDS_CHECK_CANCELLED));
+    EXPECT_TRUE(watcher.m_bCancelled || watcher.m_nResult == brenix::BX_ABORTED);
+    EXPECT_LT(watcher.m_nBar, 100);
+}
+
+TEST_F(DiscCheckRestoreTest, RestoringAFolderGivesItsFilesByteForByteWithTheirDates)
+{
+    ASSERT_NO_FATAL_FAILURE(BurnTwoSessions());
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const QString strTarget = Home("/restored");
+    ASSERT_TRUE(QDir().mkpath(strTarget));
+    // Restore is offered once an entry of the disc is selected.
+    EXPECT_FALSE(DestEditMenu(ID_EDIT_RESTORE));
+    ASSERT_NO_FATAL_FAILURE(SelectTile(QStringLiteral("first")));
+    ModalAnswers answers(strTarget, IDC_CONFLICT_SKIP);
+    const QString strNote = Restore(strTarget, answers);
+    EXPECT_EQ(answers.m_nChoosers, 1);
+    EXPECT_TRUE(answers.m_conflicts.isEmpty());
+    EXPECT_EQ(strNote, QStringLiteral("Files restored: 2. Skipped: 0."));
+    for (const char* pszFile : {"first/a.jpg", "first/b.jpg"})
+    {
+        const QString strCopy = strTarget + QLatin1Char('/') + QLatin1String(pszFile);
+        const QString strOriginal = Source(QLatin1String(pszFile));
+        EXPECT_EQ(ReadAll(strCopy), ReadAll(strOriginal)) << pszFile;
+        // The disc keeps whole seconds.
+        EXPECT_EQ(QFileInfo(strCopy).lastModified().toSecsSinceEpoch(),
+                  QFileInfo(strOriginal).lastModified().toSecsSinceEpoch())
+            << pszFile;
+    }
+    EXPECT_FALSE(QFileInfo::exists(strTarget + QStringLiteral("/second"))) << "not chosen";
+}
+
+TEST_F(DiscCheckRestoreTest, RestoringOntoAnExistingFileAsksFirstAndSkipKeepsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(BurnTwoSessions());
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const QString strTarget = Home("/restored");
+    const QByteArray mine("the user's own a.jpg");
+    WriteFile(strTarget + QStringLiteral("/first/a.jpg"), mine);
+    ASSERT_NO_FATAL_FAILURE(SelectTile(QStringLiteral("first")));
+    ModalAnswers answers(strTarget, IDC_CONFLICT_SKIP);
+    const QString strNote = Restore(strTarget, answers);
+    ASSERT_EQ(answers.m_conflicts.size(), 1);
+    EXPECT_EQ(answers.m_conflicts.first(), QStringLiteral("a.jpg|") + strTarget + "/first");
+    EXPECT_EQ(answers.m_conflictTitles.first(), os::LoadResString(IDS_RESTORE_CONFLICT_LOCAL));
+    EXPECT_EQ(strNote, QStringLiteral("Files restored: 1. Skipped: 1."));
+    EXPECT_EQ(ReadAll(strTarget + QStringLiteral("/first/a.jpg")), mine);
+    EXPECT_EQ(ReadAll(strTarget + QStringLiteral("/first/b.jpg")),
+              ReadAll(Source(QStringLiteral("first/b.jpg"))));
+}
+
+} // namespace
