@@ -148,6 +148,26 @@ TEST_F(DiscCheckTest, DamagedTreeIsCheckedAnyway)
     EXPECT_TRUE(result.AllGood());
 }
 
+TEST_F(DiscCheckTest, FilesReplacedOrRemovedLaterAreStillCheckedAndUnchangedOnesListedOnce)
+{
+    WriteThreeSessionsWithXorriso();
+
+    const DISC_CHECK_RESULT result = Check();
+    EXPECT_EQ(result.nSessions, 3);
+    std::multimap<QString, std::pair<int, ULONGLONG>> files;
+    for (const DISC_CHECK_FILE& file : result.files)
+    {
+        EXPECT_EQ(file.nState, DiscFileState::Good) << file.strPath.toStdString();
+        files.emplace(file.strPath, std::make_pair(file.nSession, file.nSize));
+    }
+    const std::multimap<QString, std::pair<int, ULONGLONG>> expected = {
+        {QStringLiteral("/a.jpg"), {1, 70000}},
+        {QStringLiteral("/a.jpg"), {2, 90000}},
+        {QStringLiteral("/b.jpg"), {1, 5000}},
+        {QStringLiteral("/c.jpg"), {1, 40000}}};
+    EXPECT_EQ(files, expected);
+}
+
 TEST_F(DiscCheckTest, CancelStopsWithWhatWasChecked)
 {
     BurnTwoSessions();

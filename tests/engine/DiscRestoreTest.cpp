@@ -110,6 +110,17 @@ TEST_F(DiscRestoreTest, FilesOfEverySessionAndSingleFilesAreRestored)
     EXPECT_EQ(m_restore.GetResults().size(), 4u);
 }
 
+TEST_F(DiscRestoreTest, FolderGivesWhatTheDiscShowsNowAndARemovedFileComesBackByName)
+{
+    WriteThreeSessionsWithXorriso();
+    ASSERT_EQ(Restore({RESTORE_ITEM{QStringLiteral("/"), true}}), BX_OK);
+    EXPECT_EQ(ReadAll(Target(QStringLiteral("a.jpg"))), ReadAll(SourcePath("a2.jpg")));
+    EXPECT_EQ(ReadAll(Target(QStringLiteral("c.jpg"))), ReadAll(SourcePath("c.jpg")));
+    EXPECT_FALSE(QFile::exists(Target(QStringLiteral("b.jpg"))));
+    ASSERT_EQ(Restore({RESTORE_ITEM{QStringLiteral("/b.jpg"), false}}), BX_OK);
+    EXPECT_EQ(ReadAll(Target(QStringLiteral("b.jpg"))), ReadAll(SourcePath("b.jpg")));
+}
+
 struct ConflictCase
 {
     const char* pszName;

@@ -441,6 +441,38 @@ protected:
         ASSERT_EQ(Burn(Dvd(), pRoot.get(), QStringLiteral("second")), BX_OK);
     }
 
+    // Three sessions as another program writes them, MD5s recorded: a.jpg (70000 bytes), b.jpg
+    // and c.jpg; then a.jpg replaced (90000 bytes); then b.jpg removed.
+    void WriteThreeSessionsWithXorriso()
+    {
+        WriteFile(SourcePath(QStringLiteral("a1.jpg")), Noise(70000, 61));
+        WriteFile(SourcePath(QStringLiteral("a2.jpg")), Noise(90000, 62));
+        WriteFile(SourcePath(QStringLiteral("b.jpg")), Noise(5000, 63));
+        WriteFile(SourcePath(QStringLiteral("c.jpg")), Noise(40000, 64));
+        const QString strImage = QStringLiteral("stdio:") + Image();
+        const QStringList base = {QStringLiteral("-md5"), QStringLiteral("on")};
+        ASSERT_EQ(
+            RunXorriso(base + QStringList{QStringLiteral("-outdev"), strImage,
+                                          QStringLiteral("-map"), SourcePath("a1.jpg"),
+                                          QStringLiteral("/a.jpg"), QStringLiteral("-map"),
+                                          SourcePath("b.jpg"), QStringLiteral("/b.jpg"),
+                                          QStringLiteral("-map"), SourcePath("c.jpg"),
+                                          QStringLiteral("/c.jpg"), QStringLiteral("-commit")})
+                .nExit,
+            0);
+        ASSERT_EQ(
+            RunXorriso(base + QStringList{QStringLiteral("-dev"), strImage, QStringLiteral("-map"),
+                                          SourcePath("a2.jpg"), QStringLiteral("/a.jpg"),
+                                          QStringLiteral("-commit")})
+                .nExit,
+            0);
+        ASSERT_EQ(RunXorriso(base + QStringList{QStringLiteral("-dev"), strImage,
+                                                QStringLiteral("-rm"), QStringLiteral("/b.jpg"),
+                                                QStringLiteral("--"), QStringLiteral("-commit")})
+                      .nExit,
+                  0);
+    }
+
     // The byte offset on the disc of byte nAt of an on-disc file (one extent).
     static qint64 DiscOffset(const CFileNode* pNode, qint64 nAt)
     {

@@ -95,13 +95,17 @@ int CDiscRestore::Run(BX_DEVICE_TYPE dev, const std::vector<RESTORE_ITEM>& items
     if (nRead != BX_OK)
         return nRead;
 
-    // The newest version of every path: what the disc shows now.
+    // The newest version of every path. A folder brings back what the disc shows now, the
+    // newest tree that could be read; a file named on its own may also be one a later session
+    // removed.
     std::map<QString, const DiscSessionFile*> newest;
+    int nNewestTree = 0;
     for (const DiscSessionFile& file : content.files)
     {
         const DiscSessionFile*& pKept = newest[file.strPath];
         if (!pKept || file.nListedIn > pKept->nListedIn)
             pKept = &file;
+        nNewestTree = std::max(nNewestTree, file.nListedIn);
     }
     std::map<QString, const DiscSessionFolder*> folders;
     for (const DiscSessionFolder& folder : content.folders)
@@ -142,7 +146,8 @@ int CDiscRestore::Run(BX_DEVICE_TYPE dev, const std::vector<RESTORE_ITEM>& items
              it != newest.end() && it->first.startsWith(strPrefix); ++it)
         {
             bFound = true;
-            add(it->second, strBase + it->first.mid(strPrefix.size()));
+            if (it->second->nListedIn == nNewestTree)
+                add(it->second, strBase + it->first.mid(strPrefix.size()));
         }
         if (!bFound)
         {
