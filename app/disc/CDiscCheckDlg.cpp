@@ -21,7 +21,7 @@ namespace
 {
 
 constexpr int kWidth = 340;
-constexpr int kHeight = 321;
+constexpr int kHeight = 317;
 
 bool Troubled(const DISC_CHECK_FILE& file)
 {
@@ -31,17 +31,17 @@ bool Troubled(const DISC_CHECK_FILE& file)
 } // namespace
 
 CDiscCheckDlg::CDiscCheckDlg(brenix::BX_DEVICE_TYPE dev, QWidget* pParent, bool bStart)
-    : CDiscReadDlg(IDD, kWidth, kHeight, 63, pParent), m_dev(dev), m_bStart(bStart),
+    : CDiscReadDlg(IDD, kWidth, kHeight, 51, pParent), m_dev(dev), m_bStart(bStart),
       m_pCheck(std::make_unique<CDiscCheck>()), m_pCounts(new QLabel(this)),
       m_pFiles(new QTreeWidget(this)), m_pShowAll(new CCheckBoxEx(this)),
       m_pPlot(new CReadSpeedPlot(this)), m_pSpeedNote(new QLabel(this)),
       m_btnClose(new CPngButtonWord(this))
 {
     setWindowTitle(DiscDialogText(IDD, 0, "Check Disc"));
-    m_pCounts->setGeometry(Dlu(14, 103, kWidth - 14, 131));
+    m_pCounts->setGeometry(Dlu(14, 90, kWidth - 14, 137));
     m_pCounts->setWordWrap(true);
     m_pCounts->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_pFiles->setGeometry(Dlu(14, 134, kWidth - 14, 207));
+    m_pFiles->setGeometry(Dlu(14, 139, kWidth - 14, 205));
     m_pFiles->setRootIsDecorated(false);
     m_pFiles->setUniformRowHeights(true);
     m_pFiles->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -54,18 +54,18 @@ CDiscCheckDlg::CDiscCheckDlg(brenix::BX_DEVICE_TYPE dev, QWidget* pParent, bool 
     pHeader->setSectionResizeMode(COL_FILE, QHeaderView::Stretch);
     pHeader->setSectionResizeMode(COL_SESSION, QHeaderView::ResizeToContents);
     pHeader->setSectionResizeMode(COL_STATE, QHeaderView::ResizeToContents);
-    m_pShowAll->setGeometry(Dlu(14, 210, 220, 222));
+    m_pShowAll->setGeometry(Dlu(14, 208, 220, 220));
     m_pShowAll->setText(DiscDialogText(IDD, IDC_CHECK_SHOW_ALL, "Show all files"));
     connect(m_pShowAll, &QAbstractButton::clicked, this, [this] { FillList(); });
     auto* pSpeedLabel =
         new QLabel(DiscDialogText(IDD, IDC_CHECK_SPEED_LABEL, "Read speed across the disc:"), this);
-    pSpeedLabel->setGeometry(Dlu(14, 225, kWidth - 14, 235));
-    m_pPlot->setGeometry(Dlu(14, 236, kWidth - 14, 269));
-    m_pSpeedNote->setGeometry(Dlu(14, 271, kWidth - 14, 293));
+    pSpeedLabel->setGeometry(Dlu(14, 223, kWidth - 14, 233));
+    m_pPlot->setGeometry(Dlu(14, 234, kWidth - 14, 265));
+    m_pSpeedNote->setGeometry(Dlu(14, 267, kWidth - 14, 289));
     m_pSpeedNote->setWordWrap(true);
     m_pSpeedNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    GetCancel()->setGeometry(Dlu(kWidth - 90, 299, kWidth - 14, 314));
-    m_btnClose->setGeometry(Dlu(kWidth - 90, 299, kWidth - 14, 314));
+    GetCancel()->setGeometry(Dlu(kWidth - 90, 295, kWidth - 14, 310));
+    m_btnClose->setGeometry(Dlu(kWidth - 90, 295, kWidth - 14, 310));
     m_btnClose->setText(DiscDialogText(IDD, IDOK, "Close"));
     m_btnClose->hide();
     connect(m_btnClose, &QAbstractButton::clicked, this, [this] { done(IDOK); });
@@ -111,10 +111,7 @@ void CDiscCheckDlg::ShowResult(int nResult, const DISC_CHECK_RESULT& result)
     m_nResult = nResult;
     m_result = result;
     const bool bRead = nResult == 0 || nResult == brenix::BX_ABORTED || result.bCancelled;
-    QString strHeadline = SummaryText(nResult, result);
-    if (result.bDamaged)
-        strHeadline += QLatin1Char('\n') + os::LoadResString(IDS_CHECK_DAMAGED);
-    SetHeadline(strHeadline);
+    SetHeadline(SummaryText(nResult, result));
     SetIcon(CMsgDlg::IconFileName(bRead && result.AllGood() && !result.bCancelled
                                       ? CMsgDlg::ICON_CHECK
                                       : CMsgDlg::ICON_WARNING));
@@ -129,6 +126,8 @@ void CDiscCheckDlg::ShowResult(int nResult, const DISC_CHECK_RESULT& result)
             strCounts.replace(strCounts.indexOf(QLatin1String("%d")), 2,
                               QString::number(result.Count(nState)));
     }
+    if (result.bDamaged)
+        strCounts += QLatin1Char('\n') + os::LoadResString(IDS_CHECK_DAMAGED);
     m_pCounts->setText(strCounts);
     m_pPlot->SetStretches(result.stretches);
     if (m_pPlot->GetMaxSpeed() > 0)
