@@ -223,27 +223,10 @@ void CLumarchDlg::OnContextMenu(CListCtrlEx1* pList, const QPoint& ptGlobal)
     {
         menu.LoadMenuEx(IDR_MENU_ALBUM);
     }
-    else if (pList == m_pDestList && m_pDestList->GetEntry(nItem)->IsOnDisc())
-    {
-        // An entry of the disc: checking the disc and restoring the selection.
-        const std::vector<int> selected = pList->GetView() == CListCtrlEx1::VIEW_REPORT
-                                              ? pList->GetReportSelection()
-                                              : pList->GetSelection();
-        if (std::find(selected.begin(), selected.end(), nItem) == selected.end())
-            pList->SetSelection({nItem});
-        if (!menu.LoadMenuEx(IDR_MENU_EDIT))
-            return;
-        for (QAction* pAction : menu.actions())
-        {
-            const UINT nId = CMenuEx::GetCommandId(pAction);
-            if (nId != ID_EDIT_CHECK_DISC && nId != ID_EDIT_RESTORE)
-                menu.removeAction(pAction);
-        }
-        EnableDiscItems(menu);
-    }
     else if (pList == m_pDestList)
     {
-        // The clicked item becomes the selection unless it is part of it.
+        // The clicked item becomes the selection unless it is part of it. An entry of the disc
+        // offers checking the disc and restoring the selection, a new entry its removal.
         const std::vector<int> selected = pList->GetView() == CListCtrlEx1::VIEW_REPORT
                                               ? pList->GetReportSelection()
                                               : pList->GetSelection();
@@ -251,14 +234,19 @@ void CLumarchDlg::OnContextMenu(CListCtrlEx1* pList, const QPoint& ptGlobal)
             pList->SetSelection({nItem});
         if (!menu.LoadMenuEx(IDR_MENU_EDIT))
             return;
+        const bool bOnDisc = m_pDestList->GetEntry(nItem)->IsOnDisc();
         for (QAction* pAction : menu.actions())
         {
             const UINT nId = CMenuEx::GetCommandId(pAction);
-            if (nId == ID_EDIT_SELECT_ALL || nId == ID_EDIT_DESELECT_ALL ||
-                nId == ID_EDIT_CHECK_DISC || nId == ID_EDIT_RESTORE)
+            const bool bDiscItem = nId == ID_EDIT_CHECK_DISC || nId == ID_EDIT_RESTORE;
+            if (bOnDisc ? !bDiscItem
+                        : (nId == ID_EDIT_SELECT_ALL || nId == ID_EDIT_DESELECT_ALL || bDiscItem))
                 menu.removeAction(pAction);
         }
-        bRemoveMenu = true;
+        if (bOnDisc)
+            EnableDiscItems(menu);
+        else
+            bRemoveMenu = true;
     }
     else if (pList == m_pSourceList && nItem < 0 && m_nSourceMode == 0)
     {
