@@ -68,8 +68,8 @@ public:
 
     // Reads every file of every session on the disc in dev and checks it against its recorded
     // MD5; never writes. 0, 0x61 when cancelled (result holds what was checked), or an engine
-    // error (no disc 0x1015, unreadable disc ...). The tray stays locked while it reads; the
-    // caller must not hold a drive session on dev.
+    // error (no disc 0x1015, unreadable disc ...). A blank disc gives 0 and no sessions. The
+    // tray stays locked while it reads; the caller must not hold a drive session on dev.
     int Run(brenix::BX_DEVICE_TYPE dev, const std::atomic_bool& bCancel, Progress progress);
     const DISC_CHECK_RESULT& GetResult() const;
 
