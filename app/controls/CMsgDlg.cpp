@@ -9,7 +9,6 @@
 #include "res/ResourceIds.h"
 #include "DialogLook.h"
 
-#include <QFontMetrics>
 #include <QLabel>
 
 #include <cmath>
@@ -78,14 +77,8 @@ BOOL CMsgDlg::OnInitDialog()
     // the box grows downwards when the buttons are in the way. Done before the frame is made,
     // which keeps the dialog's size.
     m_pMessage->setFont(g_fontMessage());
-    const QFontMetrics fm(m_pMessage->font());
-    const int nTextHeight = fm.boundingRect(QRect(0, 0, m_pMessage->width(), 10000),
-                                            Qt::AlignLeft | Qt::TextWordWrap, m_strMessage)
-                                .height();
-    const int nIconHeight = m_pIcon->isNull() ? m_pIconPlace->height() : m_pIcon->height();
-    const int nTop =
-        std::max(s_nMessageMargin, MessageTop(m_pIconPlace->y(), nIconHeight, nTextHeight));
-    const int nOverlap = nTop + nTextHeight - (m_btnOK->y() - s_nMessageMargin);
+    const int nOverlap = CentreMessageOnIcon(m_pMessage, m_strMessage, m_pIconPlace, *m_pIcon) -
+                         (m_btnOK->y() - s_nMessageMargin);
     if (nOverlap > 0)
     {
         setFixedSize(width(), height() + nOverlap);
@@ -93,8 +86,6 @@ BOOL CMsgDlg::OnInitDialog()
              {static_cast<QWidget*>(m_btnOK), static_cast<QWidget*>(m_btnCancel)})
             pButton->move(pButton->x(), pButton->y() + nOverlap);
     }
-    m_pMessage->setGeometry(m_pMessage->x(), nTop, m_pMessage->width(),
-                            std::max(m_pMessage->height(), nTextHeight));
 
     CSkinDialog::OnInitDialog();
     m_btnOK->SetDialogImages();

@@ -1,10 +1,14 @@
 #include "DialogLook.h"
 
+#include "CMsgDlg.h"
 #include "CSkinDialog.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QPalette>
 #include <QWidget>
+
+#include <algorithm>
 
 void SetIconPiece(CSkinDialog& dlg, const QImage& icon, const QWidget* pPlace)
 {
@@ -15,6 +19,22 @@ void SetIconPiece(CSkinDialog& dlg, const QImage& icon, const QWidget* pPlace)
     QPainter(&piece).drawImage(0, 0, icon);
     dlg.SetStuff(piece, {{CRect::FromQRect(QRect(pPlace->pos(), icon.size())),
                           CRect(0, 0, icon.width(), icon.height())}});
+}
+
+int CentreMessageOnIcon(QLabel* pMessage, const QString& strText, const QWidget* pIconPlace,
+                        const QImage& icon)
+{
+    const QFontMetrics fm(pMessage->font());
+    const int nTextHeight = fm.boundingRect(QRect(0, 0, pMessage->width(), 10000),
+                                            Qt::AlignLeft | Qt::TextWordWrap, strText)
+                                .height();
+    const int nIconHeight = icon.isNull() ? pIconPlace->height() : icon.height();
+    const int nTop = std::max(CMsgDlg::s_nMessageMargin,
+                              CMsgDlg::MessageTop(pIconPlace->y(), nIconHeight, nTextHeight));
+    pMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    pMessage->setGeometry(pMessage->x(), nTop, pMessage->width(),
+                          std::max(pMessage->height(), nTextHeight));
+    return nTop + nTextHeight;
 }
 
 void SetStaticLook(QPalette* pDC, QWidget* pWnd, const QFont& font)

@@ -7,11 +7,20 @@
 #include <QImage>
 
 class CSkinDialog;
+class QLabel;
 class QPalette;
+class QString;
 class QWidget;
 
 // Registers icon at pPlace's position as a piece of the dialog's background.
 void SetIconPiece(CSkinDialog& dlg, const QImage& icon, const QWidget* pPlace);
+
+// Moves pMessage (keeping its left edge and width) so that strText, word-wrapped in the label's
+// font, stands beside the icon at pIconPlace with its block centred on the icon's line, though
+// never above the dialog's top margin; the label grows to hold every line. icon null: the place's
+// height counts. Returns the bottom of the text block, for the caller to keep its buttons below.
+int CentreMessageOnIcon(QLabel* pMessage, const QString& strText, const QWidget* pIconPlace,
+                        const QImage& icon);
 
 // A static text of these dialogs: the given font, dark grey text.
 void SetStaticLook(QPalette* pDC, QWidget* pWnd, const QFont& font);

@@ -11,7 +11,6 @@
 #include "res/ResourceIds.h"
 #include "controls/DialogLook.h"
 
-#include <QFontMetrics>
 #include <QLabel>
 
 CBurnNote::CBurnNote(brenix::BX_DEVICE_TYPE writer, int nOutcome, const QString& strDetail,
@@ -61,21 +60,13 @@ BOOL CBurnNote::OnInitDialog()
 {
     // Centred on the icon's line as in the message box; a longer text grows the note downwards.
     m_pMessage->setFont(g_fontMessage());
-    const QFontMetrics fm(m_pMessage->font());
-    const int nTextHeight = fm.boundingRect(QRect(0, 0, m_pMessage->width(), 10000),
-                                            Qt::AlignLeft | Qt::TextWordWrap, m_strText)
-                                .height();
-    const int nIconHeight = m_icon.isNull() ? m_pIconPlace->height() : m_icon.height();
-    const int nTop = std::max(CMsgDlg::s_nMessageMargin,
-                              CMsgDlg::MessageTop(m_pIconPlace->y(), nIconHeight, nTextHeight));
-    const int nOverlap = nTop + nTextHeight - (m_btnOK->y() - CMsgDlg::s_nMessageMargin);
+    const int nOverlap = CentreMessageOnIcon(m_pMessage, m_strText, m_pIconPlace, m_icon) -
+                         (m_btnOK->y() - CMsgDlg::s_nMessageMargin);
     if (nOverlap > 0)
     {
         setFixedSize(width(), height() + nOverlap);
         m_btnOK->move(m_btnOK->x(), m_btnOK->y() + nOverlap);
     }
-    m_pMessage->setGeometry(m_pMessage->x(), nTop, m_pMessage->width(),
-                            std::max(m_pMessage->height(), nTextHeight));
     CSkinDialog::OnInitDialog();
     m_btnOK->SetDialogImages();
     m_pMessage->setText(m_strText);

@@ -13,7 +13,6 @@
 #include "res/ResourceIds.h"
 #include "controls/DialogLook.h"
 
-#include <QFontMetrics>
 #include <QLabel>
 
 namespace
@@ -75,15 +74,7 @@ BOOL CInsertDisc::OnInitDialog()
     const QString strMessage = os::LoadResString(MessageId(m_nMode));
     // The text block centred on the icon's middle, measured in the 15-point message font.
     m_pMessage->setFont(g_fontMessage());
-    const QFontMetrics fm(m_pMessage->font());
-    const int nTextHeight = fm.boundingRect(QRect(0, 0, m_pMessage->width(), 10000),
-                                            Qt::AlignLeft | Qt::TextWordWrap, strMessage)
-                                .height();
-    const int nIconHeight = m_pIcon->isNull() ? m_pIconPlace->height() : m_pIcon->height();
-    const int nTop = std::max(CMsgDlg::s_nMessageMargin,
-                              CMsgDlg::MessageTop(m_pIconPlace->y(), nIconHeight, nTextHeight));
-    m_pMessage->setGeometry(m_pMessage->x(), nTop, m_pMessage->width(),
-                            std::max(m_pMessage->height(), nTextHeight));
+    CentreMessageOnIcon(m_pMessage, strMessage, m_pIconPlace, *m_pIcon);
 
     CSkinDialog::OnInitDialog();
     m_btnTray->SetDialogImages();

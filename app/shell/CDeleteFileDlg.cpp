@@ -42,13 +42,12 @@ CDeleteFileDlg::CDeleteFileDlg(QWidget* pParent, bool bMultiple)
       m_btnYes(new CPngButtonWord(this)), m_btnNo(new CPngButtonWord(this)),
       m_btnCancel(new CPngButtonWord(this)), m_pMessage(new QLabel(this)),
       m_pIconPlace(new QLabel(this)),
-      m_pIcon(std::make_unique<QImage>(SkinPath(CMsgDlg::IconFileName(CMsgDlg::ICON_QUESTION))))
+      m_pIcon(std::make_unique<QImage>(SkinPath(CMsgDlg::IconFileName(CMsgDlg::ICON_WARNING))))
 {
     setWindowTitle(TemplateText(0, "Lumarch"));
     setFixedSize(TemplateWindowSize(306, 119));
     m_pMessage->setGeometry(TemplateRect(CRect(63, 38, 63 + 229, 38 + 51)));
     m_pMessage->setWordWrap(true);
-    m_pMessage->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_pIconPlace->setGeometry(TemplateRect(CRect(14, 33, 14 + 20, 33 + 20)));
     m_btnYesToAll->setGeometry(ButtonRect(0));
     m_btnYesToAll->setText(TemplateText(IDC_DELETE_YES_TO_ALL, "Yes to all"));
@@ -71,8 +70,11 @@ BOOL CDeleteFileDlg::OnInitDialog()
     CSkinDialog::OnInitDialog();
     for (CPngButtonWord* pButton : {m_btnYesToAll, m_btnYes, m_btnNo, m_btnCancel})
         pButton->SetDialogImages();
+    // Beside the icon, its lines centred on the icon's line as in the message box.
+    const QString strMessage = os::LoadResString(IDS_CONFIRM_REMOVE);
     m_pMessage->setFont(g_fontMessage());
-    m_pMessage->setText(os::LoadResString(IDS_CONFIRM_REMOVE));
+    CentreMessageOnIcon(m_pMessage, strMessage, m_pIconPlace, *m_pIcon);
+    m_pMessage->setText(strMessage);
     if (m_bMultiple)
     {
         m_btnCancel->setText(os::LoadResString(IDS_NO));
