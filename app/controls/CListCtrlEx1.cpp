@@ -5,6 +5,7 @@
 #include "ListGeometry.h"
 #include "ListMessages.h"
 #include "SkinCatalog.h"
+#include "TileCaption.h"
 #include "framework/GdiFont.h"
 #include "framework/WindowMessages.h"
 #include "media/MediaCache.h"
@@ -275,20 +276,20 @@ QRect CListCtrlEx1::GetCheckBoxRect(int nIndex) const
     return listgeo::CheckBoxRect(GetItemBounds(nIndex));
 }
 
-bool CListCtrlEx1::IsTwoLineName(const QString& strName) const
+bool CListCtrlEx1::IsTwoLineName(const QString& strName, int nWidth) const
 {
-    const QFontMetrics fm(m_font);
-    const QRect rc = fm.boundingRect(QRect(0, 0, 117 - 28, 1000), Qt::TextWordWrap, strName);
-    return rc.height() > fm.height();
+    return !SplitTileCaption(strName, QFontMetrics(m_font), nWidth).strSecond.isEmpty();
 }
 
 QRect CListCtrlEx1::GetCaptionRect(int nIndex) const
 {
     const ListEntry* pEntry = GetEntry(nIndex);
     const bool bCheck = pEntry && HasCheckBox(*pEntry);
-    const bool bTwo = pEntry && IsTwoLineName(pEntry->m_strName);
-    return listgeo::CaptionRect(listgeo::ItemBounds(nIndex), bTwo, bCheck)
-        .translated(0, -ContentTop());
+    const QRect rcBounds = listgeo::ItemBounds(nIndex);
+    const bool bTwo =
+        pEntry &&
+        IsTwoLineName(pEntry->m_strName, listgeo::CaptionRect(rcBounds, false, bCheck).width());
+    return listgeo::CaptionRect(rcBounds, bTwo, bCheck).translated(0, -ContentTop());
 }
 
 QRect CListCtrlEx1::GetReportCellRect(int nIndex, int nColumn) const
@@ -629,26 +630,13 @@ void CListCtrlEx1::PaintThumbnails(QPainter& dc, const QRect& rcDirty)
         // Up to two lines; the second ends in an ellipsis when the name goes on.
         const QFontMetrics fm = dc.fontMetrics();
         const int nWidth = rcCaption.width();
-        QString strFirst = pEntry->m_strName;
-        QString strSecond;
-        if (fm.horizontalAdvance(strFirst) > nWidth)
-        {
-            int nBreak = 1;
-            while (nBreak < strFirst.size() &&
-                   fm.horizontalAdvance(strFirst.left(nBreak + 1)) <= nWidth)
-                ++nBreak;
-            const qsizetype nSpace = strFirst.left(nBreak + 1).lastIndexOf(QLatin1Char(' '));
-            if (nSpace > 0)
-                nBreak = static_cast<int>(nSpace) + 1;
-            strSecond = fm.elidedText(strFirst.mid(nBreak).trimmed(), Qt::ElideRight, nWidth);
-            strFirst = strFirst.left(nBreak).trimmed();
-        }
+        const TILE_CAPTION caption = SplitTileCaption(pEntry->m_strName, fm, nWidth);
         const int nLine = fm.height();
         dc.drawText(QRect(rcCaption.left(), rcCaption.top(), nWidth, nLine),
-                    Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, strFirst);
-        if (!strSecond.isEmpty())
+                    Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, caption.strFirst);
+        if (!caption.strSecond.isEmpty())
             dc.drawText(QRect(rcCaption.left(), rcCaption.top() + nLine, nWidth, nLine),
-                        Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, strSecond);
+                        Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, caption.strSecond);
     }
     if (m_bMarquee && !m_rcMarquee.isEmpty())
     {
@@ -1486,11 +1474,9 @@ QString CListCtrlEx1::InfoTip(int nItem) const
     const QRect rcCaption = m_nView == VIEW_REPORT
                                 ? GetReportCellRect(nItem, COL_NAME).adjusted(4, 0, -4, 0)
                                 : GetCaptionRect(nItem);
-    const QRect rcNeed =
-        fm.boundingRect(QRect(0, 0, rcCaption.width(), 1000), Qt::TextWordWrap, pEntry->m_strName);
     const bool bFits = m_nView == VIEW_REPORT
                            ? fm.horizontalAdvance(pEntry->m_strName) <= rcCaption.width()
-                           : rcNeed.height() <= 2 * fm.height();
+                           : !SplitTileCaption(pEntry->m_strName, fm, rcCaption.width()).bElided;
     if (!bFits)
         lines.append(pEntry->m_strName);
     if (MediaItem* pItem = pEntry->m_nMediaId ? FindById(pEntry->m_nMediaId) : nullptr)

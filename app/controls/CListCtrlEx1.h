@@ -97,8 +97,8 @@ public:
     QRect GetReportCellRect(int nIndex, int nColumn) const;
     int HitTest(const QPoint& pt) const;
     bool HasCheckBox(const ListEntry& entry) const;
-    // The caption's name measured with the list's font and word breaking takes two lines.
-    bool IsTwoLineName(const QString& strName) const;
+    // The caption's name takes two lines of nWidth in the list's font.
+    bool IsTwoLineName(const QString& strName, int nWidth) const;
     void EnsureVisible(int nIndex);
 
     // Tiles: made by the tile maker on the workers (the default draws them as the panes do);

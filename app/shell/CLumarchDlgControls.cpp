@@ -3,6 +3,7 @@
 
 #include "CLumarchDlg.h"
 
+#include "controls/CComboBoxEx.h"
 #include "controls/CListCtrlEx1.h"
 #include "controls/CPathNavBar.h"
 #include "controls/CPngButton.h"
@@ -209,7 +210,7 @@ void CLumarchDlg::CreateControls()
         m_pPathBar->SetEnv(std::move(env));
     }
 
-    m_pWriterCombo = new QComboBox(this);
+    m_pWriterCombo = new CComboBoxEx(this);
     m_pWriterCombo->setFont(g_fontText());
     add(IDC_WRITER_LIST, m_pWriterCombo);
     for (UINT nId = IDC_PLACEHOLDER_1; nId <= IDC_PLACEHOLDER_9; ++nId)

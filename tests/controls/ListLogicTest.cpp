@@ -1,8 +1,10 @@
 // The list's plain logic: check propagation, the cell geometry and its hit test, the keyboard's
-// targets, the editor's rectangle and the header's arrow positions.
+// targets, the editor's rectangle, the tile captions' line breaks and the header's arrow
+// positions.
 #include "controls/HeaderLayout.h"
 #include "controls/ListEntryTable.h"
 #include "controls/ListGeometry.h"
+#include "controls/TileCaption.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +122,62 @@ TEST(ListGeometryTest, TheSecondCaptionLineBelowATileCountsOnlyInsideTheCaption)
     EXPECT_EQ(listgeo::HitTest(QPoint(140, 40), 3, captionOf), 1);
     EXPECT_EQ(listgeo::HitTest(QPoint(140, 40), 1, captionOf), -1);
 }
+
+// The widths are those of a prefix in the test's font, so each row holds whatever the font.
+struct CaptionCase
+{
+    const char* pszLabel;
+    const char* pszName;
+    const char* pszWidthOf; // the line is as wide as this text
+    const char* pszFirst;
+    const char* pszSecond; // nullptr: elided, starting with pszFirst's remainder
+};
+
+class TileCaptionTest : public ::testing::TestWithParam<CaptionCase>
+{
+};
+
+TEST_P(TileCaptionTest, BreaksBetweenWordsAndElidesTheRest)
+{
+    const CaptionCase& c = GetParam();
+    const QFontMetrics fm(QFont(QStringLiteral("Sans"), 9));
+    const int nWidth = fm.horizontalAdvance(QString::fromUtf8(c.pszWidthOf));
+    const TILE_CAPTION caption = SplitTileCaption(QString::fromUtf8(c.pszName), fm, nWidth);
+    EXPECT_EQ(caption.strFirst, QString::fromUtf8(c.pszFirst));
+    EXPECT_LE(fm.horizontalAdvance(caption.strFirst), nWidth);
+    EXPECT_LE(fm.horizontalAdvance(caption.strSecond), nWidth);
+    if (c.pszSecond)
+    {
+        EXPECT_EQ(caption.strSecond, QString::fromUtf8(c.pszSecond));
+        EXPECT_FALSE(caption.bElided);
+    }
+    else
+    {
+        EXPECT_TRUE(caption.bElided);
+        EXPECT_TRUE(caption.strSecond.endsWith(QChar(0x2026))) << caption.strSecond.toStdString();
+    }
+}
+
+const CaptionCase kCaptionCases[] = {
+    {"FitsOnOneLine", "beach.jpg", "beach.jpg", "beach.jpg", ""},
+    {"AtASpace", "Summer holiday at the lake.jpg", "Summer holiday at t", "Summer holiday at",
+     "the lake.jpg"},
+    {"AtTheSpaceJustPastTheLine", "Summer holiday at the lake.jpg", "Summer holiday at",
+     "Summer holiday at", "the lake.jpg"},
+    {"AfterAnUnderscore", "IMG_20190805_beach.jpg", "IMG_20190805_bea", "IMG_20190805_",
+     "beach.jpg"},
+    {"AfterAHyphen", "family-reunion-2019.mov", "family-reunion-20", "family-reunion-", "2019.mov"},
+    {"AfterADot", "scan.2019.08.05.tiff", "scan.2019.08.0", "scan.2019.08.", "05.tiff"},
+    {"InsideAWordWithoutBreakChances", "DSC01234567890.JPG", "DSC0123456", "DSC0123456",
+     "7890.JPG"},
+    {"TheRestElided", "Summer holiday at the lake with the whole family.jpg", "Summer holiday at t",
+     "Summer holiday at", nullptr},
+    {"AnEarlyChanceLeftWhenTheRestIsElidedAnyway", "a_verylongnamewithoutanybreaksatall.jpg",
+     "a_verylongnam", "a_verylongnam", nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, TileCaptionTest, ::testing::ValuesIn(kCaptionCases),
+                         [](const auto& info) { return std::string(info.param.pszLabel); });
 
 struct KeyCase
 {

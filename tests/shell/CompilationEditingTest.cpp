@@ -326,7 +326,7 @@ TEST_F(CompilationEditingTest, RenameRefusesATakenNameWithString135)
     m_pDlg->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_pDlg.get()));
     QTest::mouseClick(Dest()->viewport(), Qt::LeftButton, {},
-                      Dest()->GetCheckBoxRect(1).center() + QPoint(20, 20));
+                      Dest()->GetCheckBoxRect(1).center() + QPoint(20, -30));
     EXPECT_EVENTUALLY_EQ(Dest()->GetSelection(), std::vector<int>{1});
     QTest::keyClick(Dest(), Qt::Key_F2);
     TypeName(QStringLiteral("Trips"));
