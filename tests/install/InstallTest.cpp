@@ -365,9 +365,9 @@ TEST_F(InstallTest, InstalledProgramComesUpFromItsLauncherAndEndsOnSigterm)
     program.start(Launcher(), {});
     ASSERT_TRUE(program.waitForStarted());
 
-    // The main window's first act is the update check, which says in the log that the shipped
-    // config.ini names no server: once that is there, the window is up. Sanitizer builds start
-    // slowly, hence the long wait.
+    // The main window ends its set-up by starting the update check, which says in the log that
+    // the shipped config.ini names no server: once that is there, the window is up. Sanitizer
+    // builds start slowly, hence the long wait.
     QByteArray log;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!log.contains("ChkUdSilentLink") && program.state() == QProcess::Running &&
