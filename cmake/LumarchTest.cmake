@@ -12,6 +12,10 @@ function(lumarch_add_test name label)
         target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
         target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::Test)
     endif()
+    # Every test program may start a helper process (QProcess): see ProcessCloneTsan.cpp.
+    if(LUMARCH_SANITIZE STREQUAL "thread")
+        target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/ProcessCloneTsan.cpp)
+    endif()
     # The test programs that paint with Qt widgets, or talk D-Bus (os: the power request), see
     # Qt's own threads.
     if(LUMARCH_SANITIZE STREQUAL "thread" AND

@@ -159,33 +159,48 @@ TEST(WorkerThreadTest, AStopInsideAnotherStopsPumpJoinsOnce)
 }
 
 // A handler run by the wait's pump that starts the worker again is waited for as well.
+// A window whose message handler waits for the worker and starts it again, as a handler run by
+// the pump of an outer wait may.
+class CRestartOnMessageWnd : public QWidget, public CMessageTarget
+{
+public:
+    explicit CRestartOnMessageWnd(CWorkerThread& worker) : m_worker(worker)
+    {
+        AttachMessages(this);
+    }
+    ~CRestartOnMessageWnd() override { DetachMessages(); }
+    LRESULT WindowProc(UINT message, WPARAM, LPARAM) override
+    {
+        if (message == WM_PROGRESS)
+        {
+            m_bHandlerRuns = true;
+            m_worker.Wait();
+            m_bRestarted =
+                m_worker.Start([this](const std::atomic_bool&) { m_bSecondEnded = true; });
+        }
+        return 0;
+    }
+    CWorkerThread& m_worker;
+    std::atomic_bool m_bHandlerRuns{false};
+    std::atomic_bool m_bSecondEnded{false};
+    bool m_bRestarted = false;
+};
+
 TEST(WorkerThreadTest, AWaitAlsoWaitsForABodyStartedInsideItsPump)
 {
     CWorkerThread worker;
-    QObject context;
-    std::atomic_bool bHandlerRuns{false};
-    std::atomic_bool bSecondEnded{false};
-    bool bRestarted = false;
+    CRestartOnMessageWnd wnd(worker);
     ASSERT_TRUE(worker.Start(
         [&](const std::atomic_bool&)
         {
-            QMetaObject::invokeMethod(
-                &context,
-                [&]
-                {
-                    bHandlerRuns = true;
-                    worker.Wait();
-                    bRestarted =
-                        worker.Start([&](const std::atomic_bool&) { bSecondEnded = true; });
-                },
-                Qt::QueuedConnection);
+            PostMessage(&wnd, WM_PROGRESS);
             // Ends only once the waiting thread's pump runs the handler.
-            while (!bHandlerRuns)
+            while (!wnd.m_bHandlerRuns)
                 std::this_thread::yield();
         }));
     worker.Wait();
-    EXPECT_TRUE(bRestarted);
-    EXPECT_TRUE(bSecondEnded.load());
+    EXPECT_TRUE(wnd.m_bRestarted);
+    EXPECT_TRUE(wnd.m_bSecondEnded.load());
     EXPECT_FALSE(worker.IsRunning());
 }
 
