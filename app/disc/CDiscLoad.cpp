@@ -1,5 +1,7 @@
 #include "CDiscLoad.h"
 
+#include "BurnMedia.h"
+
 #include "brenix/Brenix.h"
 #include "media/CFileNode.h"
 #include "media/CompilationTree.h"
@@ -7,6 +9,22 @@
 
 using namespace brenix;
 using namespace morvane;
+
+DISC_STATUS& DISC_STATUS::operator=(const DISC_STATUS& other)
+{
+    m_writer = other.m_writer;
+    m_bDiscLoaded = other.m_bDiscLoaded;
+    m_bDiscUnreadable = other.m_bDiscUnreadable;
+    m_bDiscDamaged = other.m_bDiscDamaged;
+    m_bDiscErasable = other.m_bDiscErasable;
+    m_fileSystem = other.m_fileSystem;
+    m_nDiscValue = other.m_nDiscValue;
+    m_strDiscLabel = other.m_strDiscLabel;
+    m_nBurnState = other.m_nBurnState.load();
+    m_dwCapacity = other.m_dwCapacity;
+    m_dwUsed = other.m_dwUsed;
+    return *this;
+}
 
 DiscLoadStep NextDiscLoadStep(DiscLoadStep nStep, const DISC_LOAD_FACTS& facts)
 {
@@ -84,6 +102,7 @@ void CDiscLoad::Perform(DiscLoadStep nStep, DISC_LOAD_FACTS& facts, const std::a
         m_status.m_nDiscValue = -1;
         m_status.m_strDiscLabel.clear();
         m_status.m_bDiscDamaged = false;
+        m_status.m_bDiscErasable = false;
         m_status.m_dwUsed = 0;
         break;
     case DiscLoadStep::Probe:
@@ -98,6 +117,9 @@ void CDiscLoad::Perform(DiscLoadStep nStep, DISC_LOAD_FACTS& facts, const std::a
             GetDiscInfo(dev, m_info) == BX_OK &&
             (m_info.dwDiscClass == DISC_CLASS_CD || m_info.dwDiscClass == DISC_CLASS_DVD ||
              m_info.dwDiscClass == DISC_CLASS_OTHER);
+        m_status.m_bDiscErasable =
+            facts.bInfoRead &&
+            IsErasableWithData(m_info.dwMediumType, m_info.byDiscStatus, m_info.dwRecordedBlocks);
         break;
     case DiscLoadStep::Explore:
         DoExplore(facts, bCancel);

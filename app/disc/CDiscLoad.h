@@ -9,7 +9,8 @@
 // the loading window, the conflict question of a merge) it asks of its host, whose window
 // implementation posts or sends messages. What follows the run (the capacity display, the
 // insert-disc question, the destination fill and the marking worker) the window does once the
-// run has ended, from DISC_LOAD_OUTCOME.
+// run has ended, from DISC_LOAD_OUTCOME. The window hands the run a copy of its DISC_STATUS and
+// takes the run's copy back with the outcome, so it never reads what the worker is writing.
 
 #include "CCompilationAdder.h"
 #include "brenix/BrenixTypes.h"
@@ -26,10 +27,16 @@ class CFileNode;
 // What the main window knows about the disc in the chosen writer.
 struct DISC_STATUS
 {
+    DISC_STATUS() = default;
+    // A copy carries the burn state's value at the time.
+    DISC_STATUS(const DISC_STATUS& other) { *this = other; }
+    DISC_STATUS& operator=(const DISC_STATUS& other);
+
     brenix::BX_DEVICE_TYPE m_writer = -1;
     bool m_bDiscLoaded = false;     // the disc's contents are in the compilation
     bool m_bDiscUnreadable = false; // the last read failed; not read again until a change
     bool m_bDiscDamaged = false;    // read, but its file system is damaged: never written
+    bool m_bDiscErasable = false;   // data on a rewritable medium: the user may erase it
     morvane::ZEL_FILE_SYSTEM_TYPE m_fileSystem = morvane::ZEL_FS_ISO_JOLIET_RR;
     int m_nDiscValue = -1;
     QString m_strDiscLabel;

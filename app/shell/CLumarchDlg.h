@@ -261,13 +261,18 @@ private:
     void OnWriterChosen(int nItem);
     void OnDeviceChange(WPARAM wParam, LPARAM lParam);
     void StartDiscLoad();
-    void OnDiscLoadDone();
+    // nRun: the run that posted it; only the latest run's results count.
+    void OnDiscLoadDone(WPARAM nRun);
     void StartMarking(MarkMode nMode);
     void OnMarksChanged();
     void ResetDestToRoot();
     void SyncDiscFigures();
     // The Burn command (CLumarchDlgBurn.cpp).
     void OnBurn();
+    // Erase Disc of the destination's Edit menu: a rewritable disc with data, nothing else at
+    // work on it.
+    bool CanEraseDisc() const;
+    void OnEraseDisc();
     // The checked source items, into pTarget (the destination folder when null).
     void AddChecked(CFileNode* pTarget = nullptr);
     // The checked source items dropped on destination item nItem (-1: the empty area).
@@ -396,7 +401,9 @@ private:
     CWorkerThread m_hDiscLoadWorker;
     CWorkerThread m_hDiscMarkWorker;
     std::mutex m_csDisc;
-    DISC_LOAD_OUTCOME m_discOutcome;                      // under m_csDisc
+    DISC_LOAD_OUTCOME m_discOutcome; // under m_csDisc
+    DISC_STATUS m_discRead;          // under m_csDisc: as the run left it
+    WPARAM m_nDiscLoadRun = 0;
     std::vector<std::pair<int, MARK_ITEM>> m_markChanges; // under m_csDisc: (generation, item)
     int m_nMarkGeneration = 0;
     QStringList m_unreadable; // under m_csDisc: files the last transfer left out

@@ -269,31 +269,44 @@ void CLumarchDlg::StartDiscLoad()
     if (m_hDiscLoadWorker.IsRunning() || m_nWriterItem < 0)
         return;
     m_hDiscMarkWorker.Stop();
+    // The run works on its own copy of the disc status: the window goes on reading m_disc, which
+    // takes the run's figures only from its done message.
+    const WPARAM nRun = ++m_nDiscLoadRun;
     m_hDiscLoadWorker.Start(
-        [this](const std::atomic_bool& bCancel)
+        [this, status = m_disc, nRun](const std::atomic_bool& bCancel) mutable
         {
             CWindowDiscHost host(this);
-            CDiscLoad load(m_disc, m_compilation.get(), m_conflicts, host);
+            CDiscLoad load(status, m_compilation.get(), m_conflicts, host);
             const DISC_LOAD_OUTCOME outcome = load.Run(bCancel);
             {
                 const std::lock_guard lock(m_csDisc);
                 m_discOutcome = outcome;
+                m_discRead = status;
             }
-            PostMessage(this, WM_DISC_LOAD_DONE);
+            PostMessage(this, WM_DISC_LOAD_DONE, nRun);
         });
 }
 
-void CLumarchDlg::OnDiscLoadDone()
+void CLumarchDlg::OnDiscLoadDone(WPARAM nRun)
 {
+    // A later run has started since: its own message follows.
+    if (nRun != m_nDiscLoadRun)
+        return;
     // The worker has posted its last word: once it has ended, the disc's commands are free.
     m_hDiscLoadWorker.Wait();
     DISC_LOAD_OUTCOME outcome;
+    DISC_STATUS status;
     {
         const std::lock_guard lock(m_csDisc);
         outcome = m_discOutcome;
+        status = m_discRead;
     }
     if (!outcome.bRan)
         return;
+    // The burn state stays the burn command's; the run only takes over a burn that has ended.
+    const int nBurnState = outcome.bJustBurned ? 0 : m_disc.m_nBurnState.load();
+    m_disc = status;
+    m_disc.m_nBurnState = nBurnState;
     SyncDiscFigures();
     if (!outcome.bJustBurned && !CompilationFits())
         CInsertDisc(m_disc.m_writer, CInsertDisc::MODE_NO_SPACE, this).DoModal();
@@ -389,6 +402,8 @@ void CLumarchDlg::StartTransfer(std::vector<std::pair<QString, bool>> items, CFi
         return;
     m_hDiscMarkWorker.Stop();
     const bool bLoaded = m_disc.m_bDiscLoaded;
+    const INT nFileSystem = m_disc.m_fileSystem;
+    const DWORD dwUsed = m_disc.m_dwUsed;
     if (bLoaded)
     {
         brenix::LockUnit(m_disc.m_writer, true);
@@ -398,7 +413,8 @@ void CLumarchDlg::StartTransfer(std::vector<std::pair<QString, bool>> items, CFi
     if (m_pLoadingDlg)
         m_pLoadingDlg->StartDelayed();
     m_hTransferWorker.Start(
-        [this, items = std::move(items), pTarget, bLoaded](const std::atomic_bool& bCancel)
+        [this, items = std::move(items), pTarget, bLoaded, nFileSystem,
+         dwUsed](const std::atomic_bool& bCancel)
         {
             CCompilationAdder adder(
                 m_compilation.get(), m_conflicts,
@@ -407,7 +423,7 @@ void CLumarchDlg::StartTransfer(std::vector<std::pair<QString, bool>> items, CFi
                     return CWindowDiscHost::Unpack(
                         SendMessage(this, WM_ASK_CONFLICT, 0, reinterpret_cast<LPARAM>(&question)));
                 });
-            adder.SetDisc(bLoaded, m_disc.m_fileSystem, m_disc.m_dwUsed);
+            adder.SetDisc(bLoaded, nFileSystem, dwUsed);
             adder.SetKeyCache(&m_keys);
             adder.SetCancel(&bCancel);
             for (const auto& [strPath, bBurned] : items)
@@ -549,7 +565,7 @@ bool CLumarchDlg::DiscWindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRE
         OnDeviceChange(wParam, lParam);
         return true;
     case WM_DISC_LOAD_DONE:
-        OnDiscLoadDone();
+        OnDiscLoadDone(wParam);
         return true;
     case WM_DISC_CONTROLS:
         EnableControl(IDC_EJECT, wParam != 0);
