@@ -57,6 +57,7 @@ CDiscCheckDlg::CDiscCheckDlg(brenix::BX_DEVICE_TYPE dev, QWidget* pParent, bool 
     m_pShowAll->setGeometry(Dlu(14, 208, 220, 220));
     m_pShowAll->setText(DiscDialogText(IDD, IDC_CHECK_SHOW_ALL, "Show all files"));
     connect(m_pShowAll, &QAbstractButton::clicked, this, [this] { FillList(); });
+    m_pShowAll->setEnabled(false);
     auto* pSpeedLabel =
         new QLabel(DiscDialogText(IDD, IDC_CHECK_SPEED_LABEL, "Read speed across the disc:"), this);
     pSpeedLabel->setGeometry(Dlu(14, 223, kWidth - 14, 233));
@@ -84,7 +85,6 @@ BOOL CDiscCheckDlg::OnInitDialog()
     CDiscReadDlg::OnInitDialog();
     m_btnClose->SetDialogImages();
     m_pShowAll->LoadImageW();
-    m_pShowAll->setEnabled(false);
     if (m_bStart)
     {
         CDiscCheck* pCheck = m_pCheck.get();
@@ -97,7 +97,7 @@ BOOL CDiscCheckDlg::OnInitDialog()
                                    { ReportProgress(nDone, nTotal); });
             });
     }
-    GetCancel()->setFocus();
+    (m_btnClose->isHidden() ? GetCancel() : m_btnClose)->setFocus();
     return TRUE;
 }
 

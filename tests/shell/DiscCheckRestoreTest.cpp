@@ -30,6 +30,7 @@
 #include "CMenuEx.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QDateTime>
@@ -451,6 +452,38 @@ TEST_F(DiscCheckRestoreTest, RestoringAFolderGivesItsFilesByteForByteWithTheirDa
             << pszFile;
     }
     EXPECT_FALSE(QFileInfo::exists(strTarget + QStringLiteral("/second"))) << "not chosen";
+}
+
+// A right click on an entry of the disc offers the disc's commands and nothing else.
+TEST_F(DiscCheckRestoreTest, TheContextMenuOfADiscEntryOffersCheckAndRestore)
+{
+    ASSERT_NO_FATAL_FAILURE(BurnTwoSessions());
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_EVENTUALLY(IndexOf(QStringLiteral("second")) >= 0);
+    const int nItem = IndexOf(QStringLiteral("second"));
+    std::vector<std::pair<UINT, bool>> offered;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout,
+                     [&]
+                     {
+                         auto* pMenu = qobject_cast<CMenuEx*>(QApplication::activePopupWidget());
+                         if (!pMenu)
+                             return;
+                         timer.stop();
+                         for (QAction* pAction : pMenu->actions())
+                             offered.emplace_back(CMenuEx::GetCommandId(pAction),
+                                                  pAction->isEnabled());
+                         pMenu->close();
+                     });
+    timer.start(20);
+    // The right button's press as the window system reports it: a context menu event there.
+    const QPoint pt = Dest()->GetItemBounds(nItem).center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, pt, Dest()->viewport()->mapToGlobal(pt));
+    QApplication::sendEvent(Dest()->viewport(), &click);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !offered.empty(); }, 2000));
+    EXPECT_EQ(offered, (std::vector<std::pair<UINT, bool>>{{ID_EDIT_CHECK_DISC, true},
+                                                           {ID_EDIT_RESTORE, true}}));
+    EXPECT_EQ(Dest()->GetSelection(), std::vector<int>{nItem}) << "the clicked entry is chosen";
 }
 
 TEST_F(DiscCheckRestoreTest, RestoringOntoAnExistingFileAsksFirstAndSkipKeepsIt)
