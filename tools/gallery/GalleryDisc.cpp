@@ -68,6 +68,25 @@ std::unique_ptr<QWidget> GalleryConflict(int nMode)
         true, QStringLiteral("dvd1"));
 }
 
+std::unique_ptr<QWidget> GalleryRestoreConflict()
+{
+    // The disc's photo against the one in the folder the restore goes to, as the restore asks.
+    ConflictFiles& files = Files();
+    static std::unique_ptr<CFileNode> s_pDisc;
+    static std::unique_ptr<CFileNode> s_pLocal;
+    os::FindData fd;
+    os::GetFindData(files.pNew->GetSourcePath(), fd);
+    s_pDisc = std::make_unique<CFileNode>(1, fd, 0, QStringLiteral("dvd1:/Camera/IMG_0042.jpg"),
+                                          nullptr, 2, true);
+    os::GetFindData(files.pOld->GetSourcePath(), fd);
+    s_pLocal =
+        std::make_unique<CFileNode>(1, fd, 0, files.pOld->GetSourcePath(), nullptr, 2, false);
+    auto pDlg = std::make_unique<CFileConflictDlg>(
+        nullptr, s_pDisc.get(), s_pLocal.get(), CONFLICT_MODE_NAME, true, QStringLiteral("dvd1"));
+    pDlg->SetLocalTarget();
+    return pDlg;
+}
+
 std::unique_ptr<QWidget> GalleryInsertDisc(int nMode)
 {
     // No writer: the poll finds no disc and the dialog stays.

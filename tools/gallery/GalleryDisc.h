@@ -7,6 +7,8 @@
 #include <memory>
 
 std::unique_ptr<QWidget> GalleryConflict(int nMode);
+// The conflict dialog as the restore asks it: the disc's file against the one in the folder.
+std::unique_ptr<QWidget> GalleryRestoreConflict();
 std::unique_ptr<QWidget> GalleryInsertDisc(int nMode);
 // The bar with its text beside it, nPercent of the disc occupied (over 100: too big).
 std::unique_ptr<QWidget> GalleryCapBar(int nPercent);

@@ -118,6 +118,8 @@ const std::vector<GalleryWindow>& GalleryWindows()
          [](const GalleryContext&) { return GalleryDiscCheck(2); }},
         {QStringLiteral("restore-progress"),
          [](const GalleryContext&) { return GalleryRestore(); }},
+        {QStringLiteral("conflict-restore"),
+         [](const GalleryContext&) { return GalleryRestoreConflict(); }},
         {QStringLiteral("restore-note"),
          [](const GalleryContext&) { return GalleryRestoreNote(); }},
     };
