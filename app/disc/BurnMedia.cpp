@@ -36,6 +36,12 @@ bool IsBlankableMedium(MMC_MEDIUM_TYPE nMedium)
            nMedium == MMC_MEDIUM_DVD_RW;
 }
 
+bool IsErasableWithData(MMC_MEDIUM_TYPE nMedium, BYTE byDiscStatus, DWORD dwRecorded)
+{
+    return (byDiscStatus & 0x03) != 0 && dwRecorded != 0 &&
+           (IsBlankableMedium(nMedium) || IsOverwritableMedium(nMedium));
+}
+
 bool IsOverwritableMedium(MMC_MEDIUM_TYPE nMedium)
 {
     switch (nMedium)

@@ -19,5 +19,8 @@ BURN_WRITE_PARAMS BurnWriteParams(brenix::MMC_MEDIUM_TYPE nMedium, bool bLayerJu
 bool IsBlankableMedium(brenix::MMC_MEDIUM_TYPE nMedium);
 // DVD+RW (DL), DVD-RAM, BD-RE, the rewritable class code, HD DVD-RAM/RW: overwritten.
 bool IsOverwritableMedium(brenix::MMC_MEDIUM_TYPE nMedium);
+// A disc that can be erased on the user's word: data on it (status bits 0-1 of DISC_FULL_INFO
+// not blank, and blocks recorded) on a medium that is blanked or overwritten.
+bool IsErasableWithData(brenix::MMC_MEDIUM_TYPE nMedium, BYTE byDiscStatus, DWORD dwRecorded);
 // ERASE_INFO's input flags: 2 for DVD+RW and DVD+RW DL, else 0.
 DWORD EraseFlagsFor(brenix::MMC_MEDIUM_TYPE nMedium);

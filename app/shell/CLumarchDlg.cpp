@@ -565,6 +565,9 @@ BOOL CLumarchDlg::OnCommand(UINT nID, UINT)
     case ID_EDIT_REMOVE:
         OnRemove();
         return TRUE;
+    case ID_EDIT_ERASE_DISC:
+        OnEraseDisc();
+        return TRUE;
     case IDC_NEW_ALBUM:
     case ID_ALBUM_NEW:
         OnNewAlbum();

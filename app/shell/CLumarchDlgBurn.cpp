@@ -1,9 +1,12 @@
 // The main window's Burn command (button 1021): its state handed to the burn command of the disc
-// work, and what only the window does (enabling Eject and Burn, the insert-disc dialog).
+// work, and what only the window does (enabling Eject and Burn, the insert-disc dialog); and its
+// Erase Disc command, the erase dialog on the user's word, after which the disc is read again.
 
 #include "CLumarchDlg.h"
 
+#include "controls/CMsgDlg.h"
 #include "disc/CBurnCommand.h"
+#include "disc/CEraseDlg.h"
 #include "disc/CInsertDisc.h"
 #include "brenix/Brenix.h"
 #include "media/CompilationSave.h"
@@ -39,4 +42,24 @@ void CLumarchDlg::OnBurn()
     state.burned = [] { ClearCompilationSave(CompilationSavePath()); };
     CBurnCommand::Run(state);
     m_disc.m_strDiscLabel = state.strDiscLabel;
+}
+
+bool CLumarchDlg::CanEraseDisc() const
+{
+    return m_nWriterItem >= 0 && m_disc.m_writer >= 0 && m_disc.m_bDiscErasable && !IsDiscBusy();
+}
+
+void CLumarchDlg::OnEraseDisc()
+{
+    if (!CanEraseDisc() ||
+        CMsgDlg::ShowMessage(IDS_CONFIRM_ERASE, 4, CMsgDlg::ICON_QUESTION, this) != IDYES)
+        return;
+    // The erase has the disc: media events wait until it ends, and the tray stays shut.
+    BeginDiscReading();
+    CEraseDlg(m_disc.m_writer, this).DoModal();
+    // Erased or not (a failed erase may have taken part of the data), the medium counts as
+    // changed: it is read again, the old disc's entries go, the new ones stay, and the capacity
+    // is the disc's as it is now.
+    m_bMediaChanged = true;
+    EndDiscReading();
 }

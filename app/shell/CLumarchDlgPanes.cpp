@@ -150,7 +150,8 @@ void CLumarchDlg::ShowEditMenu(int nPane)
         {
             const UINT nId = CMenuEx::GetCommandId(pAction);
             // The disc's commands belong to the destination.
-            if (nId == ID_EDIT_REMOVE || nId == ID_EDIT_CHECK_DISC || nId == ID_EDIT_RESTORE)
+            if (nId == ID_EDIT_REMOVE || nId == ID_EDIT_ERASE_DISC || nId == ID_EDIT_CHECK_DISC ||
+                nId == ID_EDIT_RESTORE)
                 menu.removeAction(pAction);
         }
     }
@@ -162,6 +163,7 @@ void CLumarchDlg::ShowEditMenu(int nPane)
         const bool bNew = HasNewEntries(m_compilation.get());
         menu.EnableMenuItem(ID_EDIT_DESELECT_ALL, bChecked ? MF_ENABLED : MF_GRAYED);
         menu.EnableMenuItem(ID_EDIT_REMOVE, bNew && bChecked ? MF_ENABLED : MF_GRAYED);
+        menu.EnableMenuItem(ID_EDIT_ERASE_DISC, CanEraseDisc() ? MF_ENABLED : MF_GRAYED);
         EnableDiscItems(menu);
     }
     QWidget* pButton = GetDlgItem(nPane == 1 ? IDC_SOURCE_EDIT : IDC_DEST_EDIT);
@@ -240,7 +242,8 @@ void CLumarchDlg::OnContextMenu(CListCtrlEx1* pList, const QPoint& ptGlobal)
             const UINT nId = CMenuEx::GetCommandId(pAction);
             const bool bDiscItem = nId == ID_EDIT_CHECK_DISC || nId == ID_EDIT_RESTORE;
             if (bOnDisc ? !bDiscItem
-                        : (nId == ID_EDIT_SELECT_ALL || nId == ID_EDIT_DESELECT_ALL || bDiscItem))
+                        : (nId == ID_EDIT_SELECT_ALL || nId == ID_EDIT_DESELECT_ALL ||
+                           nId == ID_EDIT_ERASE_DISC || bDiscItem))
                 menu.removeAction(pAction);
         }
         if (bOnDisc)

@@ -1,8 +1,8 @@
 // A backup from the main window on emulated writers, through its own controls only: photos ticked
 // in the source pane and added with the arrow, Burn, the disc name, the progress dialog to its
 // end, the verification and the note, the ejected disc put back and read in, a second burn
-// appending a session; a verification cancelled half way; and a rewritable disc whose data
-// cannot be read erased before the burn.
+// appending a session; a verification cancelled half way; a rewritable disc whose data cannot be
+// read erased before the burn; and a disc of two sessions erased from the Edit menu.
 
 #include "CLumarchDlg.h"
 #include "CSkinImageSet.h"
@@ -26,6 +26,7 @@
 #include "os/StringTable.h"
 #include "res/ResourceIds.h"
 #include "EventWait.h"
+#include "MenuChoice.h"
 #include "TempHome.h"
 
 #include <QApplication>
@@ -296,6 +297,15 @@ protected:
         ASSERT_EVENTUALLY(m_pDlg->GetDiscStatus().m_bDiscLoaded);
         Settle();
     }
+    // Chooses a command of the destination's Edit menu (button 1014); false when it is not
+    // offered or greyed.
+    bool DestEditMenu(UINT nCommand)
+    {
+        MenuChoice choice(nCommand);
+        QTest::mouseClick(m_pDlg->GetDlgItem(IDC_DEST_EDIT), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return choice.m_bSeen; }, 5000)) << "no menu";
+        return choice.m_bChosen;
+    }
     int Sessions() const
     {
         const ToolRun run = RunXorriso(
@@ -397,6 +407,62 @@ TEST_F(BurnJourneyTest, VerificationCancelledHalfWayKeepsTheWrittenEntries)
     QByteArray report;
     EXPECT_TRUE(XorrisoCheckMd5(Image(), &report)) << report.toStdString();
     EXPECT_EQ(XorrisoMd5s(Image()).size(), 2u);
+}
+
+// A DVD+RW that Lumarch wrote two sessions to, erased through the destination's Edit menu: asked
+// first, then the disc reads as blank, its entries are gone, a new entry stays, and the capacity
+// is that of the blank disc.
+TEST_F(BurnJourneyTest, DiscOfTwoSessionsIsErasedFromTheEditMenu)
+{
+    for (const char* pszName : {"a.jpg", "b.jpg", "c.jpg"})
+        SavePhoto(Pictures(QLatin1String(pszName)), pszName[0], 400);
+    ASSERT_NO_FATAL_FAILURE(Open(brenix::MMC_MEDIUM_DVD_PLUS_RW));
+    const DWORD dwBlank = m_pDlg->GetDiscStatus().m_dwCapacity;
+    EXPECT_FALSE(DestEditMenu(ID_EDIT_ERASE_DISC)) << "a blank disc has nothing to erase";
+    ModalAnswers answers;
+    answers.m_strDiscName = QStringLiteral("Twice");
+    ASSERT_NO_FATAL_FAILURE(AddPhotos({QStringLiteral("a.jpg")}, 1));
+    ASSERT_NO_FATAL_FAILURE(Burn(answers));
+    ASSERT_NO_FATAL_FAILURE(CloseTray());
+    ASSERT_NO_FATAL_FAILURE(AddPhotos({QStringLiteral("b.jpg")}, 2));
+    ASSERT_NO_FATAL_FAILURE(Burn(answers));
+    ASSERT_NO_FATAL_FAILURE(CloseTray());
+    ASSERT_EQ(Sessions(), 2);
+    ASSERT_EQ(answers.m_notes.size(), 2);
+    ASSERT_EVENTUALLY(OnDisc(Dest()) ==
+                      (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
+    ASSERT_GT(m_pDlg->GetDiscStatus().m_dwUsed, 0u);
+    // A new photo waits to be burned; it is no part of the disc. The burned ones are unticked
+    // first, or they would be asked about again.
+    for (const QString& strName : {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")})
+    {
+        const int nItem = IndexOf(Source(), strName);
+        ASSERT_GE(nItem, 0);
+        if (Source()->GetEntry(nItem)->m_nCheck == CHECK_NONE)
+            continue;
+        Source()->EnsureVisible(nItem);
+        QTest::mouseClick(Source()->viewport(), Qt::LeftButton, {},
+                          Source()->GetCheckBoxRect(nItem).center());
+        ASSERT_EVENTUALLY(Source()->GetEntry(nItem)->m_nCheck == CHECK_NONE);
+    }
+    ASSERT_NO_FATAL_FAILURE(AddPhotos({QStringLiteral("c.jpg")}, 3));
+
+    ASSERT_TRUE(DestEditMenu(ID_EDIT_ERASE_DISC));
+    ASSERT_EVENTUALLY(answers.m_nErases == 1);
+    ASSERT_EVENTUALLY(m_pDlg->GetDiscStatus().m_bDiscLoaded && Idle());
+    Settle();
+    EXPECT_EQ(answers.m_messages, QStringList{os::LoadResString(IDS_CONFIRM_ERASE)});
+    EXPECT_TRUE(OnDisc(Dest()).isEmpty());
+    ASSERT_EQ(Dest()->GetItemCount(), 1);
+    EXPECT_EQ(Dest()->GetEntry(0)->m_strName, QStringLiteral("c.jpg"));
+    EXPECT_EQ(m_pDlg->GetDiscStatus().m_dwUsed, 0u);
+    EXPECT_EQ(m_pDlg->GetDiscStatus().m_dwCapacity, dwBlank);
+    EXPECT_TRUE(m_pDlg->GetDlgItem(IDC_BURN)->isEnabled()) << "the new photo can go on the disc";
+    EXPECT_FALSE(DestEditMenu(ID_EDIT_ERASE_DISC)) << "nothing is left to erase";
+    const ToolRun toc = RunXorriso(
+        {QStringLiteral("-indev"), QStringLiteral("stdio:") + Image(), QStringLiteral("-toc")});
+    EXPECT_TRUE((toc.out + toc.err).contains("is blank")) << (toc.out + toc.err).toStdString();
+    EXPECT_EQ(Sessions(), 0);
 }
 
 // Another program's data on a DVD+RW that cannot be read: Burn offers to erase it first.
