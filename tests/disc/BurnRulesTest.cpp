@@ -167,6 +167,14 @@ TEST(BurnMedia, EraseClassesAndFlags)
     EXPECT_EQ(EraseFlagsFor(0x2A), 2u);
     EXPECT_EQ(EraseFlagsFor(0x14), 0u);
     EXPECT_EQ(EraseFlagsFor(0x43), 0u);
+    // Erase Disc of the window: data (status not blank and blocks recorded) on a rewritable.
+    EXPECT_TRUE(IsErasableWithData(0x1A, 1, 5000));
+    EXPECT_TRUE(IsErasableWithData(0x14, 2, 5000));
+    EXPECT_TRUE(IsErasableWithData(0x43, 3, 1)) << "another program's data";
+    EXPECT_FALSE(IsErasableWithData(0x1A, 0, 0)) << "blank";
+    EXPECT_FALSE(IsErasableWithData(0x1A, 1, 0)) << "nothing recorded";
+    EXPECT_FALSE(IsErasableWithData(0x1A, 0x10, 5000)) << "only bits 0-1 count";
+    EXPECT_FALSE(IsErasableWithData(0x11, 1, 5000)) << "write-once";
 }
 
 struct ReadinessCase
