@@ -87,7 +87,7 @@ private:
     QTimer m_timer;
 };
 
-// Answers the folder chooser by typing the folder, the conflict dialog by the button asked
+// Answers the folder chooser with the folder, the conflict dialog by the button asked
 // for, and the note by OK, keeping what they showed.
 class ModalAnswers
 {
@@ -118,8 +118,9 @@ private:
             ++m_nChoosers;
             auto* pEdit = pChooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             ASSERT_NE(pEdit, nullptr);
-            pEdit->selectAll();
-            QTest::keyClicks(pEdit, m_strFolder);
+            // Pasted rather than typed: a typed path opens the completer, whose pick Return
+            // would take instead.
+            pEdit->setText(m_strFolder);
             QTest::keyClick(pEdit, Qt::Key_Return);
         }
         else if (auto* pConflict = qobject_cast<CFileConflictDlg*>(pModal))
