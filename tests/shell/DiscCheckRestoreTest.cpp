@@ -24,6 +24,7 @@
 #include "os/StringTable.h"
 #include "res/ResourceIds.h"
 #include "EventWait.h"
+#include "MenuChoice.h"
 #include "TempHome.h"
 
 #include "CCheckBoxEx.h"
@@ -50,42 +51,6 @@ namespace
 {
 
 using namespace enginetest;
-
-// Picks a command from the next popup menu that opens; bChosen tells whether it was there and
-// enabled. Any other menu is closed.
-class MenuChoice
-{
-public:
-    explicit MenuChoice(UINT nCommand) : m_nCommand(nCommand)
-    {
-        QObject::connect(
-            &m_timer, &QTimer::timeout,
-            [this]
-            {
-                auto* pMenu = qobject_cast<CMenuEx*>(QApplication::activePopupWidget());
-                if (!pMenu)
-                    return;
-                m_timer.stop();
-                for (QAction* pAction : pMenu->actions())
-                {
-                    if (CMenuEx::GetCommandId(pAction) == m_nCommand && pAction->isEnabled())
-                    {
-                        m_bChosen = true;
-                        pMenu->setActiveAction(pAction);
-                        QTest::keyClick(pMenu, Qt::Key_Return);
-                        return;
-                    }
-                }
-                pMenu->close();
-            });
-        m_timer.start(20);
-    }
-    bool m_bChosen = false;
-
-private:
-    UINT m_nCommand;
-    QTimer m_timer;
-};
 
 // Answers the folder chooser with the folder, the conflict dialog by the button asked
 // for, and the note by OK, keeping what they showed.
