@@ -20,6 +20,7 @@
 #include "os/StringTable.h"
 #include "res/ResourceIds.h"
 #include "EventWait.h"
+#include "MenuChoice.h"
 #include "TempHome.h"
 
 #include <QApplication>
@@ -97,42 +98,6 @@ public:
 
 private:
     int m_nAnswer;
-    QTimer m_timer;
-};
-
-// Picks a command from the next popup menu that opens; bChosen tells whether it was there and
-// enabled. Any other menu is closed.
-class MenuChoice
-{
-public:
-    explicit MenuChoice(UINT nCommand) : m_nCommand(nCommand)
-    {
-        QObject::connect(
-            &m_timer, &QTimer::timeout,
-            [this]
-            {
-                auto* pMenu = qobject_cast<CMenuEx*>(QApplication::activePopupWidget());
-                if (!pMenu)
-                    return;
-                m_timer.stop();
-                for (QAction* pAction : pMenu->actions())
-                {
-                    if (CMenuEx::GetCommandId(pAction) == m_nCommand && pAction->isEnabled())
-                    {
-                        m_bChosen = true;
-                        pMenu->setActiveAction(pAction);
-                        QTest::keyClick(pMenu, Qt::Key_Return);
-                        return;
-                    }
-                }
-                pMenu->close();
-            });
-        m_timer.start(20);
-    }
-    bool m_bChosen = false;
-
-private:
-    UINT m_nCommand;
     QTimer m_timer;
 };
 
