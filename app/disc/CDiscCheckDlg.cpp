@@ -120,11 +120,11 @@ void CDiscCheckDlg::ShowResult(int nResult, const DISC_CHECK_RESULT& result)
     QString strCounts;
     if (bRead)
     {
-        strCounts = os::LoadResString(IDS_CHECK_COUNTS);
-        for (DiscFileState nState : {DiscFileState::Good, DiscFileState::Changed,
-                                     DiscFileState::Unreadable, DiscFileState::NoKey})
-            strCounts.replace(strCounts.indexOf(QLatin1String("%d")), 2,
-                              QString::number(result.Count(nState)));
+        strCounts =
+            FillText(IDS_CHECK_COUNTS, {QString::number(result.Count(DiscFileState::Good)),
+                                        QString::number(result.Count(DiscFileState::Changed)),
+                                        QString::number(result.Count(DiscFileState::Unreadable)),
+                                        QString::number(result.Count(DiscFileState::NoKey))});
     }
     if (result.bDamaged)
         strCounts += QLatin1Char('\n') + os::LoadResString(IDS_CHECK_DAMAGED);
@@ -132,8 +132,7 @@ void CDiscCheckDlg::ShowResult(int nResult, const DISC_CHECK_RESULT& result)
     m_pPlot->SetStretches(result.stretches);
     if (m_pPlot->GetMaxSpeed() > 0)
         m_pSpeedNote->setText(
-            os::LoadResString(IDS_CHECK_SPEED_NOTE)
-                .replace(QLatin1String("%s"), QString::number(m_pPlot->GetMaxSpeed(), 'f', 1)));
+            FillText(IDS_CHECK_SPEED_NOTE, {QString::number(m_pPlot->GetMaxSpeed(), 'f', 1)}));
     else
         m_pSpeedNote->setText(os::LoadResString(IDS_CHECK_NO_STRETCHES));
     m_pShowAll->setEnabled(!result.files.empty());

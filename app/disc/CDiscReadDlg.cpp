@@ -10,11 +10,13 @@
 #include "framework/AppMessages.h"
 #include "framework/WindowMessages.h"
 #include "framework/WindowTimers.h"
+#include "os/StringTable.h"
 #include "res/ResourceIds.h"
 
 #include <QDateTime>
 #include <QLabel>
 #include <QProgressBar>
+#include <QRegularExpression>
 
 namespace
 {
@@ -189,6 +191,23 @@ void CDiscReadDlg::OnCancel()
 void CDiscReadDlg::reject()
 {
     OnCancel();
+}
+
+QString CDiscReadDlg::FillText(UINT nId, const QStringList& args)
+{
+    QString strText = os::LoadResString(nId);
+    static const QRegularExpression s_conversion(QStringLiteral("%[sd]"));
+    qsizetype nFrom = 0;
+    for (const QString& strArg : args)
+    {
+        const qsizetype nAt = strText.indexOf(s_conversion, nFrom);
+        if (nAt < 0)
+            break;
+        strText.replace(nAt, 2, strArg);
+        // An argument that holds "%s" itself stays as it is.
+        nFrom = nAt + strArg.size();
+    }
+    return strText;
 }
 
 void CDiscReadDlg::SetHeadline(const QString& strText)

@@ -13,6 +13,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -49,6 +50,9 @@ public:
     void ShowProgress(ULONGLONG nDone, ULONGLONG nTotal);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // String nId with its printf-style conversions (%s, %d) filled from args in order.
+    static QString FillText(UINT nId, const QStringList& args);
 
 protected:
     // The job: returns its result code; reports through ReportProgress.

@@ -9,7 +9,6 @@
 
 #include <QFontMetrics>
 #include <QLabel>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -18,20 +17,6 @@ namespace
 
 constexpr int kWidth = 300;
 constexpr int kHeight = 124;
-
-// A message with printf-style conversions, filled in order.
-QString Fill(UINT nId, const QStringList& args)
-{
-    QString strText = os::LoadResString(nId);
-    for (const QString& strArg : args)
-    {
-        const qsizetype nAt = strText.indexOf(QRegularExpression(QStringLiteral("%[sd]")));
-        if (nAt < 0)
-            break;
-        strText.replace(nAt, 2, strArg);
-    }
-    return strText;
-}
 
 } // namespace
 
@@ -130,8 +115,8 @@ QString CRestoreDlg::NoteText(int nResult, const std::vector<RESTORE_FILE_RESULT
         return std::count_if(results.begin(), results.end(),
                              [n](const RESTORE_FILE_RESULT& r) { return r.nOutcome == n; });
     };
-    lines << Fill(IDS_RESTORE_DONE, {QString::number(count(Outcome::Restored)),
-                                     QString::number(count(Outcome::Skipped))});
+    lines << FillText(IDS_RESTORE_DONE, {QString::number(count(Outcome::Restored)),
+                                         QString::number(count(Outcome::Skipped))});
     int nListed = 0;
     int nMore = 0;
     for (const RESTORE_FILE_RESULT& r : results)
@@ -148,17 +133,17 @@ QString CRestoreDlg::NoteText(int nResult, const std::vector<RESTORE_FILE_RESULT
         switch (r.nOutcome)
         {
         case Outcome::Partial:
-            lines << Fill(IDS_RESTORE_PARTIAL, {strName, BytesText(r.nLostBytes)});
+            lines << FillText(IDS_RESTORE_PARTIAL, {strName, BytesText(r.nLostBytes)});
             break;
         case Outcome::KeyMismatch:
-            lines << Fill(IDS_RESTORE_KEY_MISMATCH, {strName});
+            lines << FillText(IDS_RESTORE_KEY_MISMATCH, {strName});
             break;
         default:
-            lines << Fill(IDS_RESTORE_FAILED, {strName});
+            lines << FillText(IDS_RESTORE_FAILED, {strName});
             break;
         }
     }
     if (nMore > 0)
-        lines << Fill(IDS_RESTORE_MORE, {QString::number(nMore)});
+        lines << FillText(IDS_RESTORE_MORE, {QString::number(nMore)});
     return lines.join(QLatin1Char('\n'));
 }

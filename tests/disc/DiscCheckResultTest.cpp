@@ -85,6 +85,13 @@ TEST_F(DiscCheckResultTest, TheRestoreNoteNamesEveryFileThatDidNotComeBackWhole)
          "The restore was cancelled. The files restored so far are kept.\n"
          "Files restored: 1. Skipped: 0.",
          false},
+        {"a name that looks like a conversion",
+         brenix::BX_ERR_READ,
+         {File("100%s.jpg", Outcome::Partial, 512)},
+         "Files restored: 0. Skipped: 0.\n"
+         "/home/u/Pictures/2024/100%s.jpg: 512 B could not be read from the disc and were "
+         "filled with zeros.",
+         false},
         {"no disc", brenix::BX_NO_MEDIUM, {}, "Medium not present.", false},
         {"unreadable disc", 0x1001, {}, "The files could not be read from the disc.", false},
     };
