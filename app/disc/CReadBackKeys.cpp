@@ -29,7 +29,7 @@ void CReadBackKeys::PoolDeleter::operator()(char* p) const
 }
 
 CReadBackKeys::CReadBackKeys(size_t nPieceBytes, int nPieces, int nWorkers)
-    : m_nPieceBytes(nPieceBytes),
+    : m_nPieceBytes(nPieceBytes), m_nRefill(std::max<size_t>(1, static_cast<size_t>(nPieces) / 8)),
       m_pPool(nullptr, PoolDeleter{nPieceBytes * static_cast<size_t>(std::max(nPieces, 1))})
 {
     const size_t nPool = nPieceBytes * static_cast<size_t>(std::max(nPieces, 1));
@@ -88,7 +88,12 @@ int CReadBackKeys::BeginFile(const QString& strKey)
 char* CReadBackKeys::TakePiece()
 {
     std::unique_lock lock(m_mutex);
-    m_cvPiece.wait(lock, [this] { return !m_free.empty(); });
+    if (m_free.empty())
+    {
+        // Woken once a batch of pieces is back, not for every piece.
+        m_bWantPieces = true;
+        m_cvPiece.wait(lock, [this] { return !m_bWantPieces; });
+    }
     char* pPiece = m_free.back();
     m_free.pop_back();
     return pPiece;
@@ -189,13 +194,19 @@ void CReadBackKeys::Work(Worker& worker)
         {
             --worker.nPending;
             m_free.push_back(item.pPiece);
-            m_cvPiece.notify_one();
+            if (m_bWantPieces && m_free.size() >= m_nRefill)
+            {
+                m_bWantPieces = false;
+                m_cvPiece.notify_one();
+            }
         }
         if (item.bEnd)
         {
             if (bBad && (m_nFirstBad < 0 || nFile < m_nFirstBad))
                 m_nFirstBad = nFile;
             --m_nOpen;
+            if (m_bWantPieces && !m_free.empty())
+                m_bWantPieces = false; // the last pieces of a file may be all there is
             m_cvPiece.notify_all();
         }
     }

@@ -73,12 +73,14 @@ private:
     void Push(Item item);
 
     const size_t m_nPieceBytes;
+    const size_t m_nRefill; // pieces back before a waiting TakePiece is woken
     std::unique_ptr<char, PoolDeleter> m_pPool;
     std::vector<std::unique_ptr<Worker>> m_workers;
 
     std::mutex m_mutex;
     std::condition_variable m_cvPiece; // a piece came back, or a file was hashed
     std::vector<char*> m_free;
+    bool m_bWantPieces = false; // TakePiece waits for m_nRefill pieces
     bool m_bStop = false;
     int m_nFiles = 0;             // files begun in this run
     int m_nOpen = 0;              // files ended but not hashed yet
