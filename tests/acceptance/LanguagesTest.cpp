@@ -95,9 +95,10 @@ protected:
 bool IsWording(const QString& strText)
 {
     static const QRegularExpression s_words(QStringLiteral("[A-Za-z]{3,}"));
-    // The user's own names (folders, files, the disc, the emulated writer) and the program's.
-    static const QStringList s_userNames = {"Trip",   "beach.jpg", "dunes.jpg",
-                                            "Summer", "dvd",       "Lumarch"};
+    // The user's own names (folders, files, the disc, the emulated writer's name and drive) and
+    // the program's.
+    static const QStringList s_userNames = {"Trip", "beach.jpg", "dunes.jpg",      "Summer",
+                                            "dvd",  "Lumarch",   "Emulated DVD+RW"};
     QString strRest = strText;
     for (const QString& strName : s_userNames)
         strRest.remove(strName);
