@@ -38,30 +38,6 @@ protected:
     }
 };
 
-// The sessions xorriso finds on the image ("ISO session" lines of its table of contents) and
-// whether it calls the medium blank.
-struct Toc
-{
-    int nSessions = 0;
-    bool bBlank = false;
-};
-
-Toc XorrisoToc(const QString& strImage)
-{
-    const enginetest::ToolRun run = enginetest::RunXorriso(
-        {QStringLiteral("-indev"), QStringLiteral("stdio:") + strImage, QStringLiteral("-toc")});
-    const QByteArray text = run.out + run.err;
-    Toc toc;
-    for (const QByteArray& line : text.split('\n'))
-    {
-        if (line.startsWith("ISO session"))
-            ++toc.nSessions;
-        if (line.startsWith("Media status") && line.contains("is blank"))
-            toc.bBlank = true;
-    }
-    return toc;
-}
-
 TEST_F(EraseTest, ADiscWithTwoSessionsIsErasedFromTheEditMenuAndShowsBlank)
 {
     RunProgram(
@@ -76,7 +52,7 @@ TEST_F(EraseTest, ADiscWithTwoSessionsIsErasedFromTheEditMenuAndShowsBlank)
             OpenSourceItem(QStringLiteral("Garden"));
             BurnOne("rose.jpg", 1);
             BurnOne("tulip.jpg", 2);
-            EXPECT_EQ(XorrisoToc(Image()).nSessions, 2);
+            EXPECT_EQ(enginetest::ReadXorrisoToc(Image()).nSessions, 2);
             EXPECT_GT(m_pDlg->GetUsedOnDisc(), 0u);
             EXPECT_NE(CapacityText()->text(), strBlank);
             EXPECT_FALSE(Enabled(IDC_BURN));
@@ -96,9 +72,9 @@ TEST_F(EraseTest, ADiscWithTwoSessionsIsErasedFromTheEditMenuAndShowsBlank)
             EXPECT_EVENTUALLY(!OnDisc(Source(), QStringLiteral("rose.jpg")));
             EXPECT_EVENTUALLY(!OnDisc(Source(), QStringLiteral("tulip.jpg")));
         });
-    const Toc toc = XorrisoToc(Image());
-    EXPECT_TRUE(toc.bBlank);
-    EXPECT_EQ(toc.nSessions, 0);
+    const enginetest::XorrisoToc toc = enginetest::ReadXorrisoToc(Image());
+    EXPECT_TRUE(toc.bBlank) << toc.text.toStdString();
+    EXPECT_EQ(toc.nSessions, 0) << toc.text.toStdString();
 }
 
 } // namespace

@@ -105,9 +105,8 @@ TEST_F(NextBackupTest, OnlyTheNewPhotosJoinAndASecondSessionKeepsTheFirst)
     }
     EXPECT_EQ(second.count(QStringLiteral("Trip/sunset.jpg")), 1u);
     // Two sessions on the disc.
-    const enginetest::ToolRun toc = enginetest::RunXorriso(
-        {QStringLiteral("-indev"), QStringLiteral("stdio:") + Image(), QStringLiteral("-toc")});
-    EXPECT_EQ(toc.out.count("ISO session"), 2) << toc.out.toStdString();
+    const enginetest::XorrisoToc toc = enginetest::ReadXorrisoToc(Image());
+    EXPECT_EQ(toc.nSessions, 2) << toc.text.toStdString();
 }
 
 } // namespace

@@ -340,6 +340,31 @@ inline bool XorrisoCheckMd5(const QString& strImage, QByteArray* pReport = nullp
     return run.nExit == 0 && run.out.contains("File contents and their MD5 checksums match.");
 }
 
+// The medium as xorriso's table of contents shows it: how many ISO sessions it holds and whether
+// it is blank; text is the whole report, for failure messages.
+struct XorrisoToc
+{
+    int nSessions = 0;
+    bool bBlank = false;
+    QByteArray text;
+};
+
+inline XorrisoToc ReadXorrisoToc(const QString& strImage)
+{
+    const ToolRun run = RunXorriso(
+        {QStringLiteral("-indev"), QStringLiteral("stdio:") + strImage, QStringLiteral("-toc")});
+    XorrisoToc toc;
+    toc.text = run.out + run.err;
+    for (const QByteArray& line : toc.text.split('\n'))
+    {
+        if (line.startsWith("ISO session"))
+            ++toc.nSessions;
+        else if (line.startsWith("Media status") && line.contains("is blank"))
+            toc.bBlank = true;
+    }
+    return toc;
+}
+
 // Paths of the Joliet tree (what Windows shows), without the leading '/'.
 inline QStringList XorrisoJolietPaths(const QString& strImage)
 {
