@@ -59,8 +59,6 @@ public:
     int Run(brenix::BX_DEVICE_TYPE dev, CFileNode* pCompilation,
             morvane::ZEL_FILE_SYSTEM_TYPE nFileSystem, const CBurnJob& job, Progress progress);
 
-    // The recursive comparison of one entry against the tree Run read (Run calls it).
-    int Compare(CFileNode* pEntry);
     // The disc node of a compilation path ("\\A\\b.jpg"), compared without regard to case; a
     // subtree whose folder name does not occur in the path is not searched. Null when none.
     static CFileNode* FindOnDisc(const QString& strPath, CFileNode* pNode);
@@ -77,8 +75,11 @@ private:
     struct PageBuffer;
 
     int Fail(Failure nFailure, const QString& strPath, int nResult);
-    int CompareFile(CFileNode* pEntry);
+    // The comparison of the compilation, then the verdict on the recorded MD5s.
     int CompareTree(CFileNode* pCompilation);
+    // The recursive comparison of one entry against the tree Run read.
+    int Compare(CFileNode* pEntry);
+    int CompareFile(CFileNode* pEntry);
 
     morvane::CParseDisc m_parser;
     std::unique_ptr<CFileNode> m_discTree;
