@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -120,6 +121,11 @@ BOOL CLumarchApp::InitInstance()
     // folder too, as the resource module loading expects.
     SetProgramFolder(m_services.strProgramFolder);
     QDir::setCurrent(ProgramFolder());
+
+    // Every window, the boxes of an early end too, carries the program's logo, and the desktop
+    // matches them with the program's entry (the app id on Wayland).
+    QGuiApplication::setDesktopFileName(QLatin1String(s_pszDesktopId));
+    QGuiApplication::setWindowIcon(QIcon(SkinPath(QStringLiteral("about_logo.png"))));
 
     // The burn engine's result is not examined: without it the program still runs.
     const char* pszWriters = writers ? writers->constData() : nullptr;

@@ -88,6 +88,8 @@ public:
     CLumarchDlg* GetMainWnd() const { return m_pMainWnd; }
 
     static constexpr const char* s_pszMuiFailed = "Get MUI resource handle failed.";
+    // The desktop entry's name without ".desktop", which the icon set is installed under too.
+    static constexpr const char* s_pszDesktopId = "example.zelcorporation.Lumarch";
 
 private:
     QString ProgramFolder() const;

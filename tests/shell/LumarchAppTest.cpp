@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QIcon>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -68,6 +70,9 @@ protected:
             m_shown.push_back(strText);
         };
         m_services.pfnScreenDpi = [this] { return std::make_pair(m_dDpi, m_dDpi); };
+        // Start-up sets them for the whole process; each test starts without.
+        QGuiApplication::setWindowIcon(QIcon());
+        QGuiApplication::setDesktopFileName(QString());
     }
     void TearDown() override
     {
@@ -215,6 +220,17 @@ TEST_P(LumarchAppRunTest, RunsTheMainWindowUntilItCloses)
                            ASSERT_NE(pDlg, nullptr);
                            bSeen = true;
                            EXPECT_TRUE(pDlg->isVisible());
+                           // The window shows the logo the desktop's icon set is drawn from.
+                           const QImage logo =
+                               QImage(QStringLiteral(LUMARCH_PROGRAM_DIR "/skin/about_logo.png"))
+                                   .convertToFormat(QImage::Format_ARGB32);
+                           ASSERT_FALSE(logo.isNull());
+                           EXPECT_FALSE(pDlg->windowIcon().isNull());
+                           EXPECT_EQ(pDlg->windowIcon()
+                                         .pixmap(logo.size())
+                                         .toImage()
+                                         .convertToFormat(QImage::Format_ARGB32),
+                                     logo);
                            EXPECT_EQ(pDlg->size(), QSize(GetParam().nWidth, GetParam().nHeight));
                            EXPECT_TRUE(app.GetSingleInstance()->IsHeld());
                            EXPECT_NE(g_pPathFont, nullptr);
@@ -225,6 +241,8 @@ TEST_P(LumarchAppRunTest, RunsTheMainWindowUntilItCloses)
     EXPECT_EQ(app.GetEndReason(), CLumarchApp::EndReason::MainWindowClosed);
     EXPECT_TRUE(m_shown.empty());
     EXPECT_EQ(QDir::currentPath(), QDir(QStringLiteral(LUMARCH_PROGRAM_DIR)).absolutePath());
+    // The desktop entry that cmake --install lays out.
+    EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral(LUMARCH_APP_ID));
 
     // The program-wide values of start-up.
     EXPECT_FALSE(g_bClassicWindows);
