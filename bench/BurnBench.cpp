@@ -10,7 +10,10 @@
 //            it: RunBurnWorker (the group's writer, write parameters, free space, Init,
 //            BurnProcess, Deinit), then CDiscVerifier (the disc's tree, every new file compared
 //            byte for byte and against the MD5 recorded for it), against the same two xorriso
-//            runs; each round's figures are printed as well as the best ones.
+//            runs; each round's figures are printed as well as the best ones;
+//   dialog burn, dialog verify: the same compilation through the Burn command's progress dialog
+//            (CBurnProgress, offscreen, with its controller, its progress messages and its
+//            timer), burn up to the verification phase and from there to the dialog's end.
 //
 // Ratios are xorriso's time over ours: above 1 we are faster. Goals: burn >= 0.9, compare >= 1.0.
 // LUMARCH_BENCH_MB (default 2048) sizes the tree, LUMARCH_BENCH_ROUNDS (default 3) the rounds
@@ -19,20 +22,27 @@
 
 #include "support/PhotoTree.h"
 #include "brenix/Brenix.h"
+#include "controls/ProgramFolder.h"
+#include "controls/ProgramValues.h"
 #include "disc/BurnWorker.h"
 #include "disc/CBurnJob.h"
+#include "disc/CBurnProgress.h"
 #include "disc/CDiscVerifier.h"
+#include "framework/CResourceModule.h"
 #include "media/CFileNode.h"
 #include "morvane/CParseDisc.h"
 #include "morvane/PHOTO_MANAGER.h"
 #include "os/FindData.h"
+#include "os/StringTable.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -201,6 +211,38 @@ std::pair<double, double> BurnJobWithMorvane(BX_DEVICE_TYPE dev, const QString& 
     return {dBurn, Seconds(start)};
 }
 
+// The same through the progress dialog as the Burn command runs it; the burn's time up to the
+// verification phase and the verification's to the dialog's end, or a negative burn time.
+std::pair<double, double> BurnDialogWithMorvane(BX_DEVICE_TYPE dev, const QString& strTree)
+{
+    const Clock::time_point start = Clock::now();
+    const std::unique_ptr<CFileNode> pRoot = MakeCompilation(strTree);
+    BURN_JOB_INPUT input;
+    input.writer = dev;
+    input.pRoot = pRoot.get();
+    input.strLabel = QStringLiteral("bench");
+    CBurnProgress dlg(input);
+    Clock::time_point verifyStart = start;
+    bool bVerifying = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout,
+                     [&]
+                     {
+                         if (!bVerifying && dlg.GetPhase() == 1)
+                         {
+                             bVerifying = true;
+                             verifyStart = Clock::now();
+                         }
+                     });
+    watch.start(2);
+    dlg.DoModal();
+    const Clock::time_point end = Clock::now();
+    if (dlg.GetResult() != CBurnJob::OUTCOME_SUCCESS || !bVerifying)
+        return {-1.0, -1.0};
+    return {std::chrono::duration<double>(verifyStart - start).count(),
+            std::chrono::duration<double>(end - verifyStart).count()};
+}
+
 int EnvInt(const char* pszName, int nDefault)
 {
     bool bOk = false;
@@ -210,8 +252,21 @@ int EnvInt(const char* pszName, int nDefault)
 
 } // namespace
 
-int main()
+int main(int argc, char* argv[])
 {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    SetProgramFolder(QStringLiteral(LUMARCH_BIN_DIR));
+    CResourceModule module;
+    if (!module.Load(ProgramFilePath(QStringLiteral("resENU.so"))))
+    {
+        std::fprintf(stderr, "BurnBench: no resENU.so in %s\n", LUMARCH_BIN_DIR);
+        return 1;
+    }
+    CResourceModule::SetCurrent(&module);
+    os::CStringTable::Set(module.GetStringTable());
+    g_dScaleX = g_dScaleY = 1.0;
+    CreateSharedFonts(false);
     if (QStandardPaths::findExecutable(QStringLiteral("xorriso")).isEmpty())
     {
         std::fprintf(stderr, "BurnBench: xorriso is not installed\n");
@@ -256,6 +311,8 @@ int main()
     double dTheirCompare = 1e300;
     double dJobBurn = 1e300;
     double dJobVerify = 1e300;
+    double dDialogBurn = 1e300;
+    double dDialogVerify = 1e300;
     bool bOk = true;
     for (int nRound = 0; nRound < nRounds && bOk; ++nRound)
     {
@@ -316,6 +373,18 @@ int main()
                             nRound + 1, dBurn, dRoundBurn, dRoundBurn / dBurn, dVerify,
                             dRoundCompare, dRoundCompare / dVerify);
         }
+        if (bOk)
+        {
+            QFile::remove(strOurs);
+            const auto [dBurn, dVerify] = BurnDialogWithMorvane(dev, strTree);
+            bOk = dBurn >= 0;
+            dDialogBurn = std::min(dDialogBurn, dBurn);
+            dDialogVerify = std::min(dDialogVerify, dVerify);
+            if (bOk)
+                std::printf("round %d: dialog burn %.2f s (%.2f); dialog verify %.2f s (%.2f)\n",
+                            nRound + 1, dBurn, dRoundBurn / dBurn, dVerify,
+                            dRoundCompare / dVerify);
+        }
     }
     Deinit();
     if (!bOk)
@@ -336,5 +405,11 @@ int main()
     std::printf("job verify: %.2f s (%.0f MiB/s) against xorriso's compare, ratio %.2f (goal >= "
                 "1.00)\n",
                 dJobVerify, dMiB / dJobVerify, dTheirCompare / dJobVerify);
+    std::printf(
+        "dialog burn:   %.2f s (%.0f MiB/s) against xorriso's burn, ratio %.2f (goal >= 0.90)\n",
+        dDialogBurn, dMiB / dDialogBurn, dTheirBurn / dDialogBurn);
+    std::printf("dialog verify: %.2f s (%.0f MiB/s) against xorriso's compare, ratio %.2f (goal "
+                ">= 1.00)\n",
+                dDialogVerify, dMiB / dDialogVerify, dTheirCompare / dDialogVerify);
     return 0;
 }
