@@ -227,12 +227,16 @@ void CDiscLoad::DoMerge()
     }
     m_status.m_bDiscLoaded = true;
     m_status.m_strDiscLabel = m_strLabel;
-    m_memory.Clear();
-    CCompilationAdder adder(m_pCompilation, m_memory,
-                            [this](const CONFLICT_QUESTION& question)
-                            { return m_host.AskConflict(question); });
-    adder.MergeTree(m_pCompilation, m_pDiscRoot.get(), nullptr);
-    m_memory.Clear();
+    m_host.ChangeCompilation(
+        [this]
+        {
+            m_memory.Clear();
+            CCompilationAdder adder(m_pCompilation, m_memory,
+                                    [this](const CONFLICT_QUESTION& question)
+                                    { return m_host.AskConflict(question); });
+            adder.MergeTree(m_pCompilation, m_pDiscRoot.get(), nullptr);
+            m_memory.Clear();
+        });
     m_outcome.bRefill = true;
     m_outcome.nMarking = 1;
 }
@@ -240,16 +244,18 @@ void CDiscLoad::DoMerge()
 void CDiscLoad::DoJustBurned()
 {
     m_status.m_nBurnState = 0;
-    if (FolderContents* pContents = m_pCompilation->GetFolder(false))
-    {
-        POSITION pos = pContents->m_children.GetHeadPosition();
-        while (pos)
+    m_host.ChangeCompilation(
+        [this]
         {
-            CFileNode* pChild = pContents->m_children.GetNext(pos);
-            if (!pChild->IsOnDisc())
-                pChild->SetOnDisc(true, true);
-        }
-    }
+            FolderContents* pContents = m_pCompilation->GetFolder(false);
+            POSITION pos = pContents ? pContents->m_children.GetHeadPosition() : nullptr;
+            while (pos)
+            {
+                CFileNode* pChild = pContents->m_children.GetNext(pos);
+                if (!pChild->IsOnDisc())
+                    pChild->SetOnDisc(true, true);
+            }
+        });
     m_outcome.bRefill = true;
     m_outcome.nMarking = 1;
 }

@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -100,6 +101,9 @@ public:
     virtual void KeyProgress(ULONGLONG nDone, ULONGLONG nTotal) = 0;
     // A name conflict of the merge (CFileConflictDlg in mode 2).
     virtual CONFLICT_ANSWER AskConflict(const CONFLICT_QUESTION& question) = 0;
+    // Makes fnChange, a change of the compilation tree (the merge, the marks of a burn that has
+    // ended), on the thread that reads the tree, and returns once it is made.
+    virtual void ChangeCompilation(const std::function<void()>& fnChange) = 0;
 };
 
 class CDiscLoad

@@ -49,6 +49,10 @@ public:
     {
         return Unpack(SendMessage(m_hWnd, WM_ASK_CONFLICT, 0, reinterpret_cast<LPARAM>(&question)));
     }
+    void ChangeCompilation(const std::function<void()>& fnChange) override
+    {
+        SendMessage(m_hWnd, WM_DISC_TREE, 0, reinterpret_cast<LPARAM>(&fnChange));
+    }
     static CONFLICT_ANSWER Unpack(LRESULT lResult)
     {
         return CONFLICT_ANSWER{static_cast<int>(lResult & 0xFF), (lResult & 0x100) != 0};
@@ -580,6 +584,11 @@ bool CLumarchDlg::DiscWindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRE
         return true;
     case WM_ASK_CONFLICT:
         *pResult = OnAskConflict(reinterpret_cast<const CONFLICT_QUESTION*>(lParam));
+        return true;
+    case WM_DISC_TREE:
+        // The window reads the compilation tree at any time: the disc-load worker's changes of
+        // it are made here.
+        (*reinterpret_cast<const std::function<void()>*>(lParam))();
         return true;
     case WM_TRANSFER_STEP:
     {

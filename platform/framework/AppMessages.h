@@ -28,6 +28,8 @@ constexpr UINT WM_DISC_MARKS = WM_APP + 1104;     // the marking worker has chan
 constexpr UINT WM_ASK_CONFLICT = WM_APP + 1105;   // sent: lParam a CONFLICT_QUESTION*; answer
 constexpr UINT WM_TRANSFER_DONE = WM_APP + 1106;  // the transfer worker ended
 constexpr UINT WM_TRANSFER_STEP = WM_APP + 1107;  // the transfer worker added or replaced entries
+constexpr UINT WM_DISC_TREE = WM_APP + 1110;      // sent: lParam a const std::function<void()>*, a
+                                                  // change of the compilation tree to make
 
 // To the disc check and restore dialogs from their worker.
 constexpr UINT WM_DISC_READ_STEP = WM_APP + 1108; // the worker's progress changed

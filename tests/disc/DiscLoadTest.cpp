@@ -35,10 +35,16 @@ public:
         questions.push_back(question.nMode);
         return CONFLICT_ANSWER{CONFLICT_SKIP, false};
     }
+    void ChangeCompilation(const std::function<void()>& fnChange) override
+    {
+        ++nTreeChanges;
+        fnChange();
+    }
 
     std::vector<bool> enabling;
     std::vector<bool> loading;
     std::vector<int> questions;
+    int nTreeChanges = 0;
     ULONGLONG nLastDone = 0;
     ULONGLONG nLastTotal = 0;
 };
@@ -140,6 +146,8 @@ TEST_F(DiscLoadTest, BurnedDiscMergesItsFilesMarkedOnDiscWithTheirKeys)
     const DISC_LOAD_OUTCOME outcome = Load();
     ASSERT_EQ(outcome.nReadResult, BX_OK);
     EXPECT_TRUE(m_status.m_bDiscLoaded);
+    // The merge is handed to the host, which makes it where the tree is read.
+    EXPECT_EQ(m_host.nTreeChanges, 1);
     EXPECT_EQ(m_status.m_strDiscLabel, QStringLiteral("EARLIER"));
     EXPECT_GT(m_status.m_dwUsed, 0u);
     EXPECT_EQ(ChildNames(m_pCompilation.get()), (QStringList{"b.jpg", "Trip"}));
@@ -229,6 +237,7 @@ TEST_F(DiscLoadTest, JustBurnedEntriesBecomeOnDiscWhenTheDiscIsGone)
     const DISC_LOAD_OUTCOME outcome = Load();
     EXPECT_TRUE(outcome.bJustBurned);
     EXPECT_EQ(m_status.m_nBurnState, 0);
+    EXPECT_EQ(m_host.nTreeChanges, 1);
     EXPECT_FALSE(HasNewEntries(m_pCompilation.get()));
     EXPECT_EQ(ChildNames(m_pCompilation.get()), QStringList{QStringLiteral("Album")});
     EXPECT_EQ(outcome.nMarking, 1);
