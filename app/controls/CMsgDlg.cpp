@@ -77,15 +77,9 @@ BOOL CMsgDlg::OnInitDialog()
     // the box grows downwards when the buttons are in the way. Done before the frame is made,
     // which keeps the dialog's size.
     m_pMessage->setFont(g_fontMessage());
-    const int nOverlap = CentreMessageOnIcon(m_pMessage, m_strMessage, m_pIconPlace, *m_pIcon) -
-                         (m_btnOK->y() - s_nMessageMargin);
-    if (nOverlap > 0)
-    {
-        setFixedSize(width(), height() + nOverlap);
-        for (QWidget* pButton :
-             {static_cast<QWidget*>(m_btnOK), static_cast<QWidget*>(m_btnCancel)})
-            pButton->move(pButton->x(), pButton->y() + nOverlap);
-    }
+    KeepButtonsBelowMessage(this,
+                            CentreMessageOnIcon(m_pMessage, m_strMessage, m_pIconPlace, *m_pIcon),
+                            {m_btnOK, m_btnCancel});
 
     CSkinDialog::OnInitDialog();
     m_btnOK->SetDialogImages();

@@ -37,6 +37,20 @@ int CentreMessageOnIcon(QLabel* pMessage, const QString& strText, const QWidget*
     return nTop + nTextHeight;
 }
 
+void KeepButtonsBelowMessage(QWidget* pDlg, int nTextBottom,
+                             std::initializer_list<QWidget*> buttons)
+{
+    int nButtonsTop = pDlg->height();
+    for (const QWidget* pButton : buttons)
+        nButtonsTop = std::min(nButtonsTop, pButton->y());
+    const int nOverlap = nTextBottom - (nButtonsTop - CMsgDlg::s_nMessageMargin);
+    if (nOverlap <= 0)
+        return;
+    pDlg->setFixedSize(pDlg->width(), pDlg->height() + nOverlap);
+    for (QWidget* pButton : buttons)
+        pButton->move(pButton->x(), pButton->y() + nOverlap);
+}
+
 void SetStaticLook(QPalette* pDC, QWidget* pWnd, const QFont& font)
 {
     pWnd->setFont(font);

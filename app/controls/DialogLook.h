@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QImage>
 
+#include <initializer_list>
+
 class CSkinDialog;
 class QLabel;
 class QPalette;
@@ -21,6 +23,12 @@ void SetIconPiece(CSkinDialog& dlg, const QImage& icon, const QWidget* pPlace);
 // height counts. Returns the bottom of the text block, for the caller to keep its buttons below.
 int CentreMessageOnIcon(QLabel* pMessage, const QString& strText, const QWidget* pIconPlace,
                         const QImage& icon);
+
+// Keeps the buttons a margin below a message block ending at nTextBottom: when they are in its
+// way, the dialog grows downwards by the overlap and they move with its bottom edge. For use
+// before the frame is made, which keeps the dialog's size.
+void KeepButtonsBelowMessage(QWidget* pDlg, int nTextBottom,
+                             std::initializer_list<QWidget*> buttons);
 
 // A static text of these dialogs: the given font, dark grey text.
 void SetStaticLook(QPalette* pDC, QWidget* pWnd, const QFont& font);

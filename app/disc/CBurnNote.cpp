@@ -2,7 +2,6 @@
 
 #include "CBurnJob.h"
 #include "DiscDialogText.h"
-#include "controls/CMsgDlg.h"
 #include "controls/CPngButtonWord.h"
 #include "controls/DialogTemplate.h"
 #include "controls/ProgramValues.h"
@@ -60,13 +59,8 @@ BOOL CBurnNote::OnInitDialog()
 {
     // Centred on the icon's line as in the message box; a longer text grows the note downwards.
     m_pMessage->setFont(g_fontMessage());
-    const int nOverlap = CentreMessageOnIcon(m_pMessage, m_strText, m_pIconPlace, m_icon) -
-                         (m_btnOK->y() - CMsgDlg::s_nMessageMargin);
-    if (nOverlap > 0)
-    {
-        setFixedSize(width(), height() + nOverlap);
-        m_btnOK->move(m_btnOK->x(), m_btnOK->y() + nOverlap);
-    }
+    KeepButtonsBelowMessage(this, CentreMessageOnIcon(m_pMessage, m_strText, m_pIconPlace, m_icon),
+                            {m_btnOK});
     CSkinDialog::OnInitDialog();
     m_btnOK->SetDialogImages();
     m_pMessage->setText(m_strText);

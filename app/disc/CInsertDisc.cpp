@@ -72,9 +72,12 @@ UINT CInsertDisc::MessageId(int nMode)
 BOOL CInsertDisc::OnInitDialog()
 {
     const QString strMessage = os::LoadResString(MessageId(m_nMode));
-    // The text block centred on the icon's middle, measured in the 15-point message font.
+    // The text block centred on the icon's middle, measured in the 15-point message font; a
+    // longer text (the full disc's, in most languages) grows the dialog downwards.
     m_pMessage->setFont(g_fontMessage());
-    CentreMessageOnIcon(m_pMessage, strMessage, m_pIconPlace, *m_pIcon);
+    KeepButtonsBelowMessage(this,
+                            CentreMessageOnIcon(m_pMessage, strMessage, m_pIconPlace, *m_pIcon),
+                            {m_btnTray, m_btnClose});
 
     CSkinDialog::OnInitDialog();
     m_btnTray->SetDialogImages();

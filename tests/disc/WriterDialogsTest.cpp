@@ -165,6 +165,33 @@ TEST_F(WriterDialogsTest, InsertDiscModesAndThePollEndingWhenADiscArrives)
         EXPECT_EQ(dlg.DoModal(), IDOK);
     }
     {
+        // A message longer than the template's place keeps its lines clear of the button: the
+        // dialog grows downwards and the button moves with its bottom edge.
+        os::CStringTable::Table table = m_module.GetStringTable();
+        const QString strLong = table.at(IDS_NOT_ENOUGH_SPACE).repeated(3);
+        table[IDS_NOT_ENOUGH_SPACE] = strLong;
+        os::CStringTable::Set(table);
+        CInsertDisc dlg(dev, CInsertDisc::MODE_NO_SPACE);
+        QTimer::singleShot(0, &dlg,
+                           [&]
+                           {
+                               const QLabel* pMessage = dlg.GetMessageLabel();
+                               const QWidget* pOK = dlg.GetButton(IDOK);
+                               EXPECT_EQ(pMessage->text(), strLong);
+                               const int nTextHeight =
+                                   pMessage->fontMetrics()
+                                       .boundingRect(QRect(0, 0, pMessage->width(), 10000),
+                                                     Qt::TextWordWrap, strLong)
+                                       .height();
+                               EXPECT_GE(pMessage->height(), nTextHeight);
+                               EXPECT_LT(pMessage->y() + nTextHeight, pOK->y());
+                               EXPECT_LE(pOK->geometry().bottom(), dlg.height());
+                               QTest::keyClick(&dlg, Qt::Key_Escape);
+                           });
+        dlg.DoModal();
+        os::CStringTable::Set(m_module.GetStringTable());
+    }
+    {
         // Mode 0x1007 closes the tray at start: the poll finds the disc and ends the dialog.
         ASSERT_EQ(OpenTray(dev, true), BX_OK);
         CInsertDisc dlg(dev, CInsertDisc::MODE_BLANK);
