@@ -42,26 +42,26 @@ CUpdateSettingDlg::CUpdateSettingDlg(OnlineRequest request, QWidget* pParent, On
       m_btnCancel(new CPngButtonWord(this))
 {
     setWindowTitle(TemplateText(0, "Software Update"));
-    setFixedSize(TemplateWindowSize(300, 128));
-    m_pMessage->setGeometry(TemplateRect(CRect(14, 4, 286, 50)));
+    setFixedSize(TemplateWindowSize(300, 134));
+    m_pMessage->setGeometry(TemplateRect(CRect(14, 10, 286, 56)));
     m_pMessage->setWordWrap(true);
     m_pMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_pMessage->setText(TemplateText(IDC_UPDATE_MESSAGE, ""));
 
-    m_pAutomatic->setGeometry(TemplateRect(CRect(20, 56, 96, 68)));
+    m_pAutomatic->setGeometry(TemplateRect(CRect(20, 62, 96, 74)));
     m_pAutomatic->setText(TemplateText(IDC_UPDATE_AUTOMATIC, "Automatically:"));
     m_pAutomatic->SetGroupStart(true);
-    m_pFrequency->setGeometry(TemplateRect(CRect(100, 55, 250, 69)));
+    m_pFrequency->setGeometry(TemplateRect(CRect(100, 61, 250, 75)));
     m_pFrequency->addItem(StringOr(IDS_FREQUENCY_MONTHLY, "Monthly (recommended)"));
     m_pFrequency->addItem(StringOr(IDS_FREQUENCY_WEEKLY, "Weekly"));
-    m_pManual->setGeometry(TemplateRect(CRect(20, 74, 160, 86)));
+    m_pManual->setGeometry(TemplateRect(CRect(20, 80, 160, 92)));
     m_pManual->setText(TemplateText(IDC_UPDATE_MANUAL, "Manually"));
 
-    m_btnCheckNow->setGeometry(TemplateRect(CRect(14, 104, 14 + 107, 104 + 15)));
+    m_btnCheckNow->setGeometry(TemplateRect(CRect(14, 110, 14 + 107, 110 + 15)));
     m_btnCheckNow->setText(TemplateText(IDC_UPDATE_CHECK_NOW, "Check Now"));
-    m_btnOK->setGeometry(TemplateRect(CRect(130, 104, 130 + 76, 104 + 15)));
+    m_btnOK->setGeometry(TemplateRect(CRect(130, 110, 130 + 76, 110 + 15)));
     m_btnOK->setText(TemplateText(IDOK, "OK"));
-    m_btnCancel->setGeometry(TemplateRect(CRect(210, 104, 210 + 76, 104 + 15)));
+    m_btnCancel->setGeometry(TemplateRect(CRect(210, 110, 210 + 76, 110 + 15)));
     m_btnCancel->setText(TemplateText(IDCANCEL, "Cancel"));
 
     connect(m_btnOK, &QAbstractButton::clicked, this, &CUpdateSettingDlg::OnOK);
