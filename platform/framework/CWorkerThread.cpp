@@ -6,8 +6,13 @@
 
 void PumpMessages()
 {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (!QCoreApplication::instance())
+        return;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // Called from inside a message handler, the glib dispatcher does not deliver messages posted
+    // to the same batch again before that handler returns; a worker that sent the window a
+    // message would wait for it forever while the window waits for the worker.
+    QCoreApplication::sendPostedEvents();
 }
 
 CWorkerThread::CWorkerThread() = default;
