@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
+#include <cstdlib>
+#include <cstdio>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -202,6 +206,62 @@ TEST(WorkerThreadTest, AWaitAlsoWaitsForABodyStartedInsideItsPump)
     EXPECT_TRUE(wnd.m_bRestarted);
     EXPECT_TRUE(wnd.m_bSecondEnded.load());
     EXPECT_FALSE(worker.IsRunning());
+}
+
+// A window handling a posted message stops a worker that has meanwhile sent the window a message
+// of the same batch: the wait must deliver it, or each waits for the other.
+class CStopAndAnswerWnd : public QWidget, public CMessageTarget
+{
+public:
+    explicit CStopAndAnswerWnd(CWorkerThread& worker) : m_worker(worker) { AttachMessages(this); }
+    ~CStopAndAnswerWnd() override { DetachMessages(); }
+    LRESULT WindowProc(UINT message, WPARAM, LPARAM) override
+    {
+        if (message == WM_PROGRESS)
+            m_worker.Stop();
+        if (message == WM_ASK)
+            return 7;
+        return 0;
+    }
+
+private:
+    CWorkerThread& m_worker;
+};
+
+TEST(WorkerThreadTest, AStopInsideAHandlerAnswersAMessageSentInTheSameBatch)
+{
+    CWorkerThread worker;
+    CStopAndAnswerWnd wnd(worker);
+    std::atomic_bool bSending{false};
+    std::atomic<LRESULT> nAnswer{0};
+    PostMessage(&wnd, WM_PROGRESS);
+    ASSERT_TRUE(worker.Start(
+        [&](const std::atomic_bool&)
+        {
+            bSending = true;
+            nAnswer = SendMessage(&wnd, WM_ASK);
+        }));
+    // Both messages wait in the queue before the window handles the first of them.
+    while (!bSending)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::atomic_bool bDone{false};
+    std::thread watchdog(
+        [&]
+        {
+            for (int i = 0; i < 100 && !bDone; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!bDone)
+            {
+                std::fputs("the window and the worker wait for each other\n", stderr);
+                std::_Exit(1);
+            }
+        });
+    QCoreApplication::processEvents();
+    bDone = true;
+    watchdog.join();
+    EXPECT_FALSE(worker.IsRunning());
+    EXPECT_EQ(nAnswer.load(), 7);
 }
 
 } // namespace
