@@ -101,8 +101,10 @@ TEST_F(ForeignDiscTest, AnotherProgramsDiscIsUnreadableAndKeptUntilTheUserAgrees
             EXPECT_EQ(m_answers.m_messages.size(), 2);
             EXPECT_EQ(m_answers.m_notes, QStringList{os::LoadResString(IDS_BURN_SUCCEEDED)});
             CloseTray();
+            // The destination is filled again from the disc read back once the load is done.
             for (int i = 0; i < 3; ++i)
-                EXPECT_TRUE(OnDisc(Dest(), QStringLiteral("photo%1.jpg").arg(i))) << Listed(Dest());
+                EXPECT_EVENTUALLY(OnDisc(Dest(), QStringLiteral("photo%1.jpg").arg(i)))
+                    << Listed(Dest());
         });
     QByteArray report;
     EXPECT_TRUE(enginetest::XorrisoCheckMd5(Image(), &report)) << report.toStdString();
