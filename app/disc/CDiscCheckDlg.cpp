@@ -5,6 +5,7 @@
 #include "brenix/Brenix.h"
 #include "controls/CMsgDlg.h"
 #include "controls/CPngButtonWord.h"
+#include "controls/DialogTemplate.h"
 #include "controls/ProgramValues.h"
 #include "os/StringTable.h"
 #include "res/ResourceIds.h"
@@ -13,6 +14,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QScreen>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -21,6 +23,8 @@ namespace
 {
 
 constexpr int kWidth = 340;
+// While it reads, only the progress: the results below it come with the check's end.
+constexpr int kProgressHeight = 112;
 constexpr int kHeight = 317;
 
 bool Troubled(const DISC_CHECK_FILE& file)
@@ -31,11 +35,11 @@ bool Troubled(const DISC_CHECK_FILE& file)
 } // namespace
 
 CDiscCheckDlg::CDiscCheckDlg(brenix::BX_DEVICE_TYPE dev, QWidget* pParent, bool bStart)
-    : CDiscReadDlg(IDD, kWidth, kHeight, 51, pParent), m_dev(dev), m_bStart(bStart),
+    : CDiscReadDlg(IDD, kWidth, kProgressHeight, 51, pParent), m_dev(dev), m_bStart(bStart),
       m_pCheck(std::make_unique<CDiscCheck>()), m_pCounts(new QLabel(this)),
       m_pFiles(new QTreeWidget(this)), m_pShowAll(new CCheckBoxEx(this)),
-      m_pPlot(new CReadSpeedPlot(this)), m_pSpeedNote(new QLabel(this)),
-      m_btnClose(new CPngButtonWord(this))
+      m_pSpeedLabel(new QLabel(this)), m_pPlot(new CReadSpeedPlot(this)),
+      m_pSpeedNote(new QLabel(this)), m_btnClose(new CPngButtonWord(this))
 {
     setWindowTitle(DiscDialogText(IDD, 0, "Check Disc"));
     m_pCounts->setGeometry(Dlu(14, 90, kWidth - 14, 137));
@@ -58,17 +62,18 @@ CDiscCheckDlg::CDiscCheckDlg(brenix::BX_DEVICE_TYPE dev, QWidget* pParent, bool 
     m_pShowAll->setText(DiscDialogText(IDD, IDC_CHECK_SHOW_ALL, "Show all files"));
     connect(m_pShowAll, &QAbstractButton::clicked, this, [this] { FillList(); });
     m_pShowAll->setEnabled(false);
-    auto* pSpeedLabel =
-        new QLabel(DiscDialogText(IDD, IDC_CHECK_SPEED_LABEL, "Read speed across the disc:"), this);
-    pSpeedLabel->setGeometry(Dlu(14, 223, kWidth - 14, 233));
+    m_pSpeedLabel->setText(
+        DiscDialogText(IDD, IDC_CHECK_SPEED_LABEL, "Read speed across the disc:"));
+    m_pSpeedLabel->setGeometry(Dlu(14, 222, kWidth - 14, 234));
     m_pPlot->setGeometry(Dlu(14, 234, kWidth - 14, 265));
     m_pSpeedNote->setGeometry(Dlu(14, 267, kWidth - 14, 289));
     m_pSpeedNote->setWordWrap(true);
     m_pSpeedNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    GetCancel()->setGeometry(Dlu(kWidth - 90, 295, kWidth - 14, 310));
+    GetCancel()->setGeometry(Dlu(kWidth - 90, 92, kWidth - 14, 107));
     m_btnClose->setGeometry(Dlu(kWidth - 90, 295, kWidth - 14, 310));
     m_btnClose->setText(DiscDialogText(IDD, IDOK, "Close"));
-    m_btnClose->hide();
+    for (QWidget* pResult : ResultControls())
+        pResult->hide();
     connect(m_btnClose, &QAbstractButton::clicked, this, [this] { done(IDOK); });
     SetHeadline(os::LoadResString(IDS_CHECKING_DISC));
     SetIcon(CMsgDlg::IconFileName(CMsgDlg::ICON_INFO));
@@ -83,6 +88,7 @@ CDiscCheckDlg::~CDiscCheckDlg()
 BOOL CDiscCheckDlg::OnInitDialog()
 {
     CDiscReadDlg::OnInitDialog();
+    m_bFrameMade = true;
     m_btnClose->SetDialogImages();
     m_pShowAll->LoadImageW();
     if (m_bStart)
@@ -140,8 +146,40 @@ void CDiscCheckDlg::ShowResult(int nResult, const DISC_CHECK_RESULT& result)
     m_pShowAll->SetState(bRead && result.AllGood() ? 1 : 0);
     FillList();
     GetCancel()->hide();
-    m_btnClose->show();
+    ShowResultView();
     m_btnClose->setFocus();
+}
+
+std::vector<QWidget*> CDiscCheckDlg::ResultControls() const
+{
+    return {m_pCounts, m_pFiles, m_pShowAll, m_pSpeedLabel, m_pPlot, m_pSpeedNote, m_btnClose};
+}
+
+void CDiscCheckDlg::ShowResultView()
+{
+    const QSize size = TemplateWindowSize(kWidth, kHeight);
+    const int nGrowth = size.height() - height();
+    if (nGrowth > 0)
+    {
+        setFixedSize(size);
+        if (m_bFrameMade)
+        {
+            // The frame and the corners follow the new size; the window keeps its centre as far
+            // as the screen lets it.
+            LoadFrame();
+            SetSkinRgn();
+            int nTop = y() - nGrowth / 2;
+            if (const QScreen* pScreen = screen())
+            {
+                const QRect rcArea = pScreen->availableGeometry();
+                nTop = std::max(rcArea.top(), std::min(nTop, rcArea.bottom() + 1 - height()));
+            }
+            move(x(), nTop);
+            update();
+        }
+    }
+    for (QWidget* pResult : ResultControls())
+        pResult->show();
 }
 
 void CDiscCheckDlg::FillList()

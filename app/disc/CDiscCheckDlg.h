@@ -1,9 +1,9 @@
 #pragma once
 // The disc check (template 180): reads every file of every session on the disc in the writer
-// against its recorded MD5 on the worker, with progress, time and Cancel; then shows what it
-// found: the counts, the files that are changed or unreadable with their session (or every
-// file, on request), and the read speed over the disc as a plot. A cancelled check shows what
-// it checked so far. Nothing is ever written to the disc.
+// against its recorded MD5 on the worker, with progress, time and Cancel; then the window grows
+// downwards to show what it found: the counts, the files that are changed or unreadable with their
+// session (or every file, on request), and the read speed over the disc as a plot. A cancelled
+// check shows what it checked so far. Nothing is ever written to the disc.
 
 #include "CDiscReadDlg.h"
 #include "DiscCheck.h"
@@ -17,6 +17,7 @@ class CPngButtonWord;
 class CReadSpeedPlot;
 class QLabel;
 class QTreeWidget;
+class QWidget;
 
 class CDiscCheckDlg : public CDiscReadDlg
 {
@@ -65,9 +66,14 @@ protected:
 
 private:
     void FillList();
+    // The counts, the list, the plot and Close: hidden while the check reads.
+    std::vector<QWidget*> ResultControls() const;
+    // Grows the window from the progress to the result view and shows the result controls.
+    void ShowResultView();
 
     brenix::BX_DEVICE_TYPE m_dev;
     bool m_bStart;
+    bool m_bFrameMade = false; // the skin's frame exists: a new size must remake it
     // Used by the worker while it runs; read by the window once it ended.
     std::unique_ptr<CDiscCheck> m_pCheck;
     int m_nResult = 0;
@@ -75,6 +81,7 @@ private:
     QLabel* m_pCounts;
     QTreeWidget* m_pFiles;
     CCheckBoxEx* m_pShowAll;
+    QLabel* m_pSpeedLabel;
     CReadSpeedPlot* m_pPlot;
     QLabel* m_pSpeedNote;
     CPngButtonWord* m_btnClose;

@@ -51,10 +51,11 @@ CDiscReadDlg::CDiscReadDlg(UINT nIDD, int cxDlu, int cyDlu, int nBarTop, QWidget
         pLabel->setGeometry(TemplateRect(rc));
         return pLabel;
     };
-    label(IDC_READ_ELAPSED_LABEL, "Elapsed Time:", CRect(14, nBarTop + 13, 110, nBarTop + 23));
-    m_pElapsed->setGeometry(Dlu(112, nBarTop + 13, 180, nBarTop + 23));
-    label(IDC_READ_REMAINING_LABEL, "Remaining Time:", CRect(14, nBarTop + 25, 110, nBarTop + 35));
-    m_pRemaining->setGeometry(Dlu(112, nBarTop + 25, 180, nBarTop + 35));
+    // 12 units tall: room for the descenders of the dialog's text face.
+    label(IDC_READ_ELAPSED_LABEL, "Elapsed Time:", CRect(14, nBarTop + 12, 110, nBarTop + 24));
+    m_pElapsed->setGeometry(Dlu(112, nBarTop + 12, 180, nBarTop + 24));
+    label(IDC_READ_REMAINING_LABEL, "Remaining Time:", CRect(14, nBarTop + 24, 110, nBarTop + 36));
+    m_pRemaining->setGeometry(Dlu(112, nBarTop + 24, 180, nBarTop + 36));
     m_pElapsed->setText(CBurnTimeEstimate::FormatTime(0));
     m_pRemaining->setText(CBurnTimeEstimate::FormatTime(0));
     m_btnCancel->setText(DiscDialogText(nIDD, IDCANCEL, "Cancel"));

@@ -31,8 +31,8 @@ public:
     static constexpr UINT s_nTimer = 0;
 
     // nIDD: the template whose texts the frame takes; cxDlu x cyDlu its client size; the bar's
-    // top at nBarTop, the headline above it and the times below it. The derived dialog places
-    // the Cancel button.
+    // top at nBarTop, the headline above it and the times below it, down to nBarTop + 36. The
+    // derived dialog places the Cancel button.
     CDiscReadDlg(UINT nIDD, int cxDlu, int cyDlu, int nBarTop, QWidget* pParent);
     ~CDiscReadDlg() override;
 

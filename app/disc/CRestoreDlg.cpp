@@ -28,7 +28,7 @@ CRestoreDlg::CRestoreDlg(brenix::BX_DEVICE_TYPE dev, std::vector<RESTORE_ITEM> i
       m_pRestore(std::make_unique<CDiscRestore>()), m_pFile(new QLabel(this))
 {
     setWindowTitle(DiscDialogText(IDD, 0, "Restore"));
-    m_pFile->setGeometry(Dlu(14, 90, kWidth - 14, 100));
+    m_pFile->setGeometry(Dlu(14, 89, kWidth - 14, 101));
     GetCancel()->setGeometry(Dlu(kWidth - 90, 104, kWidth - 14, 119));
     SetHeadline(os::LoadResString(IDS_RESTORING));
     SetIcon(CMsgDlg::IconFileName(CMsgDlg::ICON_INFO));

@@ -45,6 +45,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -132,8 +133,36 @@ public:
     QString m_strCounts;
     QStringList m_rows;
     QStringList m_allRows;
+    // The layout in each phase: the space below the lowest shown control, the labels whose line
+    // does not fit, and in the result view whether the window's shape covers all of it.
+    int m_nWorkingSlack = -1;
+    bool m_bListShownWhileWorking = false;
+    int m_nResultSlack = -1;
+    bool m_bShapeCoversResult = false;
+    QStringList m_clipped;
 
 private:
+    static int Slack(const QWidget* pDlg)
+    {
+        int nBottom = 0;
+        for (const QWidget* pChild :
+             pDlg->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        {
+            if (!pChild->isWindow() && pChild->isVisible())
+                nBottom = std::max(nBottom, pChild->geometry().bottom() + 1);
+        }
+        return pDlg->height() - nBottom;
+    }
+    void NoteClipped(const QWidget* pDlg)
+    {
+        for (const QLabel* pLabel : pDlg->findChildren<QLabel*>())
+        {
+            if (pLabel->isVisible() && !pLabel->text().isEmpty() && !pLabel->wordWrap() &&
+                pLabel->height() < pLabel->fontMetrics().height() &&
+                !m_clipped.contains(pLabel->text()))
+                m_clipped << pLabel->text();
+        }
+    }
     static QStringList Rows(const CDiscCheckDlg* pCheck)
     {
         QStringList rows;
@@ -155,15 +184,20 @@ private:
         m_bEjectWhileOpen =
             m_bEjectWhileOpen &&
             m_pMain->findChild<QWidget*>(QStringLiteral("ctrl_%1").arg(IDC_EJECT))->isEnabled();
+        NoteClipped(pCheck);
         if (pCheck->IsWorking())
         {
             m_bWasWorking = true;
+            m_nWorkingSlack = Slack(pCheck);
+            m_bListShownWhileWorking |= pCheck->GetFileList()->isVisible();
             if (m_bCancel && pCheck->GetCancel()->isEnabled())
                 QTest::mouseClick(pCheck->GetCancel(), Qt::LeftButton);
             return;
         }
         if (!pCheck->GetClose()->isVisible())
             return;
+        m_nResultSlack = Slack(pCheck);
+        m_bShapeCoversResult = pCheck->mask().boundingRect() == pCheck->rect();
         m_nResult = pCheck->GetRunResult();
         m_bCancelled = pCheck->GetResult().bCancelled;
         m_nBar = pCheck->GetBar()->value();
@@ -391,6 +425,17 @@ TEST_F(DiscCheckRestoreTest, CancelStopsTheCheckAndShowsWhatWasChecked)
     EXPECT_EQ(watcher.m_strHeadline, os::LoadResString(IDS_CHECK_CANCELLED));
     EXPECT_TRUE(watcher.m_bCancelled || watcher.m_nResult == brenix::BX_ABORTED);
     EXPECT_LT(watcher.m_nBar, 100);
+    // While it read, the window held the progress only, Cancel near its bottom; the result grew
+    // it to the full view with its shape remade, Close near the new bottom; no label cut its
+    // line short in either.
+    EXPECT_FALSE(watcher.m_bListShownWhileWorking);
+    EXPECT_GE(watcher.m_nWorkingSlack, 0);
+    EXPECT_LT(watcher.m_nWorkingSlack, 20);
+    EXPECT_GE(watcher.m_nResultSlack, 0);
+    EXPECT_LT(watcher.m_nResultSlack, 20);
+    EXPECT_TRUE(watcher.m_bShapeCoversResult);
+    EXPECT_TRUE(watcher.m_clipped.isEmpty())
+        << watcher.m_clipped.join(QStringLiteral(", ")).toStdString();
 }
 
 TEST_F(DiscCheckRestoreTest, RestoringAFolderGivesItsFilesByteForByteWithTheirDates)
