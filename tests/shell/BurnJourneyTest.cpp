@@ -30,6 +30,7 @@
 #include "TempHome.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -70,7 +71,9 @@ public:
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
         m_timer.start(20);
+        qApp->installEventFilter(&m_eraseShown);
     }
+    ~ModalAnswers() { qApp->removeEventFilter(&m_eraseShown); }
 
     QString m_strDiscName;
     QStringList m_messages;
@@ -118,15 +121,15 @@ private:
             QTest::mouseClick(pConflict->GetButton(IDCANCEL), Qt::LeftButton);
         }
         else if (qobject_cast<CEraseDlg*>(pModal))
-            m_nErases += m_pErase != pModal;
+        {
+            // Counted when shown: an erase of an emulated disc can end between two ticks.
+        }
         else if (auto* pNote = qobject_cast<CBurnNote*>(pModal))
         {
             m_notes << pNote->GetMessageLabel()->text();
             m_noteIcons << pNote->GetIconFile();
             QTest::mouseClick(pNote->GetOK(), Qt::LeftButton);
         }
-        if (qobject_cast<CEraseDlg*>(pModal))
-            m_pErase = pModal;
     }
     void Follow(CBurnProgress* pProgress)
     {
@@ -161,8 +164,24 @@ private:
         }
     }
 
+    // Counts the erase dialogs as they are shown.
+    class CEraseShown : public QObject
+    {
+    public:
+        explicit CEraseShown(int& nCount) : m_nCount(nCount) {}
+        bool eventFilter(QObject* pObject, QEvent* pEvent) override
+        {
+            if (pEvent->type() == QEvent::Show && qobject_cast<CEraseDlg*>(pObject))
+                ++m_nCount;
+            return false;
+        }
+
+    private:
+        int& m_nCount;
+    };
+
     QTimer m_timer;
-    const QWidget* m_pErase = nullptr;
+    CEraseShown m_eraseShown{m_nErases};
     const QObject* m_pFollowed = nullptr;
 };
 
