@@ -479,6 +479,9 @@ protected:
     void CloseTray()
     {
         const brenix::BX_DEVICE_TYPE writer = m_pDlg->GetDiscStatus().m_writer;
+        // The window has seen the disc of a burn go (a disc it could not read before the burn
+        // was never loaded, so that alone does not tell).
+        ASSERT_EVENTUALLY(m_pDlg->GetDiscStatus().m_nBurnState != 2);
         ASSERT_EVENTUALLY(!m_pDlg->GetDiscStatus().m_bDiscLoaded && Idle());
         brenix::OpenTray(writer, false);
         ASSERT_EVENTUALLY(brenix::IsDiscPresent(writer));
