@@ -91,7 +91,8 @@ TEST_F(FirstBackupTest, OneMonthFromTheTimelineOntoABlankDisc)
             // photos are no longer new.
             const brenix::BX_DEVICE_TYPE writer = m_pDlg->GetDiscStatus().m_writer;
             EXPECT_FALSE(brenix::IsDiscPresent(writer));
-            EXPECT_EVENTUALLY(!m_pDlg->GetDiscStatus().m_bDiscLoaded && Idle());
+            EXPECT_EVENTUALLY(m_pDlg->GetDiscStatus().m_nBurnState != 2 &&
+                              !m_pDlg->GetDiscStatus().m_bDiscLoaded && Idle());
             EXPECT_FALSE(Enabled(IDC_BURN));
 
             CloseTray();

@@ -34,6 +34,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
@@ -144,7 +145,11 @@ public:
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
         m_timer.start(20);
+        qApp->installEventFilter(&m_progressShown);
     }
+    ~ModalAnswers() { qApp->removeEventFilter(&m_progressShown); }
+    ModalAnswers(const ModalAnswers&) = delete;
+    ModalAnswers& operator=(const ModalAnswers&) = delete;
 
     QString m_strDiscName = QStringLiteral("Summer");
     int m_nMessageAnswer = IDOK;
@@ -256,9 +261,28 @@ private:
         m_progressTexts << pProgress->GetHeadline()->text();
     }
 
+    // Follows a progress dialog from the moment it is shown: on a busy machine a whole burn can
+    // pass between two ticks of the timer.
+    class CProgressShown : public QObject
+    {
+    public:
+        explicit CProgressShown(ModalAnswers& answers) : m_answers(answers) {}
+        bool eventFilter(QObject* pObject, QEvent* pEvent) override
+        {
+            if (pEvent->type() == QEvent::Show)
+                if (auto* pProgress = qobject_cast<CBurnProgress*>(pObject))
+                    m_answers.Watch(pProgress);
+            return false;
+        }
+
+    private:
+        ModalAnswers& m_answers;
+    };
+
     QTimer m_timer;
     QObject* m_pWatched = nullptr;
     QPointer<QWidget> m_pLastSeen;
+    CProgressShown m_progressShown{*this};
 };
 
 class JourneyTest : public ::testing::Test
