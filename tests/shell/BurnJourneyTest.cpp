@@ -164,24 +164,29 @@ private:
         }
     }
 
-    // Counts the erase dialogs as they are shown.
+    // Counts the erase dialogs and follows the progress dialog from the moment they are shown:
+    // on a busy machine either can end between two ticks.
     class CEraseShown : public QObject
     {
     public:
-        explicit CEraseShown(int& nCount) : m_nCount(nCount) {}
+        explicit CEraseShown(ModalAnswers& answers) : m_answers(answers) {}
         bool eventFilter(QObject* pObject, QEvent* pEvent) override
         {
-            if (pEvent->type() == QEvent::Show && qobject_cast<CEraseDlg*>(pObject))
-                ++m_nCount;
+            if (pEvent->type() != QEvent::Show)
+                return false;
+            if (qobject_cast<CEraseDlg*>(pObject))
+                ++m_answers.m_nErases;
+            else if (auto* pProgress = qobject_cast<CBurnProgress*>(pObject))
+                m_answers.Follow(pProgress);
             return false;
         }
 
     private:
-        int& m_nCount;
+        ModalAnswers& m_answers;
     };
 
     QTimer m_timer;
-    CEraseShown m_eraseShown{m_nErases};
+    CEraseShown m_eraseShown{*this};
     const QObject* m_pFollowed = nullptr;
 };
 
