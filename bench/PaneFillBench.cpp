@@ -26,6 +26,7 @@
 // over 10 ms).
 
 #include "CLumarchDlg.h"
+#include "support/BenchPhotos.h"
 #include "CSkinImageSet.h"
 #include "controls/CListCtrlEx1.h"
 #include "controls/ListGeometry.h"
@@ -41,9 +42,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QImage>
-#include <QPainter>
-#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTest>
 #include <QTemporaryDir>
@@ -88,37 +86,6 @@ Options ParseOptions(int argc, char* argv[])
             options.strDir = QString::fromLocal8Bit(argv[++i]);
     }
     return options;
-}
-
-// Camera-sized pictures with a gradient, a disc and noise, so that decoding costs what it does
-// for real photos.
-void WritePhotos(const QString& strDir, int nFiles)
-{
-    QRandomGenerator random(11);
-    for (int i = 0; i < nFiles; ++i)
-    {
-        const QString strPath =
-            QStringLiteral("%1/photo%2.jpg").arg(strDir).arg(i, 4, 10, QLatin1Char('0'));
-        if (QFile::exists(strPath))
-            continue;
-        QImage image(2048, 1536, QImage::Format_RGB32);
-        QPainter dc(&image);
-        QLinearGradient sky(0, 0, 0, image.height());
-        sky.setColorAt(0, QColor::fromHsv(int(random.bounded(360)), 120, 230));
-        sky.setColorAt(1, QColor::fromHsv(int(random.bounded(360)), 160, 140));
-        dc.fillRect(image.rect(), sky);
-        dc.setPen(Qt::NoPen);
-        dc.setBrush(QColor::fromHsv(int(random.bounded(360)), 200, 220));
-        dc.drawEllipse(QPoint(int(random.bounded(2048)), int(random.bounded(700))), 150, 150);
-        dc.end();
-        for (int y = 0; y < image.height(); y += 3)
-        {
-            auto* pLine = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); x += 3)
-                pLine[x] ^= random.bounded(16u) * 0x010101u;
-        }
-        image.save(strPath, "JPEG", 88);
-    }
 }
 
 // Runs the window's event loop, as the program's own exec() does, until fnDone holds or nLimitMs
@@ -199,7 +166,7 @@ int main(int argc, char* argv[])
     QDir().mkpath(strPhotos);
     std::printf("writing %d photos to %s ...\n", options.nFiles, qPrintable(strPhotos));
     std::fflush(stdout);
-    WritePhotos(strPhotos, options.nFiles);
+    WritePhotos(strPhotos, options.nFiles, 11);
 
     // A fresh home per run: its Pictures folder is the one the window opens.
     QTemporaryDir home;

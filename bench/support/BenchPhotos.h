@@ -1,0 +1,9 @@
+#pragma once
+// Camera-sized photo-like JPEGs for the benchmarks that decode pictures.
+
+#include <QString>
+
+// Writes photo0000.jpg ... into strDir, a sky gradient, a sun, ground and noise, different per
+// file, so that decoding costs what it does for real photos. Files already there are kept, so a
+// kept folder serves the next run. The same seed gives the same pictures.
+void WritePhotos(const QString& strDir, int nFiles, quint32 nSeed);
