@@ -173,14 +173,7 @@ void CBurnProgress::RunController()
     m_bBurnRunning = true;
     m_job.Apply(CBurnJob::Event::BurnStarted);
     m_tBurnStart = Now();
-    BURN_REQUEST request;
-    request.group = m_input.group;
-    request.writer = m_input.writer;
-    request.pRoot = m_input.pRoot;
-    request.strLabel = m_input.strLabel;
-    request.bAppend = m_input.bAppend;
-    request.nFileSystem = m_input.nFileSystem;
-    request.nDiscValue = m_input.nDiscValue;
+    BURN_REQUEST request = m_input;
     request.pfnStatus = &CBurnProgress::OnStatus;
     request.pfnError = &CBurnProgress::OnError;
     const int nBurn = RunBurnWorker(request);

@@ -5,6 +5,7 @@
 // Cancel (string 103) is possible once writing has started. The dialog closes itself when the
 // controller ends; m_nResult is then the outcome code of the burn job.
 
+#include "BurnWorker.h"
 #include "CBurnJob.h"
 #include "CDiscVerifier.h"
 #include "CSkinDialog.h"
@@ -24,16 +25,9 @@ class CPngButtonWord;
 class QLabel;
 class QProgressBar;
 
-// What the burn is made of: the main window's values.
-struct BURN_JOB_INPUT
+// What the burn is made of: the main window's values; the callbacks are the dialog's own.
+struct BURN_JOB_INPUT : BURN_REQUEST
 {
-    brenix::GROUP_TYPE group = 0;
-    brenix::BX_DEVICE_TYPE writer = -1;
-    CFileNode* pRoot = nullptr;
-    QString strLabel;
-    bool bAppend = false; // m_bDiscLoaded
-    morvane::ZEL_FILE_SYSTEM_TYPE nFileSystem = morvane::ZEL_FS_ISO_JOLIET_RR;
-    int nDiscValue = -1;
     // False shows the dialog without starting the burn (the gallery's picture).
     bool bStart = true;
 };
