@@ -344,6 +344,7 @@ inline bool XorrisoCheckMd5(const QString& strImage, QByteArray* pReport = nullp
 // it is blank; text is the whole report, for failure messages.
 struct XorrisoToc
 {
+    int nExit = -1;
     int nSessions = 0;
     bool bBlank = false;
     QByteArray text;
@@ -354,6 +355,7 @@ inline XorrisoToc ReadXorrisoToc(const QString& strImage)
     const ToolRun run = RunXorriso(
         {QStringLiteral("-indev"), QStringLiteral("stdio:") + strImage, QStringLiteral("-toc")});
     XorrisoToc toc;
+    toc.nExit = run.nExit;
     toc.text = run.out + run.err;
     for (const QByteArray& line : toc.text.split('\n'))
     {

@@ -564,11 +564,8 @@ TEST_F(FaultTest, EraseMakesRewritableDiscsBlank)
         DiscRead read = Explore(dev);
         EXPECT_EQ(read.nResult, BX_OK);
         EXPECT_TRUE(read.files.empty());
-        const ToolRun run =
-            RunXorriso({QStringLiteral("-indev"),
-                        QStringLiteral("stdio:") + ImagePath(QString::fromLatin1(c.pszWriter)),
-                        QStringLiteral("-toc")});
-        EXPECT_TRUE(run.out.contains("is blank")) << run.out.toStdString();
+        const XorrisoToc toc = ReadXorrisoToc(ImagePath(QString::fromLatin1(c.pszWriter)));
+        EXPECT_TRUE(toc.bBlank) << toc.text.toStdString();
 
         // A blank disc takes a new first session.
         WriteFile(SourcePath(QStringLiteral("again.jpg")), Noise(5000, 33));

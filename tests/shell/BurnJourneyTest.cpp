@@ -332,10 +332,9 @@ protected:
     }
     int Sessions() const
     {
-        const ToolRun run = RunXorriso(
-            {QStringLiteral("-indev"), QStringLiteral("stdio:") + Image(), QStringLiteral("-toc")});
-        EXPECT_EQ(run.nExit, 0) << run.err.toStdString();
-        return static_cast<int>((run.out + run.err).count("ISO session"));
+        const XorrisoToc toc = ReadXorrisoToc(Image());
+        EXPECT_EQ(toc.nExit, 0) << toc.text.toStdString();
+        return toc.nSessions;
     }
 
     TempHome m_home;
@@ -483,9 +482,8 @@ TEST_F(BurnJourneyTest, DiscOfTwoSessionsIsErasedFromTheEditMenu)
     EXPECT_EQ(m_pDlg->GetDiscStatus().m_dwCapacity, dwBlank);
     EXPECT_TRUE(m_pDlg->GetDlgItem(IDC_BURN)->isEnabled()) << "the new photo can go on the disc";
     EXPECT_FALSE(DestEditMenu(ID_EDIT_ERASE_DISC)) << "nothing is left to erase";
-    const ToolRun toc = RunXorriso(
-        {QStringLiteral("-indev"), QStringLiteral("stdio:") + Image(), QStringLiteral("-toc")});
-    EXPECT_TRUE((toc.out + toc.err).contains("is blank")) << (toc.out + toc.err).toStdString();
+    const XorrisoToc toc = ReadXorrisoToc(Image());
+    EXPECT_TRUE(toc.bBlank) << toc.text.toStdString();
     EXPECT_EQ(Sessions(), 0);
 }
 
