@@ -472,28 +472,14 @@ TEST_F(DiscCheckRestoreTest, TheContextMenuOfADiscEntryOffersCheckAndRestore)
     ASSERT_NO_FATAL_FAILURE(Open());
     ASSERT_EVENTUALLY(IndexOf(QStringLiteral("second")) >= 0);
     const int nItem = IndexOf(QStringLiteral("second"));
-    std::vector<std::pair<UINT, bool>> offered;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout,
-                     [&]
-                     {
-                         auto* pMenu = qobject_cast<CMenuEx*>(QApplication::activePopupWidget());
-                         if (!pMenu)
-                             return;
-                         timer.stop();
-                         for (QAction* pAction : pMenu->actions())
-                             offered.emplace_back(CMenuEx::GetCommandId(pAction),
-                                                  pAction->isEnabled());
-                         pMenu->close();
-                     });
-    timer.start(20);
+    MenuChoice menu(0);
     // The right button's press as the window system reports it: a context menu event there.
     const QPoint pt = Dest()->GetItemBounds(nItem).center();
     QContextMenuEvent click(QContextMenuEvent::Mouse, pt, Dest()->viewport()->mapToGlobal(pt));
     QApplication::sendEvent(Dest()->viewport(), &click);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !offered.empty(); }, 2000));
-    EXPECT_EQ(offered, (std::vector<std::pair<UINT, bool>>{{ID_EDIT_CHECK_DISC, true},
-                                                           {ID_EDIT_RESTORE, true}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.m_bSeen; }, 2000));
+    EXPECT_EQ(menu.m_offered, (std::vector<std::pair<UINT, bool>>{{ID_EDIT_CHECK_DISC, true},
+                                                                  {ID_EDIT_RESTORE, true}}));
     EXPECT_EQ(Dest()->GetSelection(), std::vector<int>{nItem}) << "the clicked entry is chosen";
 }
 
