@@ -25,3 +25,12 @@ std::vector<WRITER_ENTRY> EnumerateWriterEntries()
     }
     return entries;
 }
+
+QString WriterDeviceNode(brenix::BX_DEVICE_TYPE dev)
+{
+    brenix::DRIVE_CAPS caps;
+    if (brenix::GetDriveCapabilities(dev, caps) != brenix::BX_OK ||
+        !caps.strDevice.startsWith(QLatin1String("/dev/")))
+        return QString();
+    return caps.strDevice;
+}

@@ -19,3 +19,7 @@ struct WRITER_ENTRY
 QString WriterEntryText(const brenix::DRIVE_CAPS& caps, const QString& strDrive);
 
 std::vector<WRITER_ENTRY> EnumerateWriterEntries();
+
+// The device node of a real drive ("/dev/sr0"); empty for an emulated writer or when the
+// capabilities cannot be read.
+QString WriterDeviceNode(brenix::BX_DEVICE_TYPE dev);

@@ -124,9 +124,7 @@ void CLumarchDlg::InitDisc()
     for (int i = 0; i < m_pWriterCombo->count(); ++i)
     {
         const auto dev = static_cast<brenix::BX_DEVICE_TYPE>(m_pWriterCombo->itemData(i).toInt());
-        brenix::DRIVE_CAPS caps;
-        if (brenix::GetDriveCapabilities(dev, caps) == brenix::BX_OK &&
-            caps.strDevice.startsWith(QLatin1String("/dev/")))
+        if (!WriterDeviceNode(dev).isEmpty())
             realDrives << brenix::GetDriveLetter(dev);
     }
     if (!realDrives.isEmpty() && !m_pDeviceEvents->StartMonitor(realDrives))
@@ -171,10 +169,7 @@ void CLumarchDlg::EnumerateWriters()
     m_pWriterCombo->setCurrentIndex(0);
     m_nWriterItem = 0;
     m_disc.m_writer = static_cast<brenix::BX_DEVICE_TYPE>(m_pWriterCombo->itemData(0).toInt());
-    brenix::DRIVE_CAPS caps;
-    brenix::GetDriveCapabilities(m_disc.m_writer, caps);
-    m_strWriterDevice =
-        caps.strDevice.startsWith(QLatin1String("/dev/")) ? caps.strDevice : QString();
+    m_strWriterDevice = WriterDeviceNode(m_disc.m_writer);
     m_strWriterDrive = brenix::GetDriveLetter(m_disc.m_writer) + QLatin1Char(':');
 }
 
@@ -208,10 +203,7 @@ void CLumarchDlg::OnWriterChosen(int nItem)
     m_hDiscLoadWorker.Stop();
     m_hDiscMarkWorker.Stop();
     m_disc.m_writer = dev;
-    brenix::DRIVE_CAPS caps;
-    brenix::GetDriveCapabilities(dev, caps);
-    m_strWriterDevice =
-        caps.strDevice.startsWith(QLatin1String("/dev/")) ? caps.strDevice : QString();
+    m_strWriterDevice = WriterDeviceNode(dev);
     m_strWriterDrive = brenix::GetDriveLetter(dev) + QLatin1Char(':');
     m_disc.m_bDiscUnreadable = false;
     m_disc.m_bDiscLoaded = false;
