@@ -4,28 +4,22 @@
 // note.
 
 #include "CLumarchDlg.h"
-#include "CSkinImageSet.h"
 #include "brenix/Brenix.h"
 #include "brenix/EmulatedWriters.h"
 #include "controls/CListCtrlEx1.h"
 #include "controls/CMsgDlg.h"
 #include "controls/CPngButtonWord.h"
 #include "controls/ListEntry.h"
-#include "controls/ProgramFolder.h"
-#include "controls/ProgramValues.h"
-#include "controls/SkinCatalog.h"
 #include "disc/CDiscCheckDlg.h"
 #include "disc/CFileConflictDlg.h"
 #include "disc/CReadSpeedPlot.h"
 #include "disc/CRestoreDlg.h"
 #include "engine/EngineTestSupport.h"
-#include "framework/CResourceModule.h"
-#include "framework/GdiFont.h"
 #include "os/StringTable.h"
 #include "res/ResourceIds.h"
 #include "EventWait.h"
+#include "MainWindowProgram.h"
 #include "MenuChoice.h"
-#include "TempHome.h"
 
 #include "CCheckBoxEx.h"
 #include "CMenuEx.h"
@@ -217,23 +211,14 @@ private:
     QTimer m_timer;
 };
 
-class DiscCheckRestoreTest : public ::testing::Test
+class DiscCheckRestoreTest : public MainWindowProgram
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_home.isValid());
+        ASSERT_NO_FATAL_FAILURE(MainWindowProgram::SetUp());
         ASSERT_TRUE(QDir().mkpath(Home("/Pictures")));
         ASSERT_TRUE(QDir().mkpath(Home("/discs")));
-        SetProgramFolder(QStringLiteral(LUMARCH_PROGRAM_DIR));
-        ASSERT_TRUE(m_module.Load(ProgramFilePath(QStringLiteral("resENU.so"))));
-        CResourceModule::SetCurrent(&m_module);
-        os::CStringTable::Set(m_module.GetStringTable());
-        ASSERT_EQ(m_images.Load(SkinFolder()), CSkinImageSet::COUNT);
-        g_dScaleX = g_dScaleY = 1.0;
-        CreateSharedFonts(false);
-        m_pathFont = CreatePixelFont(QStringLiteral("Segoe UI"), 14);
-        g_pPathFont = &m_pathFont;
     }
     void TearDown() override
     {
@@ -241,13 +226,9 @@ protected:
         if (m_bEngine)
             brenix::Deinit();
         qunsetenv(brenix::kEmulatedWritersVariable);
-        CResourceModule::SetCurrent(nullptr);
-        os::CStringTable::Set({});
-        SetProgramFolder({});
-        g_pPathFont = nullptr;
+        MainWindowProgram::TearDown();
     }
 
-    QString Home(const char* pszBelow) const { return m_home.path() + QLatin1String(pszBelow); }
     QString Image() const { return Home("/discs/disc.img"); }
     QString Source(const QString& strRel) const { return Home("/src/") + strRel; }
 
@@ -370,10 +351,6 @@ protected:
         return answers.m_notes.value(nNotes);
     }
 
-    TempHome m_home;
-    CResourceModule m_module;
-    CSkinImageSet m_images;
-    QFont m_pathFont;
     bool m_bEngine = false;
     brenix::BX_DEVICE_TYPE m_dev = -1;
     std::unique_ptr<CLumarchDlg> m_pDlg;
