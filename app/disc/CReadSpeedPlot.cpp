@@ -65,6 +65,9 @@ void CReadSpeedPlot::paintEvent(QPaintEvent*)
     for (int i = 0; i < nCount; ++i)
     {
         const DISC_READ_STRETCH& stretch = m_stretches[static_cast<size_t>(i)];
+        // No file data lie there (the tree, or room not used yet): nothing was read to plot.
+        if (!stretch.bMeasured)
+            continue;
         dc.fillRect(BarRect(rcArea, i, nCount, stretch.dMiBPerSecond, dMax), BarColour(stretch));
     }
 }

@@ -148,20 +148,24 @@ TEST_F(DiscCheckResultTest, ThePlotDrawsSlowStretchesInTheWarningColourAndUnread
 {
     CReadSpeedPlot plot;
     plot.resize(80, 40);
-    std::vector<DISC_READ_STRETCH> stretches(4);
+    std::vector<DISC_READ_STRETCH> stretches(5);
+    for (DISC_READ_STRETCH& stretch : stretches)
+        stretch.bMeasured = true;
     stretches[0].dMiBPerSecond = 10;
     stretches[1].dMiBPerSecond = 5;
     stretches[2].dMiBPerSecond = 2;
     stretches[2].bSlow = true;
     stretches[3].dMiBPerSecond = 0;
     stretches[3].bSlow = true;
+    // A stretch without file data, such as the tree at the start of the disc, has no bar.
+    stretches[4].bMeasured = false;
     plot.SetStretches(stretches);
     EXPECT_DOUBLE_EQ(plot.GetMaxSpeed(), 10);
     const QImage img = plot.grab().toImage();
     const QRect rcArea = plot.rect().adjusted(3, 3, -3, -3);
     const auto bar = [&](int i)
     {
-        return CReadSpeedPlot::BarRect(rcArea, i, 4,
+        return CReadSpeedPlot::BarRect(rcArea, i, 5,
                                        stretches[static_cast<size_t>(i)].dMiBPerSecond, 10);
     };
     // The fastest and the unreadable bar take the whole height, the half-speed one half of it.
@@ -174,6 +178,7 @@ TEST_F(DiscCheckResultTest, ThePlotDrawsSlowStretchesInTheWarningColourAndUnread
     EXPECT_EQ(img.pixelColor(bar(3).center()), CReadSpeedPlot::s_clrUnreadable);
     // Above the half-speed bar the plot's background shows.
     EXPECT_NE(img.pixelColor(bar(1).left() + 1, rcArea.top() + 1), CReadSpeedPlot::s_clrNormal);
+    EXPECT_EQ(img.pixelColor(bar(4).left() + 1, rcArea.top() + 1), QColor(Qt::white));
 }
 
 } // namespace

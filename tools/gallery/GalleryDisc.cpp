@@ -143,6 +143,7 @@ DISC_CHECK_RESULT CheckResult(bool bTrouble)
         DISC_READ_STRETCH stretch;
         stretch.nFirstBlock = static_cast<DWORD>(i * 2400);
         stretch.nBlocks = 2400;
+        stretch.bMeasured = true;
         // A drive reads faster towards the outer edge.
         stretch.dMiBPerSecond = 8.0 + i * 0.12 + (i % 5) * 0.2;
         if (bTrouble && i >= 16 && i <= 20)
