@@ -18,6 +18,7 @@
 #include "framework/WindowTimers.h"
 #include "media/CFileNode.h"
 #include "media/CompilationSave.h"
+#include "media/CompilationTree.h"
 #include "media/MediaCache.h"
 #include "media/TimelineCommands.h"
 #include "media/TimelineKeys.h"

@@ -18,6 +18,7 @@
 #include "framework/AppMessages.h"
 #include "framework/WindowMessages.h"
 #include "media/CFileNode.h"
+#include "media/CompilationTree.h"
 #include "media/MediaCache.h"
 #include "media/MediaScan.h"
 #include "framework/Shell.h"

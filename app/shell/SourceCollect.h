@@ -3,7 +3,6 @@
 // Computer, else the shown entries of the folder, folders first, then photos, then videos.
 // Pane filling takes the collection from here.
 
-#include "media/CompilationTree.h"
 #include "media/MediaItem.h"
 
 #include <QString>
@@ -11,7 +10,6 @@
 #include <atomic>
 #include <vector>
 
-class CFileNode;
 class TimelineIndex;
 
 // Replaces items with the place's entries in the source pane's order; stops early, leaving what
