@@ -5,29 +5,23 @@
 // read erased before the burn; and a disc of two sessions erased from the Edit menu.
 
 #include "CLumarchDlg.h"
-#include "CSkinImageSet.h"
 #include "brenix/Brenix.h"
 #include "brenix/EmulatedWriters.h"
 #include "controls/CListCtrlEx1.h"
 #include "controls/CMsgDlg.h"
 #include "controls/CPngButtonWord.h"
 #include "controls/ListEntry.h"
-#include "controls/ProgramFolder.h"
-#include "controls/ProgramValues.h"
-#include "controls/SkinCatalog.h"
 #include "disc/CBurnNote.h"
 #include "disc/CBurnProgress.h"
 #include "disc/CDiscLabel.h"
 #include "disc/CEraseDlg.h"
 #include "disc/CFileConflictDlg.h"
 #include "engine/EngineTestSupport.h"
-#include "framework/CResourceModule.h"
-#include "framework/GdiFont.h"
 #include "os/StringTable.h"
 #include "res/ResourceIds.h"
 #include "EventWait.h"
 #include "MenuChoice.h"
-#include "TempHome.h"
+#include "MainWindowProgram.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -190,23 +184,14 @@ private:
     const QObject* m_pFollowed = nullptr;
 };
 
-class BurnJourneyTest : public ::testing::Test
+class BurnJourneyTest : public MainWindowProgram
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_home.isValid());
+        ASSERT_NO_FATAL_FAILURE(MainWindowProgram::SetUp());
         ASSERT_TRUE(QDir().mkpath(Pictures()));
         ASSERT_TRUE(QDir().mkpath(Home("/discs")));
-        SetProgramFolder(QStringLiteral(LUMARCH_PROGRAM_DIR));
-        ASSERT_TRUE(m_module.Load(ProgramFilePath(QStringLiteral("resENU.so"))));
-        CResourceModule::SetCurrent(&m_module);
-        os::CStringTable::Set(m_module.GetStringTable());
-        ASSERT_EQ(m_images.Load(SkinFolder()), CSkinImageSet::COUNT);
-        g_dScaleX = g_dScaleY = 1.0;
-        CreateSharedFonts(false);
-        m_pathFont = CreatePixelFont(QStringLiteral("Segoe UI"), 14);
-        g_pPathFont = &m_pathFont;
     }
     void TearDown() override
     {
@@ -214,13 +199,9 @@ protected:
         if (m_bEngine)
             brenix::Deinit();
         qunsetenv(brenix::kEmulatedWritersVariable);
-        CResourceModule::SetCurrent(nullptr);
-        os::CStringTable::Set({});
-        SetProgramFolder({});
-        g_pPathFont = nullptr;
+        MainWindowProgram::TearDown();
     }
 
-    QString Home(const char* pszBelow) const { return m_home.path() + QLatin1String(pszBelow); }
     QString Pictures(const QString& strName = QString()) const
     {
         return Home("/Pictures") + (strName.isEmpty() ? QString() : QLatin1Char('/') + strName);
@@ -337,10 +318,6 @@ protected:
         return toc.nSessions;
     }
 
-    TempHome m_home;
-    CResourceModule m_module;
-    CSkinImageSet m_images;
-    QFont m_pathFont;
     bool m_bEngine = false;
     std::unique_ptr<CLumarchDlg> m_pDlg;
 };
