@@ -10,6 +10,7 @@
 #include "controls/ProgramFolder.h"
 #include "controls/ProgramValues.h"
 #include "engine/EngineTestSupport.h"
+#include "support/EnglishResources.h"
 #include "framework/CResourceModule.h"
 #include "os/StringTable.h"
 #include "res/ResourceIds.h"
@@ -67,21 +68,14 @@ class BurnCommandTest : public EngineFixture
 protected:
     void SetUp() override
     {
-        SetProgramFolder(QStringLiteral(LUMARCH_PROGRAM_DIR));
-        ASSERT_TRUE(m_module.Load(ProgramFilePath(QStringLiteral("resENU.so"))));
-        CResourceModule::SetCurrent(&m_module);
-        os::CStringTable::Set(m_module.GetStringTable());
-        g_dScaleX = g_dScaleY = 1.0;
-        CreateSharedFonts(false);
+        ASSERT_NO_FATAL_FAILURE(LoadEnglishResources(m_module));
         StartEngine({Writer{QStringLiteral("dvd")}});
         AddBurnGroup(0);
     }
     void TearDown() override
     {
         EngineFixture::TearDown();
-        CResourceModule::SetCurrent(nullptr);
-        os::CStringTable::Set({});
-        SetProgramFolder({});
+        UnloadEnglishResources();
     }
 
     BURN_COMMAND_STATE State(CFileNode* pRoot)

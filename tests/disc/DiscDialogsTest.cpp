@@ -12,6 +12,7 @@
 #include "controls/ProgramFolder.h"
 #include "controls/ProgramValues.h"
 #include "engine/EngineTestSupport.h"
+#include "support/EnglishResources.h"
 #include "framework/CResourceModule.h"
 #include "os/StringTable.h"
 #include "res/ResourceIds.h"
@@ -61,13 +62,7 @@ class DiscDialogsTest : public EngineFixture
 protected:
     void SetUp() override
     {
-        SetProgramFolder(QStringLiteral(LUMARCH_PROGRAM_DIR));
-        ASSERT_TRUE(m_module.Load(ProgramFilePath(QStringLiteral("resENU.so"))));
-        CResourceModule::SetCurrent(&m_module);
-        os::CStringTable::Set(m_module.GetStringTable());
-        g_strLangCode() = QStringLiteral("ENU");
-        g_dScaleX = g_dScaleY = 1.0;
-        CreateSharedFonts(false);
+        ASSERT_NO_FATAL_FAILURE(LoadEnglishResources(m_module));
         StartEngine({Writer{QStringLiteral("dvd")},
                      Writer{QStringLiteral("cd"), MMC_MEDIUM_CD_R, 64ULL * 1024 * 1024},
                      Writer{QStringLiteral("rw"), MMC_MEDIUM_DVD_RW, 64ULL * 1024 * 1024}});
@@ -76,9 +71,7 @@ protected:
     void TearDown() override
     {
         EngineFixture::TearDown();
-        CResourceModule::SetCurrent(nullptr);
-        os::CStringTable::Set({});
-        SetProgramFolder({});
+        UnloadEnglishResources();
     }
 
     std::unique_ptr<CFileNode> MakeAlbum()

@@ -10,6 +10,7 @@
 #include "controls/ProgramFolder.h"
 #include "controls/ProgramValues.h"
 #include "engine/EngineTestSupport.h"
+#include "support/EnglishResources.h"
 #include "framework/CResourceModule.h"
 #include "os/StringTable.h"
 #include "res/ResourceIds.h"
@@ -32,13 +33,7 @@ class WriterDialogsTest : public EngineFixture
 protected:
     void SetUp() override
     {
-        SetProgramFolder(QStringLiteral(LUMARCH_PROGRAM_DIR));
-        ASSERT_TRUE(m_module.Load(ProgramFilePath(QStringLiteral("resENU.so"))));
-        CResourceModule::SetCurrent(&m_module);
-        os::CStringTable::Set(m_module.GetStringTable());
-        g_strLangCode() = QStringLiteral("ENU");
-        g_dScaleX = g_dScaleY = 1.0;
-        CreateSharedFonts(false);
+        ASSERT_NO_FATAL_FAILURE(LoadEnglishResources(m_module));
         StartEngine({Writer{QStringLiteral("dvd")}});
         m_pRoot = MakeRoot();
         WriteFile(SourcePath(QStringLiteral("new/a.jpg")), Noise(3000, 1));
@@ -49,9 +44,7 @@ protected:
     void TearDown() override
     {
         EngineFixture::TearDown();
-        CResourceModule::SetCurrent(nullptr);
-        os::CStringTable::Set({});
-        SetProgramFolder({});
+        UnloadEnglishResources();
     }
 
     // Runs the dialog and lets pAct work its controls once it shows.
