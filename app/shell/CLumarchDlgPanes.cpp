@@ -562,12 +562,13 @@ std::vector<PANE_RECORD> CLumarchDlg::SourceRecords()
         record.wMonth = static_cast<WORD>(nMonth);
         records.push_back(std::move(record));
     };
-    auto inMonth = [](MediaItem* pItem, INT nYear, INT nMonth)
+    // The month of a photo or video of the shown year, else 0.
+    auto monthOf = [this](MediaItem* pItem) -> INT
     {
         if (pItem->m_nType != MEDIA_PHOTO && pItem->m_nType != MEDIA_VIDEO)
-            return false;
+            return 0;
         SYSTEMTIME st{};
-        return GetDate(*pItem, &st) == 0 && st.wYear == nYear && st.wMonth == nMonth;
+        return GetDate(*pItem, &st) == 0 && st.wYear == m_nTimelineYear ? st.wMonth : 0;
     };
     switch (m_nSourceMode)
     {
@@ -578,24 +579,19 @@ std::vector<PANE_RECORD> CLumarchDlg::SourceRecords()
     case 2:
         for (const QString& strMonth :
              m_timeline.GetMonthKeys(TimelineIndex::YearKey(m_nTimelineYear)))
+            group(MonthGroupKey(m_nTimelineYear, strMonth.toInt()), GetMonthName(strMonth),
+                  m_nTimelineYear, strMonth.toInt());
+        // A month's tile shows its first member; one pass finds them for every month.
+        for (MediaItem* pItem : m_folderItems)
         {
-            const QString strKey = MonthGroupKey(m_nTimelineYear, strMonth.toInt());
-            group(strKey, GetMonthName(strMonth), m_nTimelineYear, strMonth.toInt());
-            // A month's tile shows its first member.
-            for (MediaItem* pItem : m_folderItems)
-            {
-                if (inMonth(pItem, m_nTimelineYear, strMonth.toInt()))
-                {
-                    previews[strKey] = pItem->m_strPath;
-                    break;
-                }
-            }
+            if (const INT nMonth = monthOf(pItem); nMonth > 0)
+                previews.try_emplace(MonthGroupKey(m_nTimelineYear, nMonth), pItem->m_strPath);
         }
         break;
     case 3:
         for (MediaItem* pItem : m_folderItems)
         {
-            if (!inMonth(pItem, m_nTimelineYear, m_nTimelineMonth))
+            if (m_nTimelineMonth <= 0 || monthOf(pItem) != m_nTimelineMonth)
                 continue;
             PANE_RECORD record;
             record.strKey = pItem->m_strPath;
