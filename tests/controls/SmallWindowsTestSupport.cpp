@@ -1,23 +1,13 @@
 #include "SmallWindowsTestSupport.h"
 
-#include "controls/ProgramFolder.h"
-#include "controls/ProgramValues.h"
-#include "os/StringTable.h"
+#include "EnglishResources.h"
 
 void EnglishProgram::SetUp()
 {
-    SetProgramFolder(QStringLiteral(LUMARCH_PROGRAM_DIR));
-    ASSERT_TRUE(m_module.Load(ProgramFilePath(QStringLiteral("resENU.so"))));
-    CResourceModule::SetCurrent(&m_module);
-    os::CStringTable::Set(m_module.GetStringTable());
-    g_strLangCode() = QStringLiteral("ENU");
-    g_dScaleX = g_dScaleY = 1.0;
-    CreateSharedFonts(false);
+    LoadEnglishResources(m_module);
 }
 
 void EnglishProgram::TearDown()
 {
-    CResourceModule::SetCurrent(nullptr);
-    os::CStringTable::Set({});
-    SetProgramFolder({});
+    UnloadEnglishResources();
 }
