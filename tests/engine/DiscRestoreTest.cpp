@@ -86,6 +86,12 @@ TEST_F(DiscRestoreTest, FolderIsRestoredByteIdenticalWithItsDates)
     EXPECT_EQ(ReadAll(Target(QStringLiteral("first/deeper/d.jpg"))),
               ReadAll(SourcePath(QStringLiteral("first/deeper/d.jpg"))));
     EXPECT_EQ(ModifiedOf(Target(QStringLiteral("first/deeper/d.jpg"))), 1200000000);
+    // An ordinary new file under the umask, not the temporary file's private mode.
+    const mode_t nMask = ::umask(022);
+    ::umask(nMask);
+    struct stat st = {};
+    ASSERT_EQ(::stat(QFile::encodeName(Target(QStringLiteral("first/a.jpg"))).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~nMask);
     EXPECT_EQ(ModifiedOf(Target(QStringLiteral("first/a.jpg"))),
               ModifiedOf(SourcePath(QStringLiteral("first/a.jpg"))));
     // Nothing else is left in the target: no temporary files.

@@ -21,6 +21,34 @@
 #include <stdio.h>
 #include <sys/stat.h>
 
+namespace
+{
+
+// What open() with 0666 gives under the process's umask, read without changing the umask, which
+// other threads may depend on meanwhile.
+mode_t NewFileMode()
+{
+    mode_t nMask = 022;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+    {
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
+        {
+            if (line.startsWith("Umask:"))
+            {
+                bool bOk = false;
+                const uint nRead = line.mid(6).trimmed().toUInt(&bOk, 8);
+                if (bOk)
+                    nMask = static_cast<mode_t>(nRead);
+                break;
+            }
+        }
+    }
+    return 0666 & ~nMask;
+}
+
+} // namespace
+
 using namespace brenix;
 using morvane::DiscSessionFile;
 using morvane::DiscSessionFolder;
@@ -86,6 +114,7 @@ int CDiscRestore::Run(BX_DEVICE_TYPE dev, const std::vector<RESTORE_ITEM>& items
                       Progress progress, Asker ask)
 {
     m_results.clear();
+    const mode_t nNewFileMode = NewFileMode();
     const QString strTarget = QDir::cleanPath(QFileInfo(strTargetFolder).absoluteFilePath());
     if (strTargetFolder.isEmpty() || !QFileInfo(strTarget).isDir())
         return BX_ERR_INVALID_ARGUMENT;
@@ -297,6 +326,8 @@ int CDiscRestore::Run(BX_DEVICE_TYPE dev, const std::vector<RESTORE_ITEM>& items
         bWritten = bWritten && temp.flush();
         if (bWritten)
         {
+            // The temporary file is private to us; the restored one is an ordinary new file.
+            ::fchmod(temp.handle(), nNewFileMode);
             const timespec times[2] = {AtSecond(file.tAccessed), AtSecond(file.tModified)};
             ::futimens(temp.handle(), times);
             const QByteArray from = QFile::encodeName(temp.fileName());
