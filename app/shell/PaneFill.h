@@ -11,7 +11,6 @@
 #include <QStringList>
 #include <QTimer>
 
-#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -60,6 +59,6 @@ private:
     size_t m_nNext = 0;
     InsertFn m_fnInsert;
     DoneFn m_fnDone;
-    std::atomic_bool m_bCancel{false};
+    bool m_bCancel = false; // set and read on the window thread only
     bool m_bRunning = false;
 };
