@@ -1,8 +1,9 @@
 #include "VideoFixture.h"
 
+#include "JpegFixture.h"
+
 #include <QDateTime>
 #include <QLocale>
-#include <QtEndian>
 
 namespace fixture
 {
@@ -10,28 +11,15 @@ namespace fixture
 namespace
 {
 
-void Put32(QByteArray& bytes, quint32 n)
-{
-    char c[4];
-    qToLittleEndian(n, c);
-    bytes.append(c, 4);
-}
-
-void Put16(QByteArray& bytes, quint16 n)
-{
-    char c[2];
-    qToLittleEndian(n, c);
-    bytes.append(c, 2);
-}
-
 QByteArray Chunk(const char* pszId, const QByteArray& data)
 {
-    QByteArray chunk(pszId, 4);
-    Put32(chunk, static_cast<quint32>(data.size()));
-    chunk += data;
+    ByteWriter chunk(false);
+    chunk.Put(QByteArray(pszId, 4));
+    chunk.Put32(static_cast<DWORD>(data.size()));
+    chunk.Put(data);
     if (data.size() & 1)
-        chunk += '\0';
-    return chunk;
+        chunk.Put8(0);
+    return chunk.Bytes();
 }
 
 QByteArray List(const char* pszType, const QByteArray& data)
@@ -58,35 +46,37 @@ QRgb AviFrameColour(int i)
 QByteArray MakeAvi(int w, int h, int nFrames, int nFps, const QByteArray& taken)
 {
     const quint32 nFrameBytes = static_cast<quint32>(w * h * 3);
-    QByteArray avih;
+    ByteWriter avih(false);
     for (quint32 n :
          {1000000u / nFps, nFrameBytes * nFps, 0u, 0x10u, static_cast<quint32>(nFrames), 0u, 1u,
           nFrameBytes, static_cast<quint32>(w), static_cast<quint32>(h), 0u, 0u, 0u, 0u})
-        Put32(avih, n);
-    QByteArray strh("vids", 4);
-    Put32(strh, 0); // handler
-    Put32(strh, 0); // flags
-    Put16(strh, 0);
-    Put16(strh, 0);
+        avih.Put32(n);
+    ByteWriter strh(false);
+    strh.Put(QByteArray("vids", 4));
+    strh.Put32(0); // handler
+    strh.Put32(0); // flags
+    strh.Put16(0);
+    strh.Put16(0);
     for (quint32 n : {0u, 1u, static_cast<quint32>(nFps), 0u, static_cast<quint32>(nFrames),
                       nFrameBytes, 0xFFFFFFFFu, 0u})
-        Put32(strh, n);
+        strh.Put32(n);
     for (const int n : {0, 0, w, h})
-        Put16(strh, static_cast<quint16>(n));
-    QByteArray strf; // BITMAPINFOHEADER, BI_RGB
-    Put32(strf, 40);
-    Put32(strf, static_cast<quint32>(w));
-    Put32(strf, static_cast<quint32>(h));
-    Put16(strf, 1);
-    Put16(strf, 24);
+        strh.Put16(static_cast<WORD>(n));
+    ByteWriter strf(false); // BITMAPINFOHEADER, BI_RGB
+    strf.Put32(40);
+    strf.Put32(static_cast<DWORD>(w));
+    strf.Put32(static_cast<DWORD>(h));
+    strf.Put16(1);
+    strf.Put16(24);
     for (quint32 n : {0u, nFrameBytes, 0u, 0u, 0u, 0u})
-        Put32(strf, n);
-    QByteArray hdrl = Chunk("avih", avih) + List("strl", Chunk("strh", strh) + Chunk("strf", strf));
+        strf.Put32(n);
+    QByteArray hdrl = Chunk("avih", avih.Bytes()) +
+                      List("strl", Chunk("strh", strh.Bytes()) + Chunk("strf", strf.Bytes()));
     if (!taken.isEmpty())
         hdrl += Chunk("IDIT", IditDate(taken));
 
     QByteArray movi;
-    QByteArray index;
+    ByteWriter index(false);
     quint32 nOffset = 4;
     for (int i = 0; i < nFrames; ++i)
     {
@@ -99,16 +89,16 @@ QByteArray MakeAvi(int w, int h, int nFrames, int nFps, const QByteArray& taken)
             frame += static_cast<char>(qGreen(c));
             frame += static_cast<char>(qRed(c));
         }
-        index += "00db";
-        Put32(index, 0x10); // key frame
-        Put32(index, nOffset);
-        Put32(index, nFrameBytes);
+        index.Put(QByteArray("00db", 4));
+        index.Put32(0x10); // key frame
+        index.Put32(nOffset);
+        index.Put32(nFrameBytes);
         const QByteArray chunk = Chunk("00db", frame);
         movi += chunk;
         nOffset += static_cast<quint32>(chunk.size());
     }
     return Chunk("RIFF", QByteArray("AVI ", 4) + List("hdrl", hdrl) + List("movi", movi) +
-                             Chunk("idx1", index));
+                             Chunk("idx1", index.Bytes()));
 }
 
 } // namespace fixture
