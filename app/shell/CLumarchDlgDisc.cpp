@@ -220,6 +220,8 @@ void CLumarchDlg::OnWriterChosen(int nItem)
     if (FolderContents* pContents = m_compilation->GetFolder(false))
         pContents->RemoveNodes(true);
     ResetDestToRoot();
+    // The pane's tiles of the old disc stand for nodes just removed.
+    StartDestFill();
     StartDiscLoad();
     EnableControl(IDC_EJECT, true);
 }

@@ -25,6 +25,7 @@
 #include "CMenuEx.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
@@ -480,3 +481,33 @@ TEST_F(DiscCheckRestoreTest, RestoringOntoAnExistingFileAsksFirstAndSkipKeepsIt)
 }
 
 } // namespace
+
+TEST_F(DiscCheckRestoreTest, ChoosingAnotherWriterTakesTheOldDiscsEntriesOffAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(BurnTwoSessions());
+    brenix::Deinit();
+    m_bEngine = false;
+    const QString strSpec =
+        QStringLiteral("disc=%1,profile=0x1A,capacity=134217728;other=%2,profile=0x1A,"
+                       "capacity=134217728")
+            .arg(Image(), Home("/discs/other.img"));
+    qputenv(brenix::kEmulatedWritersVariable, strSpec.toUtf8());
+    ASSERT_EQ(brenix::Init(brenix::BX_INIT_EMULATED_ONLY, nullptr), brenix::BX_OK);
+    m_bEngine = true;
+    ASSERT_EQ(brenix::GetDeviceCount(), 2);
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_GE(IndexOf(QStringLiteral("first")), 0);
+    auto* pCombo = qobject_cast<QComboBox*>(m_pDlg->GetDlgItem(IDC_WRITER_LIST));
+    ASSERT_NE(pCombo, nullptr);
+    ASSERT_EQ(pCombo->count(), 2);
+    ASSERT_EQ(pCombo->currentIndex(), 0);
+    pCombo->setFocus();
+    QTest::keyClick(pCombo, Qt::Key_Down);
+    ASSERT_EQ(pCombo->currentIndex(), 1);
+    // The old disc's entries are gone from the compilation: no tile may stand for them while
+    // the other writer's disc is read.
+    EXPECT_EQ(IndexOf(QStringLiteral("first")), -1);
+    EXPECT_EQ(IndexOf(QStringLiteral("second")), -1);
+    ASSERT_NO_FATAL_FAILURE(Settle());
+    EXPECT_EQ(IndexOf(QStringLiteral("first")), -1);
+}
