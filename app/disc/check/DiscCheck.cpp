@@ -4,11 +4,10 @@
 #include "CHeldDisc.h"
 #include "brenix/Brenix.h"
 #include "brenix/CDriveSession.h"
+#include "media/CContentDigest.h"
 #include "morvane/DiscSessions.h"
 
 #include <QByteArray>
-
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <chrono>
@@ -36,11 +35,6 @@ constexpr ULONGLONG kJoinGapBytes = 64 * 1024;
 constexpr double kSlowShare = 1.0 / 3.0;
 
 using Clock = std::chrono::steady_clock;
-
-struct EvpFree
-{
-    void operator()(EVP_MD_CTX* p) const { EVP_MD_CTX_free(p); }
-};
 
 // A piece of a file's bytes inside a buffer (or lost), handed to the hashing thread.
 struct Piece
@@ -154,7 +148,7 @@ private:
 
     void Work(size_t nQueue)
     {
-        std::unique_ptr<EVP_MD_CTX, EvpFree> pCtx(EVP_MD_CTX_new());
+        CContentDigest digest;
         constexpr size_t kNone = ~size_t(0);
         size_t nCurrent = kNone;
         ULONGLONG nLost = 0;
@@ -176,20 +170,14 @@ private:
                 {
                     nCurrent = piece.nFile;
                     nLost = 0;
-                    EVP_DigestInit_ex(pCtx.get(), EVP_md5(), nullptr);
+                    digest.Start();
                 }
                 nLost += piece.nLost;
                 if (nLost == 0 && piece.nBytes > 0)
-                    EVP_DigestUpdate(pCtx.get(), piece.pData, piece.nBytes);
+                    digest.Add(piece.pData, piece.nBytes);
                 if (piece.bLast)
                 {
-                    unsigned char digest[EVP_MAX_MD_SIZE] = {};
-                    unsigned int nDigest = 0;
-                    EVP_DigestFinal_ex(pCtx.get(), digest, &nDigest);
-                    Conclude(piece.nFile, nLost,
-                             QByteArray(reinterpret_cast<const char*>(digest),
-                                        static_cast<qsizetype>(nDigest))
-                                 .toHex());
+                    Conclude(piece.nFile, nLost, digest.Finish());
                     nCurrent = kNone;
                 }
             }
@@ -206,7 +194,7 @@ private:
     }
 
     // Each file is concluded by one thread, into its own slot.
-    void Conclude(size_t nFile, ULONGLONG nLost, const QByteArray& hex)
+    void Conclude(size_t nFile, ULONGLONG nLost, const QString& strKey)
     {
         const DiscSessionFile& file = m_files[nFile];
         DISC_CHECK_FILE& result = m_results[nFile];
@@ -218,7 +206,7 @@ private:
             result.nState = DiscFileState::Unreadable;
         else if (file.strKey.isEmpty())
             result.nState = DiscFileState::NoKey;
-        else if (QString::fromLatin1(hex) != file.strKey)
+        else if (strKey != file.strKey)
             result.nState = DiscFileState::Changed;
         const std::lock_guard lock(m_mutex);
         m_bConcluded[nFile] = true;
