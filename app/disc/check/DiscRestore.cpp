@@ -4,14 +4,13 @@
 #include "CHeldDisc.h"
 #include "brenix/Brenix.h"
 #include "brenix/CDriveSession.h"
+#include "media/CContentDigest.h"
 #include "media/NumberedName.h"
 #include "morvane/DiscSessions.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
-
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <map>
@@ -59,11 +58,6 @@ namespace
 constexpr DWORD kPieceBytes = 1024 * 1024;
 // Further attempts at a block the disc does not deliver before it counts as lost.
 constexpr int kRetries = 3;
-
-struct EvpFree
-{
-    void operator()(EVP_MD_CTX* p) const { EVP_MD_CTX_free(p); }
-};
 
 // "/a//b/" -> "/a/b"; the root stays "/".
 QString NormalizeDiscPath(const QString& strPath)
@@ -212,8 +206,8 @@ int CDiscRestore::Run(BX_DEVICE_TYPE dev, const std::vector<RESTORE_ITEM>& items
     }
 
     CDiscRangeReader reader(dev, kRetries);
-    std::unique_ptr<char[]> pBuffer(new char[kPieceBytes]);
-    std::unique_ptr<EVP_MD_CTX, EvpFree> pCtx(EVP_MD_CTX_new());
+    const auto pBuffer = std::make_unique<char[]>(kPieceBytes);
+    CContentDigest digest;
     bool bForAll = false;
     RestoreConflict forAll = RestoreConflict::Skip;
     int nResult = BX_OK;
@@ -277,7 +271,7 @@ int CDiscRestore::Run(BX_DEVICE_TYPE dev, const std::vector<RESTORE_ITEM>& items
             nDone += file.nSize;
             continue;
         }
-        EVP_DigestInit_ex(pCtx.get(), EVP_md5(), nullptr);
+        digest.Start();
         bool bWritten = true;
         std::vector<morvane::DiscSpan> spans;
         std::vector<CDiscRangeReader::Lost> lost;
@@ -312,7 +306,7 @@ int CDiscRestore::Run(BX_DEVICE_TYPE dev, const std::vector<RESTORE_ITEM>& items
             }
             if (nResult != BX_OK)
                 break;
-            EVP_DigestUpdate(pCtx.get(), pBuffer.get(), nPiece);
+            digest.Add(pBuffer.get(), nPiece);
             bWritten = temp.write(pBuffer.get(), nPiece) == nPiece;
             nOffset += nPiece;
             nDone += nPiece;
@@ -342,12 +336,7 @@ int CDiscRestore::Run(BX_DEVICE_TYPE dev, const std::vector<RESTORE_ITEM>& items
         }
         if (bWritten)
         {
-            unsigned char digest[EVP_MAX_MD_SIZE] = {};
-            unsigned int nDigest = 0;
-            EVP_DigestFinal_ex(pCtx.get(), digest, &nDigest);
-            const QString strKey = QString::fromLatin1(
-                QByteArray(reinterpret_cast<const char*>(digest), static_cast<qsizetype>(nDigest))
-                    .toHex());
+            const QString strKey = digest.Finish();
             if (result.nLostBytes > 0)
                 result.nOutcome = RESTORE_FILE_RESULT::Outcome::Partial;
             else if (!file.strKey.isEmpty() && strKey != file.strKey)
