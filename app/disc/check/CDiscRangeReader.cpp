@@ -35,11 +35,8 @@ int CDiscRangeReader::ReadOnce(ULONGLONG nByteAddress, char* pBuffer, DWORD nByt
     CDriveSession session(m_nDevice, CDriveSession::Mode::Data);
     if (session.Result() != BX_OK)
         return session.Result();
-    if (!m_bReadableKnown)
-    {
+    if (m_nReadable == kUnknown)
         m_nReadable = session.ReadableBytes();
-        m_bReadableKnown = true;
-    }
     m_span[0] = morvane::DiscSpan{nByteAddress, nBytes};
     DWORD nRead = 0;
     const int nResult = m_reader.ReadSpans(session, m_span, pBuffer, &nRead);
@@ -75,7 +72,7 @@ int CDiscRangeReader::ReadPieces(ULONGLONG nByteAddress, char* pBuffer, DWORD nB
         char* pOut = pBuffer + nDone;
         nDone += nTake;
         // What lies beyond the end of the medium cannot be read however often it is tried.
-        if (m_bReadableKnown && nAddress >= m_nReadable)
+        if (nAddress >= m_nReadable)
         {
             std::memset(pOut, 0, nTake);
             AddLost(pLost, nAddress, nTake);
@@ -105,7 +102,7 @@ int CDiscRangeReader::ReadPieces(ULONGLONG nByteAddress, char* pBuffer, DWORD nB
                 AddLost(pLost, nAddress, nTake);
             }
         }
-        if (nResult == BX_ABORTED || (nResult != BX_OK && nResult != BX_ERR_READ))
+        if (nResult != BX_OK && nResult != BX_ERR_READ)
             return nResult;
         if (nResult == BX_ERR_READ)
             nOverall = BX_ERR_READ;

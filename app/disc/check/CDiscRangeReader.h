@@ -36,8 +36,8 @@ private:
 
     brenix::BX_DEVICE_TYPE m_nDevice;
     int m_nRetries;
-    ULONGLONG m_nReadable = ~0ULL; // known after the first read
-    bool m_bReadableKnown = false;
+    static constexpr ULONGLONG kUnknown = ~0ULL;
+    ULONGLONG m_nReadable = kUnknown; // known after the first read; nothing lies past it
     morvane::CDiscFileReader m_reader;
     std::vector<morvane::DiscSpan> m_span;
 };
