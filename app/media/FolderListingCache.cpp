@@ -17,7 +17,8 @@ LONGLONG RealTimeNs()
 
 } // namespace
 
-FolderListingCache::FolderListingCache(Clock now) : m_now(now ? std::move(now) : Clock(RealTimeNs))
+FolderListingCache::FolderListingCache(Clock now, size_t nMaxBytes)
+    : m_now(now ? std::move(now) : Clock(RealTimeNs)), m_nMaxBytes(nMaxBytes)
 {
 }
 
@@ -29,15 +30,75 @@ std::shared_ptr<const FolderListing> FolderListingCache::Get(const QString& strF
     {
         const std::lock_guard lock(m_mutex);
         if (const auto it = m_listings.find(strFolder); it != m_listings.end())
-            pKept = it->second;
+            pKept = it->second.pListing;
     }
     if (pKept)
     {
         os::FolderStamp stamp;
         if (os::GetFolderStamp(strFolder, stamp) && stamp == pKept->stamp)
+        {
+            const std::lock_guard lock(m_mutex);
+            // Another thread may have replaced or dropped it meanwhile.
+            if (const auto it = m_listings.find(strFolder);
+                it != m_listings.end() && it->second.pListing == pKept)
+                m_uses.splice(m_uses.begin(), m_uses, it->second.itUse);
             return pKept;
+        }
     }
     return Read(strFolder);
+}
+
+size_t FolderListingCache::KeptCount() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_listings.size();
+}
+
+size_t FolderListingCache::KeptBytes() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_nBytes;
+}
+
+size_t FolderListingCache::ListingBytes(const QString& strFolder, const FolderListing& listing)
+{
+    // A map node and a list node, each with a copy of the path; the listing with its control
+    // block; every entry with its name's buffer and the buffer's header.
+    constexpr size_t kNodeBytes = 64;
+    constexpr size_t kStringHeaderBytes = 24;
+    size_t nBytes = 2 * (kNodeBytes + kStringHeaderBytes + strFolder.size() * sizeof(QChar)) +
+                    sizeof(FolderListing) + kNodeBytes +
+                    listing.entries.capacity() * sizeof(FolderListing::Entry);
+    for (const FolderListing::Entry& entry : listing.entries)
+        nBytes += kStringHeaderBytes + entry.strName.capacity() * sizeof(QChar);
+    return nBytes;
+}
+
+void FolderListingCache::Keep(const QString& strFolder,
+                              std::shared_ptr<const FolderListing> pListing)
+{
+    Forget(strFolder);
+    const size_t nBytes = ListingBytes(strFolder, *pListing);
+    if (nBytes > m_nMaxBytes)
+        return;
+    while (m_nBytes + nBytes > m_nMaxBytes && !m_uses.empty())
+    {
+        const QString strOldest = m_uses.back();
+        Forget(strOldest);
+    }
+    m_uses.push_front(strFolder);
+    m_listings.emplace(strFolder, Kept{std::move(pListing), m_uses.begin(), nBytes});
+    m_nBytes += nBytes;
+}
+
+void FolderListingCache::Forget(const QString& strFolder)
+{
+    const auto it = m_listings.find(strFolder);
+    if (it == m_listings.end())
+        return;
+    m_nBytes -= it->second.nBytes;
+    m_uses.erase(it->second.itUse);
+    m_listings.erase(it);
 }
 
 std::shared_ptr<const FolderListing> FolderListingCache::Read(const QString& strFolder)
@@ -49,7 +110,7 @@ std::shared_ptr<const FolderListing> FolderListingCache::Read(const QString& str
     if (!os::ListFolder(strFolder, entries, &pListing->stamp))
     {
         const std::lock_guard lock(m_mutex);
-        m_listings.erase(strFolder);
+        Forget(strFolder);
         return nullptr;
     }
     bool bKeep =
@@ -69,8 +130,8 @@ std::shared_ptr<const FolderListing> FolderListingCache::Read(const QString& str
     std::shared_ptr<const FolderListing> pResult = std::move(pListing);
     const std::lock_guard lock(m_mutex);
     if (bKeep)
-        m_listings.insert_or_assign(strFolder, pResult);
+        Keep(strFolder, pResult);
     else
-        m_listings.erase(strFolder);
+        Forget(strFolder);
     return pResult;
 }

@@ -7,7 +7,8 @@
 // replacing an entry by one of another kind, changes both times. Two listings are never kept:
 // those of folders changed within the last few seconds, since a change in the same clock tick
 // as the listing would leave the stamp as it was; and those of folders holding symbolic links,
-// whose targets change without the folder. Thread-safe.
+// whose targets change without the folder. The kept listings are bounded by their size: past
+// the bound the one used longest ago goes first. Thread-safe.
 
 #include "os/FindData.h"
 #include "os/WinTypes.h"
@@ -16,6 +17,7 @@
 
 #include <atomic>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -45,9 +47,12 @@ public:
     using Clock = std::function<LONGLONG()>;
     // A listing is kept only when the folder's times lie this far before the listing.
     static constexpr LONGLONG kSettleNs = 3'000'000'000LL;
+    // What the kept listings may take: tens of thousands of folders, not a whole disk's worth.
+    static constexpr size_t kDefaultMaxBytes = 8 * 1024 * 1024;
 
-    // The system's real-time clock unless another is given.
-    explicit FolderListingCache(Clock now = {});
+    // The system's real-time clock unless another is given. nMaxBytes bounds the kept listings
+    // as ListingBytes counts them.
+    explicit FolderListingCache(Clock now = {}, size_t nMaxBytes = kDefaultMaxBytes);
     ~FolderListingCache();
     FolderListingCache(const FolderListingCache&) = delete;
     FolderListingCache& operator=(const FolderListingCache&) = delete;
@@ -58,12 +63,31 @@ public:
 
     // How many folders were listed so far (the kept listings reused are not counted).
     size_t ListingsRead() const { return m_nListingsRead; }
+    // The listings kept now and what they take.
+    size_t KeptCount() const;
+    size_t KeptBytes() const;
+
+    // The memory a kept listing of the folder takes, its path and the cache's own records
+    // included (an estimate from the string lengths and the containers' sizes).
+    static size_t ListingBytes(const QString& strFolder, const FolderListing& listing);
 
 private:
+    struct Kept
+    {
+        std::shared_ptr<const FolderListing> pListing;
+        std::list<QString>::iterator itUse; // its place in m_uses
+        size_t nBytes = 0;
+    };
+
     std::shared_ptr<const FolderListing> Read(const QString& strFolder);
+    void Keep(const QString& strFolder, std::shared_ptr<const FolderListing> pListing);
+    void Forget(const QString& strFolder);
 
     Clock m_now;
-    std::mutex m_mutex;
-    std::map<QString, std::shared_ptr<const FolderListing>> m_listings;
+    const size_t m_nMaxBytes;
+    mutable std::mutex m_mutex;
+    std::map<QString, Kept> m_listings;
+    std::list<QString> m_uses; // the kept folders, the one used last first
+    size_t m_nBytes = 0;
     std::atomic<size_t> m_nListingsRead{0};
 };

@@ -167,3 +167,47 @@ TEST_F(FolderListingCacheTest, ScanSeesChangesDeepBelowKeptFolders)
     ASSERT_TRUE(QFile::remove(Path("Pics/Trip/One/Two/photo.jpg")));
     EXPECT_EQ(ShownNames(), QStringLiteral("Other"));
 }
+
+TEST_F(FolderListingCacheTest, KeptListingsStayWithinTheBoundUsedLastKept)
+{
+    for (const char* pszFolder : {"F0", "F1", "F2", "F3"})
+        WriteFile(m_dir.filePath(QString::fromLatin1(pszFolder) + QStringLiteral("/a.jpg")));
+    size_t nOne = 0;
+    {
+        FolderListingCache sizing(AnHourAhead);
+        const auto pListing = sizing.Get(Path("F0"));
+        ASSERT_TRUE(pListing);
+        nOne = FolderListingCache::ListingBytes(Path("F0"), *pListing);
+        EXPECT_EQ(sizing.KeptBytes(), nOne);
+    }
+
+    // Room for three such listings.
+    FolderListingCache folders(AnHourAhead, 3 * nOne);
+    for (const char* pszFolder : {"F0", "F1", "F2", "F0"})
+        ASSERT_TRUE(folders.Get(Path(pszFolder)));
+    EXPECT_EQ(folders.ListingsRead(), 3u);
+    // A fourth pushes out the one used longest ago: F1, since F0 was used again.
+    ASSERT_TRUE(folders.Get(Path("F3")));
+    EXPECT_EQ(folders.KeptCount(), 3u);
+    EXPECT_LE(folders.KeptBytes(), 3 * nOne);
+    for (const char* pszFolder : {"F0", "F2", "F3"})
+        ASSERT_TRUE(folders.Get(Path(pszFolder)));
+    EXPECT_EQ(folders.ListingsRead(), 4u);
+    ASSERT_TRUE(folders.Get(Path("F1")));
+    EXPECT_EQ(folders.ListingsRead(), 5u);
+    EXPECT_EQ(folders.KeptCount(), 3u);
+
+    // A listing larger than the whole bound is given but not kept, and pushes nothing out.
+    for (int i = 0; i < 50; ++i)
+        WriteFile(m_dir.filePath(QStringLiteral("Big/photo_%1.jpg").arg(i)));
+    ASSERT_TRUE(folders.Get(Path("Big")));
+    ASSERT_TRUE(folders.Get(Path("Big")));
+    EXPECT_EQ(folders.ListingsRead(), 7u);
+    EXPECT_EQ(folders.KeptCount(), 3u);
+
+    // A folder that became unreadable gives back its room.
+    ASSERT_TRUE(QDir(Path("F1")).removeRecursively());
+    EXPECT_EQ(folders.Get(Path("F1")), nullptr);
+    EXPECT_EQ(folders.KeptCount(), 2u);
+    EXPECT_EQ(folders.KeptBytes(), 2 * nOne);
+}
