@@ -340,7 +340,9 @@ bool CLumarchDlg::eventFilter(QObject* pWatched, QEvent* pEvent)
     QWidget* pFocus = qobject_cast<QWidget*>(pWatched);
     KeyFocus nFocus = KeyFocus::OTHER;
     UINT nFocusId = 0;
-    if (m_pPathCombo && pWatched == m_pPathCombo->lineEdit())
+    // The editable combo takes the keys itself while it has the focus and passes them on to its
+    // edit field: both are the path's edit field here.
+    if (m_pPathCombo && (pWatched == m_pPathCombo || pWatched == m_pPathCombo->lineEdit()))
         nFocus = KeyFocus::COMBO_EDIT;
     else if (pWatched == m_pSourceList || (m_pSourceList && pWatched == m_pSourceList->viewport()))
         nFocus = KeyFocus::SOURCE_LIST;

@@ -27,6 +27,9 @@ KeyAction MainWindowKeyAction(int nKey, Qt::KeyboardModifiers modifiers, KeyFocu
             return KeyAction::POST_OPEN;
         if (nFocus == KeyFocus::BUTTON && IsEnterButton(nFocusId))
             return KeyAction::POST_BUTTON;
+        // A list opens its selected item itself, as a double click does.
+        if (nFocus == KeyFocus::SOURCE_LIST || nFocus == KeyFocus::DEST_LIST)
+            return KeyAction::PASS;
         return KeyAction::CONSUME;
     case Qt::Key_Escape:
         return KeyAction::CONSUME;

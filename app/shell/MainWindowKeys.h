@@ -1,7 +1,7 @@
 #pragma once
 // The main window's keyboard, handled before the dialog's own key processing: Enter never
-// closes the window, Escape is swallowed, F1, F5, Delete and Ctrl+A act on the pane that has
-// the focus.
+// closes the window (in a list it opens the selected item), Escape is swallowed, F1, F5, Delete
+// and Ctrl+A act on the pane that has the focus.
 
 #include "os/WinTypes.h"
 

@@ -2,6 +2,7 @@
 #include "CSkinImageSet.h"
 #include "controls/CListCtrlEx1.h"
 #include "controls/CMsgDlg.h"
+#include "controls/CPathNavBar.h"
 #include "controls/ProgramFolder.h"
 #include "controls/ProgramValues.h"
 #include "controls/SkinCatalog.h"
@@ -268,6 +269,61 @@ TEST_F(MainWindowNavigationTest, TypedPathsGoWhereTheySay)
     m_pDlg->GetSourceList()->setFocus();
     EXPECT_EVENTUALLY(m_pDlg->IsPathBarShown());
     EXPECT_EQ(m_pDlg->GetPathCombo()->currentText(), Pictures("/A"));
+}
+
+// The keyboard user's way: a click into the path bar's free space, the path typed into whatever
+// took the focus, then Enter.
+TEST_F(MainWindowNavigationTest, APathTypedIntoTheClickedPathBarOpensOnEnter)
+{
+    MessageBoxWatcher boxes;
+    CPathNavBar* pBar = m_pDlg->GetPathBar();
+    auto typeIntoBar = [&](const QString& strText)
+    {
+        Activate();
+        ASSERT_EVENTUALLY(m_pDlg->IsPathBarShown());
+        const QPoint ptFree(pBar->width() - 30, pBar->height() / 2);
+        ASSERT_EQ(pBar->HitTestComponent(ptFree), -2);
+        QTest::mouseClick(pBar, Qt::LeftButton, {}, ptFree);
+        // The editable combo keeps the focus itself and hands the keys to its edit field.
+        QComboBox* pCombo = m_pDlg->GetPathCombo();
+        ASSERT_EVENTUALLY(pCombo->isVisible() &&
+                          (QApplication::focusWidget() == pCombo ||
+                           QApplication::focusWidget() == pCombo->lineEdit()));
+        QTest::keyClicks(QApplication::focusWidget(), strText);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        ASSERT_EVENTUALLY(Idle());
+        QCoreApplication::processEvents();
+    };
+    for (const char* pszFolder : {"/A", "/B", ""})
+    {
+        typeIntoBar(Pictures(pszFolder));
+        EXPECT_EQ(m_pDlg->GetSourcePath().toStdString(), Pictures(pszFolder).toStdString());
+        EXPECT_EQ(pBar->GetPath().toStdString(), Pictures(pszFolder).toStdString());
+    }
+    EXPECT_TRUE(boxes.m_texts.isEmpty());
+    typeIntoBar(Pictures("/missing"));
+    ASSERT_EVENTUALLY(!boxes.m_texts.isEmpty());
+    EXPECT_EQ(boxes.m_texts, QStringList{os::LoadResString(IDS_INVALID_DIRECTORY)});
+    EXPECT_EQ(m_pDlg->GetSourcePath().toStdString(), Pictures().toStdString());
+}
+
+TEST_F(MainWindowNavigationTest, EnterOnAFolderTileOpensIt)
+{
+    CListCtrlEx1* pList = m_pDlg->GetSourceList();
+    ASSERT_EQ(pList->GetItemCount(), 3);
+    int nB = -1;
+    for (int i = 0; i < pList->GetItemCount(); ++i)
+        nB = pList->GetEntry(i)->m_strName == QLatin1String("B") ? i : nB;
+    ASSERT_GE(nB, 0);
+    QTest::mouseClick(pList->viewport(), Qt::LeftButton, {}, pList->GetTileRect(nB).center());
+    ASSERT_EQ(pList->GetSelection(), std::vector<int>{nB});
+    ASSERT_TRUE(pList->hasFocus());
+    QTest::keyClick(pList, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EVENTUALLY(Idle());
+    EXPECT_EQ(m_pDlg->GetSourcePath().toStdString(), Pictures("/B").toStdString());
+    EXPECT_EQ(m_pFinished->count(), 0);
 }
 
 TEST_F(MainWindowNavigationTest, BackToADeletedFolderShowsTheMessageAndStaysOneStepBack)
