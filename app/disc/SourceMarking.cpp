@@ -4,6 +4,42 @@
 #include "media/ContentKeyCache.h"
 #include "media/MediaItem.h"
 
+CompilationKeys::CompilationKeys(CFileNode* pRoot)
+{
+    std::vector<CFileNode*> pending;
+    if (pRoot)
+        pending.push_back(pRoot);
+    while (!pending.empty())
+    {
+        CFileNode* pNode = pending.back();
+        pending.pop_back();
+        // As FindAllByOriginKey: a node with a key stands for its content, its subtree is not
+        // searched.
+        if (const QString& strKey = pNode->GetOriginKey(); !strKey.isEmpty())
+        {
+            bool& bOnDisc = m_keys[strKey];
+            bOnDisc = bOnDisc || pNode->IsOnDisc();
+            continue;
+        }
+        FolderContents* pFolder = pNode->GetFolder(false);
+        if (!pFolder)
+            continue;
+        POSITION pos = pFolder->m_children.GetHeadPosition();
+        while (pos)
+            pending.push_back(pFolder->m_children.GetNext(pos));
+    }
+}
+
+bool CompilationKeys::Contains(const QString& strKey) const
+{
+    return !strKey.isEmpty() && m_keys.contains(strKey);
+}
+
+bool CompilationKeys::IsOnDisc(const QString& strKey) const
+{
+    return !strKey.isEmpty() && m_keys.value(strKey, false);
+}
+
 bool IsKeyOnDisc(CFileNode* pRoot, const QString& strKey)
 {
     if (!pRoot || strKey.isEmpty())
@@ -16,8 +52,8 @@ bool IsKeyOnDisc(CFileNode* pRoot, const QString& strKey)
     return false;
 }
 
-void MarkSourceItems(const std::vector<MARK_ITEM>& items, CFileNode* pCompilation, MarkMode nMode,
-                     ContentKeyCache& keys, const std::atomic_bool& bCancel,
+void MarkSourceItems(const std::vector<MARK_ITEM>& items, const CompilationKeys& compilation,
+                     MarkMode nMode, ContentKeyCache& keys, const std::atomic_bool& bCancel,
                      const std::function<void(const MARK_ITEM& item)>& fnChanged)
 {
     for (const MARK_ITEM& item : items)
@@ -34,13 +70,12 @@ void MarkSourceItems(const std::vector<MARK_ITEM>& items, CFileNode* pCompilatio
             const QString strKey = bFile ? keys.Get(item.strPath, &bCancel) : QString();
             if (bCancel)
                 return;
-            bMark = IsKeyOnDisc(pCompilation, strKey);
+            bMark = compilation.IsOnDisc(strKey);
         }
         else if (bFile)
         {
             const QString strKey = keys.Peek(item.strPath);
-            if (strKey.isEmpty() || !pCompilation ||
-                pCompilation->FindAllByOriginKey(strKey).empty())
+            if (!compilation.Contains(strKey))
                 bMark = false;
         }
         else if (item.nType == MEDIA_FOLDER || item.nType == MEDIA_DRIVE ||

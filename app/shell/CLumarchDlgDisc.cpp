@@ -323,10 +323,12 @@ void CLumarchDlg::StartMarking(MarkMode nMode)
         items.push_back(MARK_ITEM{i, pEntry->m_strPath, pEntry->m_nType, pEntry->IsOnDisc()});
     }
     const int nGeneration = ++m_nMarkGeneration;
+    // The tree is the window's: Remove frees its nodes while the worker runs.
     m_hDiscMarkWorker.Start(
-        [this, items = std::move(items), nMode, nGeneration](const std::atomic_bool& bCancel)
+        [this, items = std::move(items), compilation = CompilationKeys(m_compilation.get()), nMode,
+         nGeneration](const std::atomic_bool& bCancel)
         {
-            MarkSourceItems(items, m_compilation.get(), nMode, m_keys, bCancel,
+            MarkSourceItems(items, compilation, nMode, m_keys, bCancel,
                             [&](const MARK_ITEM& item)
                             {
                                 {

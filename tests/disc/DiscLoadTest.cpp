@@ -184,8 +184,8 @@ TEST_F(DiscLoadTest, SourcePhotoEqualToABurnedOneIsMarkedAndAsksUnderAnotherName
         {2, SourcePath(QStringLiteral("camera")), 4, true}};
     std::vector<MARK_ITEM> changed;
     const std::atomic_bool bCancel{false};
-    MarkSourceItems(items, m_pCompilation.get(), MarkMode::Marking, m_keys, bCancel,
-                    [&](const MARK_ITEM& item) { changed.push_back(item); });
+    MarkSourceItems(items, CompilationKeys(m_pCompilation.get()), MarkMode::Marking, m_keys,
+                    bCancel, [&](const MARK_ITEM& item) { changed.push_back(item); });
     ASSERT_EQ(changed.size(), 2u);
     EXPECT_EQ(changed[0].nIndex, 0);
     EXPECT_TRUE(changed[0].bMarked);
@@ -221,8 +221,8 @@ TEST_F(DiscLoadTest, SourcePhotoEqualToABurnedOneIsMarkedAndAsksUnderAnotherName
     m_pCompilation = MakeRoot();
     changed.clear();
     items[0].bMarked = true;
-    MarkSourceItems(items, m_pCompilation.get(), MarkMode::Clearing, m_keys, bCancel,
-                    [&](const MARK_ITEM& item) { changed.push_back(item); });
+    MarkSourceItems(items, CompilationKeys(m_pCompilation.get()), MarkMode::Clearing, m_keys,
+                    bCancel, [&](const MARK_ITEM& item) { changed.push_back(item); });
     ASSERT_EQ(changed.size(), 2u);
     EXPECT_FALSE(changed[0].bMarked);
 }
