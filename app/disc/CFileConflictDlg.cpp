@@ -20,8 +20,11 @@
 #include "controls/DialogLook.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace
 {
@@ -87,6 +90,45 @@ const ButtonPlace kButtons[] = {
     {IDCANCEL, "Cancel", CONFLICT_CANCEL_BURNED, CONFLICT_CANCEL},
 };
 
+// "Apply to all." for the keyboard as well: Space ticks it, as Enter does, and a dotted frame
+// round its caption shows that it has the focus (the focused box image alone is hard to tell
+// from the normal one).
+class CApplyAllBox : public CCheckBoxEx
+{
+public:
+    using CCheckBoxEx::CCheckBoxEx;
+
+protected:
+    void keyPressEvent(QKeyEvent* pEvent) override
+    {
+        if (pEvent->key() != Qt::Key_Space)
+            return CCheckBoxEx::keyPressEvent(pEvent);
+        pEvent->accept();
+    }
+    void keyReleaseEvent(QKeyEvent* pEvent) override
+    {
+        if (pEvent->key() != Qt::Key_Space)
+            return CCheckBoxEx::keyReleaseEvent(pEvent);
+        pEvent->accept();
+        if (!pEvent->isAutoRepeat())
+            OnLButtonUp();
+    }
+    void paintEvent(QPaintEvent* pEvent) override
+    {
+        CCheckBoxEx::paintEvent(pEvent);
+        if (!hasFocus())
+            return;
+        const int nBox = m_imgUnchecked[0] ? m_imgUnchecked[0]->width() : 0;
+        const QFontMetrics metrics(m_font);
+        const QRect rc(nBox + 1, 0,
+                       std::min(metrics.horizontalAdvance(text()) + 4, width() - nBox - 1),
+                       std::min(metrics.height() + 1, height()));
+        QPainter dc(this);
+        dc.setPen(QPen(m_clrText, 1, Qt::DotLine));
+        dc.drawRect(rc.adjusted(0, 0, -1, -1));
+    }
+};
+
 // A long folder keeps its start and its end; the whole path is the label's tip.
 void SetFolderText(QLabel* pLabel, const QString& strFolder)
 {
@@ -102,7 +144,7 @@ CFileConflictDlg::CFileConflictDlg(QWidget* pParent, CFileNode* pNew, CFileNode*
     : CSkinDialog(IDD, pParent), m_pNew(pNew), m_pExisting(pExisting), m_nMode(nMode),
       m_bAllowAll(bAllowAll), m_strDrive(strDrive),
       m_pIcon(std::make_unique<QImage>(SkinPath(QStringLiteral("icon_warring.png")))),
-      m_pApplyAll(new CCheckBoxEx(this)), m_pNewPlace(new QWidget(this)),
+      m_pApplyAll(new CApplyAllBox(this)), m_pNewPlace(new QWidget(this)),
       m_pOldPlace(new QWidget(this)), m_pIconPlace(new QWidget(this))
 {
     setWindowTitle(TemplateText(0, "File Conflict"));

@@ -1,12 +1,13 @@
 // The disc dialogs driven offscreen against emulated writers, with the program's English
 // resources: the disc name, the source check, a whole burn with its verification through the
-// progress dialog, the result note, and erasing.
+// progress dialog, the result note, erasing, and the conflict dialog from the keyboard.
 
 #include "CBurnNote.h"
 #include "CBurnProgress.h"
 #include "CDiscLabel.h"
 #include "CDlgValidate.h"
 #include "CEraseDlg.h"
+#include "CFileConflictDlg.h"
 #include "controls/CMsgDlg.h"
 #include "controls/CPngButtonWord.h"
 #include "controls/ProgramFolder.h"
@@ -16,6 +17,9 @@
 #include "framework/CResourceModule.h"
 #include "os/StringTable.h"
 #include "res/ResourceIds.h"
+#include "support/WidgetPixels.h"
+
+#include "CCheckBoxEx.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -271,6 +275,61 @@ TEST_F(DiscDialogsTest, WriteOnceAndEmptyDrivesAreNotErased)
     CEraseDlg dlg(rw);
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(boxes.Texts(), QStringList{os::LoadResString(IDS_MEDIUM_NOT_PRESENT)});
+}
+
+// A keyboard-only user: Tab reaches "Apply to all.", which shows that it has the focus, Space
+// ticks it, and the answer given with the keyboard then holds for all.
+TEST_F(DiscDialogsTest, ApplyToAllIsReachedByTabAndTickedBySpace)
+{
+    WriteFile(SourcePath(QStringLiteral("new/a.jpg")), Noise(3000, 1));
+    WriteFile(SourcePath(QStringLiteral("old/a.jpg")), Noise(5000, 2));
+    auto pRoot = MakeRoot();
+    CFileNode* pNew = AddLocal(pRoot.get(), SourcePath(QStringLiteral("new/a.jpg")));
+    CFileNode* pOld = AddLocal(pRoot.get(), SourcePath(QStringLiteral("old/a.jpg")));
+    CFileConflictDlg dlg(nullptr, pNew, pOld, CONFLICT_MODE_NAME, true, QStringLiteral("dvd"));
+    bool bReached = false;
+    auto act = [&]
+    {
+        CCheckBoxEx* pBox = dlg.GetApplyToAll();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        const QImage unfocused = pixels::Grab(pBox);
+        for (int i = 0; i < 8 && QApplication::focusWidget() != pBox; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), pBox);
+        bReached = true;
+        // A mark as plain as the caption's ink, not only the paler box of a hovered one.
+        const QImage focused = pixels::Grab(pBox);
+        ASSERT_EQ(focused.size(), unfocused.size());
+        int nMarked = 0;
+        for (int y = 0; y < focused.height(); ++y)
+            for (int x = 0; x < focused.width(); ++x)
+                nMarked +=
+                    pixels::Near(focused.pixelColor(x, y), unfocused.pixelColor(x, y), 80) ? 0 : 1;
+        EXPECT_GE(nMarked, 20);
+        QTest::keyClick(pBox, Qt::Key_Space);
+        EXPECT_EQ(pBox->GetSate(), 1);
+        QTest::keyClick(pBox, Qt::Key_Space);
+        EXPECT_EQ(pBox->GetSate(), 0);
+        QTest::keyClick(pBox, Qt::Key_Space);
+        // On to Skip, answered with Space as well.
+        for (int i = 0; i < 8 && QApplication::focusWidget() != dlg.GetButton(IDC_CONFLICT_SKIP);
+             ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), dlg.GetButton(IDC_CONFLICT_SKIP));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    };
+    QTimer::singleShot(0, &dlg,
+                       [&]
+                       {
+                           act();
+                           // A failed step leaves the dialog open: end it.
+                           if (dlg.isVisible())
+                               dlg.done(IDCANCEL);
+                       });
+    const CONFLICT_ANSWER answer = dlg.Ask();
+    EXPECT_TRUE(bReached);
+    EXPECT_EQ(answer.nAnswer, CONFLICT_SKIP);
+    EXPECT_TRUE(answer.bForAll);
 }
 
 } // namespace
