@@ -24,6 +24,7 @@ struct SessionTree
     int nSession = 0;
     std::vector<DiscSessionFile> files;
     std::vector<DiscSessionFolder> folders;
+    std::vector<DiscSessionLink> links;
 };
 
 void CollectTree(IsoImage* pImage, int nSession, SessionTree& tree)
@@ -76,6 +77,13 @@ void CollectTree(IsoImage* pImage, int nSession, SessionTree& tree)
                 if (iso_file_get_md5(pImage, pFile, digest, 0) == 1)
                     file.strKey = QString::fromLatin1(QByteArray(digest, 16).toHex());
                 tree.files.push_back(std::move(file));
+            }
+            else if (type == LIBISO_SYMLINK)
+            {
+                tree.links.push_back(DiscSessionLink{
+                    strPath, nSession,
+                    QByteArray(iso_symlink_get_dest(reinterpret_cast<IsoSymlink*>(pNode))),
+                    iso_node_get_mtime(pNode), iso_node_get_atime(pNode)});
             }
         }
         iso_dir_iter_free(pIter);
@@ -161,6 +169,7 @@ int ReadDiscSessions(CDriveSession& session, DiscSessionsContent* pContent)
     using Key = std::tuple<DWORD, ULONGLONG, QString>;
     std::map<Key, size_t> known;
     std::map<QString, size_t> folders;
+    std::map<QString, size_t> links;
     for (auto it = trees.rbegin(); it != trees.rend(); ++it)
     {
         std::map<Key, size_t> added; // one tree may list the same data under two names
@@ -191,6 +200,11 @@ int ReadDiscSessions(CDriveSession& session, DiscSessionsContent* pContent)
         {
             if (folders.try_emplace(folder.strPath, pContent->folders.size()).second)
                 pContent->folders.push_back(std::move(folder));
+        }
+        for (DiscSessionLink& link : it->links)
+        {
+            if (links.try_emplace(link.strPath, pContent->links.size()).second)
+                pContent->links.push_back(std::move(link));
         }
     }
     std::stable_sort(pContent->files.begin(), pContent->files.end(),

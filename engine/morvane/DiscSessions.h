@@ -6,6 +6,7 @@
 #include "FileExtents.h"
 #include "brenix/BrenixTypes.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <ctime>
@@ -42,11 +43,22 @@ struct DiscSessionFolder
     time_t tAccessed = 0;
 };
 
+// A symbolic link of the Rock Ridge tree, with its target as recorded (never resolved).
+struct DiscSessionLink
+{
+    QString strPath;
+    int nListedIn = 0;
+    QByteArray target;
+    time_t tModified = 0;
+    time_t tAccessed = 0;
+};
+
 struct DiscSessionsContent
 {
     std::vector<brenix::SESSION_INFO> sessions;
     std::vector<DiscSessionFile> files; // in the order of their first blocks
     std::vector<DiscSessionFolder> folders;
+    std::vector<DiscSessionLink> links; // each path as the newest tree that lists it has it
     bool bDamaged = false; // some session's tree fails its own checks (see LoadDiscImage)
     int nUnreadable = 0;   // sessions whose tree could not be loaded at all
 };
