@@ -30,11 +30,11 @@
 #include "support/RawFixture.h"
 #include "support/VideoFixture.h"
 #include "EventWait.h"
+#include "ShownWidgets.h"
 #include "WidgetPixels.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QEvent>
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
@@ -145,9 +145,7 @@ public:
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
         m_timer.start(20);
-        qApp->installEventFilter(&m_progressShown);
     }
-    ~ModalAnswers() { qApp->removeEventFilter(&m_progressShown); }
     ModalAnswers(const ModalAnswers&) = delete;
     ModalAnswers& operator=(const ModalAnswers&) = delete;
 
@@ -261,28 +259,16 @@ private:
         m_progressTexts << pProgress->GetHeadline()->text();
     }
 
-    // Follows a progress dialog from the moment it is shown: on a busy machine a whole burn can
-    // pass between two ticks of the timer.
-    class CProgressShown : public QObject
-    {
-    public:
-        explicit CProgressShown(ModalAnswers& answers) : m_answers(answers) {}
-        bool eventFilter(QObject* pObject, QEvent* pEvent) override
-        {
-            if (pEvent->type() == QEvent::Show)
-                if (auto* pProgress = qobject_cast<CBurnProgress*>(pObject))
-                    m_answers.Watch(pProgress);
-            return false;
-        }
-
-    private:
-        ModalAnswers& m_answers;
-    };
-
     QTimer m_timer;
     QObject* m_pWatched = nullptr;
     QPointer<QWidget> m_pLastSeen;
-    CProgressShown m_progressShown{*this};
+    // Follows a progress dialog from the moment it is shown: on a busy machine a whole burn can
+    // pass between two ticks of the timer.
+    ShownWidgets m_progressShown{[this](QWidget* pWidget)
+                                 {
+                                     if (auto* pProgress = qobject_cast<CBurnProgress*>(pWidget))
+                                         Watch(pProgress);
+                                 }};
 };
 
 class JourneyTest : public ::testing::Test

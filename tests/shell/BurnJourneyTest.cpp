@@ -22,9 +22,9 @@
 #include "EventWait.h"
 #include "MenuChoice.h"
 #include "MainWindowProgram.h"
+#include "ShownWidgets.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -65,9 +65,7 @@ public:
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
         m_timer.start(20);
-        qApp->installEventFilter(&m_eraseShown);
     }
-    ~ModalAnswers() { qApp->removeEventFilter(&m_eraseShown); }
 
     QString m_strDiscName;
     QStringList m_messages;
@@ -158,30 +156,17 @@ private:
         }
     }
 
+    QTimer m_timer;
+    const QObject* m_pFollowed = nullptr;
     // Counts the erase dialogs and follows the progress dialog from the moment they are shown:
     // on a busy machine either can end between two ticks.
-    class CEraseShown : public QObject
-    {
-    public:
-        explicit CEraseShown(ModalAnswers& answers) : m_answers(answers) {}
-        bool eventFilter(QObject* pObject, QEvent* pEvent) override
-        {
-            if (pEvent->type() != QEvent::Show)
-                return false;
-            if (qobject_cast<CEraseDlg*>(pObject))
-                ++m_answers.m_nErases;
-            else if (auto* pProgress = qobject_cast<CBurnProgress*>(pObject))
-                m_answers.Follow(pProgress);
-            return false;
-        }
-
-    private:
-        ModalAnswers& m_answers;
-    };
-
-    QTimer m_timer;
-    CEraseShown m_eraseShown{*this};
-    const QObject* m_pFollowed = nullptr;
+    ShownWidgets m_shown{[this](QWidget* pWidget)
+                         {
+                             if (qobject_cast<CEraseDlg*>(pWidget))
+                                 ++m_nErases;
+                             else if (auto* pProgress = qobject_cast<CBurnProgress*>(pWidget))
+                                 Follow(pProgress);
+                         }};
 };
 
 class BurnJourneyTest : public MainWindowProgram
