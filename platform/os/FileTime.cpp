@@ -2,7 +2,9 @@
 
 #include <QTimeZone>
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -102,7 +104,18 @@ bool LocalFields(LONGLONG nSeconds, tm& fields)
 
 FILETIME FileTimeFromTimespec(const timespec& ts)
 {
-    const LONGLONG nTicks = static_cast<LONGLONG>(ts.tv_sec) * kTicksPerSecond + ts.tv_nsec / 100;
+    // Times come from discs and files of any origin: out of range they stick at the ends of
+    // what a FILETIME holds instead of wrapping around.
+    constexpr LONGLONG kFirstSecond =
+        -static_cast<LONGLONG>(kFileTimeUnixEpoch / kTicksPerSecond) - 1;
+    constexpr LONGLONG kLastSecond =
+        (std::numeric_limits<LONGLONG>::max() - static_cast<LONGLONG>(kFileTimeUnixEpoch)) /
+            kTicksPerSecond -
+        1;
+    const LONGLONG nSeconds =
+        std::clamp<LONGLONG>(static_cast<LONGLONG>(ts.tv_sec), kFirstSecond, kLastSecond);
+    const LONGLONG nNanos = std::clamp<LONGLONG>(ts.tv_nsec, 0, 999999999);
+    const LONGLONG nTicks = nSeconds * kTicksPerSecond + nNanos / 100;
     const LONGLONG nQuad = nTicks + static_cast<LONGLONG>(kFileTimeUnixEpoch);
     return FileTimeFromQuad(nQuad < 0 ? 0 : static_cast<ULONGLONG>(nQuad));
 }

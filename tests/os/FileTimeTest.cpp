@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -56,6 +57,17 @@ TEST(FileTime, UnixEpochAndRoundTrip)
     const timespec old{-1, 0};
     EXPECT_EQ(FileTimeToQuad(FileTimeFromTimespec(old)), kFileTimeUnixEpoch - 10000000);
     EXPECT_EQ(FileTimeToQuad(FileTimeFromTimespec({-20000000000LL, 0})), 0u);
+}
+
+TEST(FileTime, TimesOutOfRangeStickAtTheEnds)
+{
+    // A hostile disc's time stamp can say anything; the far future does not wrap into the past.
+    const ULONGLONG nLast = FileTimeToQuad(FileTimeFromTimespec({LLONG_MAX, 999999999}));
+    EXPECT_GT(nLast, FileTimeToQuad(FileTimeFromTimespec({253402300799LL, 0}))); // year 9999
+    EXPECT_LE(nLast, static_cast<ULONGLONG>(LLONG_MAX));
+    EXPECT_EQ(FileTimeToQuad(FileTimeFromTimespec({LLONG_MAX / 2, 0})), nLast - 9999999);
+    EXPECT_EQ(FileTimeToQuad(FileTimeFromTimespec({LLONG_MIN, 0})), 0u);
+    EXPECT_EQ(FileTimeToQuad(FileTimeFromTimespec({0, -5})), kFileTimeUnixEpoch);
 }
 
 TEST(FileTime, SystemTimeFieldsInUtc)
