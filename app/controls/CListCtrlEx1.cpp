@@ -424,9 +424,13 @@ bool CListCtrlEx1::HasTile(int nIndex) const
 
 void CListCtrlEx1::RedrawTile(int nIndex)
 {
-    if (!m_pWorker || !GetEntry(nIndex))
+    if (!GetEntry(nIndex))
         return;
-    m_pWorker->RequestFirst(MakeJob(nIndex));
+    // The report view draws the mark and the selection itself: only its row is painted again.
+    if (m_nView == VIEW_REPORT)
+        viewport()->update(GetReportCellRect(nIndex, -1));
+    if (m_pWorker)
+        m_pWorker->RequestFirst(MakeJob(nIndex));
 }
 
 bool CListCtrlEx1::IsPreparing() const

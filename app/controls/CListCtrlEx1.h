@@ -106,7 +106,8 @@ public:
     void SetTileMaker(ListPictureWorker::TileMaker fnMake);
     void SetTile(int nIndex, const QImage& tile);
     bool HasTile(int nIndex) const;
-    // Makes the item's tile again (its selection or mark changed).
+    // Shows the item anew after its selection or mark changed: its tile is made again, and in the
+    // report view its row is repainted.
     void RedrawTile(int nIndex);
     // Whether pictures are still being made.
     bool IsPreparing() const;

@@ -8,7 +8,9 @@
 #include "WidgetPixels.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QMimeData>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
@@ -245,6 +247,47 @@ TEST_F(ListCtrlTest, ReportCheckColumnTogglesOnlyTheClickedRow)
     EXPECT_TRUE(GetNameEditor()->IsEditing());
     QTest::keyClick(GetNameEditor()->GetWindow(), Qt::Key_Escape);
     EXPECT_FALSE(GetNameEditor()->IsEditing());
+}
+
+// What the window shows, not a fresh paint: a mark the list never repaints stays unseen.
+QImage OnScreen(QWidget* pWidget, const QRect& rc)
+{
+    const QPoint pt = pWidget->mapTo(pWidget->window(), rc.topLeft());
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(pWidget->window()->winId(), pt.x(), pt.y(), rc.width(), rc.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// A file marked as burned while the report view is shown: its row shows the on-disc image at
+// once, and loses it again when the mark goes.
+TEST_F(ListCtrlTest, AMarkSetWhileTheReportViewIsShownAppearsInItsColumn)
+{
+    AddPhotos({"a.jpg", "b.jpg"});
+    m_pList->GetHeaderCtrl()->SetColumns({"", "", "Type", "", "Name", "Date"},
+                                         {0, 34, 56, 36, 174, 121});
+    m_pList->SetView(CListCtrlEx1::VIEW_REPORT);
+    const QRect rcMark = m_pList->GetReportCellRect(0, CListCtrlEx1::COL_ONDISC);
+    QCoreApplication::processEvents();
+    const QImage unmarked = OnScreen(m_pList->viewport(), rcMark);
+    ASSERT_FALSE(unmarked.isNull());
+
+    ListEntry* pEntry = m_pList->GetEntry(0);
+    pEntry->m_nFlags |= LISTENTRY_ON_DISC;
+    m_pList->RedrawTile(0);
+    // A paint of the whole list draws the mark; the window must come to show the same.
+    const QImage marked = pixels::Grab(m_pList->viewport()).copy(rcMark);
+    ASSERT_FALSE(pixels::SameImage(marked, unmarked, 8));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return pixels::SameImage(OnScreen(m_pList->viewport(), rcMark), marked, 8); }));
+    EXPECT_TRUE(pixels::SameImage(
+        OnScreen(m_pList->viewport(), m_pList->GetReportCellRect(1, CListCtrlEx1::COL_ONDISC)),
+        unmarked, 8));
+
+    pEntry->m_nFlags &= ~LISTENTRY_ON_DISC;
+    m_pList->RedrawTile(0);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return pixels::SameImage(OnScreen(m_pList->viewport(), rcMark), unmarked, 8); }));
 }
 
 TEST_F(ListCtrlTest, KeysMoveTheSelectionAndEnterOpens)
