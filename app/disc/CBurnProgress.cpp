@@ -141,9 +141,12 @@ BOOL CBurnProgress::OnInitDialog()
     DisabledCloseBt(true);
     m_btnCancel->setEnabled(false);
     RefreshTexts();
+    // A dialog that runs no burn has no times to show.
     if (m_input.bStart)
+    {
         PostCommand(this, IDOK);
-    SetTimer(this, s_nTimer, 1000);
+        SetTimer(this, s_nTimer, 1000);
+    }
     return TRUE;
 }
 

@@ -65,7 +65,7 @@ public:
     static constexpr WPARAM STATUS_ERROR = 0x66;
     static constexpr WPARAM STATUS_RECORD = 0x67;
     static constexpr WPARAM STATUS_HEADLINE = 0x68; // lParam: the headline's string id
-    static constexpr UINT s_nTimer = 0;
+    static constexpr UINT s_nTimer = 1;             // the once-a-second time display
 
     CBurnProgress(const BURN_JOB_INPUT& input, QWidget* pParent = nullptr);
     ~CBurnProgress() override;

@@ -28,7 +28,9 @@ std::optional<BURN_TIMES> CBurnTimeEstimate::VerifyTick(LONGLONG tNow, LONGLONG 
         return std::nullopt;
     const LONGLONG nElapsed = tNow - tVerifyStart;
     const LONGLONG nBurnTime = tVerifyStart - tBurnStart;
-    if (m_nVerifyTicks++ % 5 == 0)
+    // A tick in the verification's first second measured no time: an estimate made from it
+    // would be 0 and hide the next four ticks, so it is not counted.
+    if (nElapsed > 0 && m_nVerifyTicks++ % 5 == 0)
         m_nEstimate2 = static_cast<LONGLONG>(nTotal) * nElapsed / static_cast<LONGLONG>(nDone);
     if (m_nEstimate2 < nElapsed)
         return std::nullopt;

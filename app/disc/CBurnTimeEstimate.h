@@ -29,8 +29,8 @@ public:
     std::optional<BURN_TIMES> BurnTick(LONGLONG tNow, LONGLONG tBurnStart, ULONGLONG nDone,
                                        ULONGLONG nTotal, bool bWriting);
     // A tick while the verification runs; nothing unless 0 < nDone <= nTotal, nor while its
-    // estimate lies below the verification's elapsed time. The total counts from the burn's
-    // start.
+    // estimate lies below the verification's elapsed time. A tick before a whole second of the
+    // verification has passed is not counted. The total counts from the burn's start.
     std::optional<BURN_TIMES> VerifyTick(LONGLONG tNow, LONGLONG tBurnStart, LONGLONG tVerifyStart,
                                          ULONGLONG nDone, ULONGLONG nTotal);
 

@@ -28,7 +28,7 @@ class CDiscReadDlg : public CSkinDialog, public CMessageTarget
     Q_OBJECT
 
 public:
-    static constexpr UINT s_nTimer = 0;
+    static constexpr UINT s_nTimer = 1; // the once-a-second time display
 
     // nIDD: the template whose texts the frame takes; cxDlu x cyDlu its client size; the bar's
     // top at nBarTop, the headline above it and the times below it, down to nBarTop + 36. The

@@ -4,9 +4,11 @@
 
 #include "CBurnNote.h"
 #include "CBurnProgress.h"
+#include "CDiscCheckDlg.h"
 #include "CDiscLabel.h"
 #include "CDlgValidate.h"
 #include "CEraseDlg.h"
+#include "CRestoreDlg.h"
 #include "CFileConflictDlg.h"
 #include "controls/CMsgDlg.h"
 #include "controls/CPngButtonWord.h"
@@ -14,6 +16,7 @@
 #include "controls/ProgramValues.h"
 #include "engine/EngineTestSupport.h"
 #include "support/EnglishResources.h"
+#include "support/TimeDisplayWatch.h"
 #include "framework/CResourceModule.h"
 #include "os/StringTable.h"
 #include "res/ResourceIds.h"
@@ -330,6 +333,96 @@ TEST_F(DiscDialogsTest, ApplyToAllIsReachedByTabAndTickedBySpace)
     EXPECT_TRUE(bReached);
     EXPECT_EQ(answer.nAnswer, CONFLICT_SKIP);
     EXPECT_TRUE(answer.bForAll);
+}
+
+// A writer slow enough that writing, verifying and reading back a photo each take a few seconds:
+// the dialogs' once-a-second times are watched while they run.
+class SlowDiscDialogsTest : public DiscDialogsTest
+{
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(LoadEnglishResources(m_module)); }
+
+    // nSpeedKiB 0: as fast as the image goes.
+    void StartSlowWriter(DWORD nSpeedKiB)
+    {
+        if (m_bStarted)
+            Deinit();
+        StartEngine({Writer{QStringLiteral("slow"), MMC_MEDIUM_DVD_PLUS_RW, 64ULL * 1024 * 1024,
+                            nSpeedKiB}});
+        AddBurnGroup(0);
+    }
+    std::unique_ptr<CFileNode> MakePhoto(qsizetype nBytes)
+    {
+        WriteFile(SourcePath(QStringLiteral("album/big.jpg")), Noise(nBytes, 9));
+        auto pRoot = MakeRoot();
+        AddLocal(pRoot.get(), SourcePath(QStringLiteral("album")));
+        return pRoot;
+    }
+};
+
+TEST_F(SlowDiscDialogsTest, BurnTimesCountWhileWritingAndVerifying)
+{
+    // About four seconds each for writing and verifying.
+    StartSlowWriter(192);
+    auto pRoot = MakePhoto(800000);
+    timewatch::TimeDisplayWatch watch(
+        []() -> std::optional<timewatch::SHOWN_TIMES>
+        {
+            auto* pDlg = qobject_cast<CBurnProgress*>(QApplication::activeModalWidget());
+            if (!pDlg)
+                return std::nullopt;
+            return timewatch::SHOWN_TIMES{pDlg->GetHeadline()->text(),
+                                          pDlg->GetTimeLabel(CBurnProgress::IDC_ELAPSED)->text(),
+                                          pDlg->GetTimeLabel(CBurnProgress::IDC_REMAINING)->text()};
+        });
+    EXPECT_EQ(RunBurnDialog(QStringLiteral("slow"), pRoot.get(), false), 0);
+    EXPECT_TRUE(watch.Ticked(os::LoadResString(IDS_BURNING), 2));
+    EXPECT_TRUE(watch.Ticked(os::LoadResString(IDS_VERIFYING), 2));
+}
+
+TEST_F(SlowDiscDialogsTest, CheckAndRestoreTimesCountWhileReading)
+{
+    // Burned at full speed; then about five seconds of reading each, in several of the check's
+    // and the restore's reading steps.
+    StartSlowWriter(0);
+    auto pRoot = MakePhoto(16 * 1024 * 1024);
+    ASSERT_EQ(Burn(Device(QStringLiteral("slow")), pRoot.get(), QStringLiteral("slow")), BX_OK);
+    StartSlowWriter(3072);
+    const BX_DEVICE_TYPE dev = Device(QStringLiteral("slow"));
+    const auto read = []() -> std::optional<timewatch::SHOWN_TIMES>
+    {
+        auto* pDlg = qobject_cast<CDiscReadDlg*>(QApplication::activeModalWidget());
+        if (!pDlg || !pDlg->IsWorking())
+            return std::nullopt;
+        return timewatch::SHOWN_TIMES{QStringLiteral("reading"), pDlg->GetElapsed()->text(),
+                                      pDlg->GetRemaining()->text()};
+    };
+    {
+        timewatch::TimeDisplayWatch watch(read);
+        CDiscCheckDlg dlg(dev);
+        // The check stays open on its result: closed as a user closes it.
+        QTimer close;
+        QObject::connect(&close, &QTimer::timeout,
+                         [&]
+                         {
+                             if (dlg.isVisible() && !dlg.IsWorking())
+                                 dlg.GetClose()->click();
+                         });
+        close.start(50);
+        dlg.DoModal();
+        EXPECT_EQ(dlg.GetRunResult(), 0);
+        EXPECT_TRUE(watch.Ticked(QStringLiteral("reading"), 2)) << "check";
+    }
+    const QString strTarget = m_dir.filePath(QStringLiteral("restored"));
+    ASSERT_TRUE(QDir().mkpath(strTarget));
+    timewatch::TimeDisplayWatch watch(read);
+    CRestoreDlg dlg(dev, {RESTORE_ITEM{QStringLiteral("/album"), true}}, strTarget,
+                    [](const QString&, const QString&, bool*) { return RestoreConflict::Cancel; });
+    dlg.DoModal();
+    EXPECT_EQ(dlg.GetRunResult(), 0);
+    EXPECT_TRUE(watch.Ticked(QStringLiteral("reading"), 2)) << "restore";
+    EXPECT_EQ(FileMd5(strTarget + QStringLiteral("/album/big.jpg")),
+              FileMd5(SourcePath(QStringLiteral("album/big.jpg"))));
 }
 
 } // namespace

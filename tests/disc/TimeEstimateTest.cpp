@@ -114,6 +114,27 @@ TEST(BurnTimeEstimate, Verification)
     EXPECT_FALSE(est.VerifyTick(tVerify + 120, tBurn, tVerify, 150, 200));
 }
 
+TEST(BurnTimeEstimate, VerificationTicksOnAfterATickInItsFirstSecond)
+{
+    // The timer's first tick often falls in the second the verification started in: no time is
+    // measured yet, so no estimate can come of it, and the next ticks must still count down.
+    CBurnTimeEstimate est;
+    const LONGLONG tBurn = 100;
+    const LONGLONG tVerify = 160;
+    auto shown = est.VerifyTick(tVerify, tBurn, tVerify, 10, 200);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->nElapsed, 0);
+    // 200 x 1 / 20 = 10, then counted down.
+    for (LONGLONG t = 1; t <= 5; ++t)
+    {
+        shown = est.VerifyTick(tVerify + t, tBurn, tVerify, 20 * t, 200);
+        ASSERT_TRUE(shown) << t;
+        EXPECT_EQ(shown->nElapsed, t);
+        EXPECT_EQ(shown->nRemaining, 10 - t);
+        EXPECT_EQ(shown->nTotal, 70);
+    }
+}
+
 TEST(BurnTimeEstimate, Format)
 {
     EXPECT_EQ(CBurnTimeEstimate::FormatTime(0), QStringLiteral("0:00:00"));
