@@ -283,6 +283,8 @@ void CLumarchDlg::StartDiscLoad()
             }
             PostMessage(this, WM_DISC_LOAD_DONE, nRun);
         });
+    // Burn waits for the disc's content.
+    ApplyEnabling();
 }
 
 void CLumarchDlg::OnDiscLoadDone(WPARAM nRun)
@@ -292,6 +294,7 @@ void CLumarchDlg::OnDiscLoadDone(WPARAM nRun)
         return;
     // The worker has posted its last word: once it has ended, the disc's commands are free.
     m_hDiscLoadWorker.Wait();
+    ApplyEnabling();
     DISC_LOAD_OUTCOME outcome;
     DISC_STATUS status;
     {

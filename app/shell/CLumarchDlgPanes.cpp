@@ -59,6 +59,7 @@ MAIN_WINDOW_STATE CLumarchDlg::GatherState() const
     state.bDestHasNewEntries = HasNewEntries(m_compilation.get());
     state.bDiscCheckable = CanCheckDisc();
     state.bDiscReading = m_bDiscReading;
+    state.bDiscLoading = m_hDiscLoadWorker.IsRunning();
     state.bDestFits = CompilationFits();
     state.bHaveWriter = m_pWriterCombo && m_pWriterCombo->count() > 0;
     state.bTransferRunning = m_hTransferWorker.IsRunning();

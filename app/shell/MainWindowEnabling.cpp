@@ -19,6 +19,6 @@ std::vector<BUTTON_ENABLING> ComputeEnabling(const MAIN_WINDOW_STATE& s)
         {IDC_DEST_EDIT, s.bDestHasNewEntries || s.bDiscCheckable},
         {IDC_EJECT, s.bHaveWriter && !s.bDiscReading},
         {IDC_BURN, s.bHaveWriter && s.bDestHasNewEntries && s.bDestFits && !s.bTransferRunning &&
-                       !s.bDiscReading},
+                       !s.bDiscReading && !s.bDiscLoading},
     };
 }

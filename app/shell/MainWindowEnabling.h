@@ -35,6 +35,9 @@ struct MAIN_WINDOW_STATE
     bool bDiscCheckable = false;
     // A check or restore reads the disc: it stays in the tray and nothing is burned meanwhile.
     bool bDiscReading = false;
+    // The disc just put in is still being read: what it holds, and so what Burn would write, is
+    // not known yet.
+    bool bDiscLoading = false;
     // The compilation fits on the disc (Burn needs it).
     bool bDestFits = true;
     // A writer is chosen; a transfer to the compilation runs.

@@ -108,7 +108,22 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      IDC_BURN, true},
         EnablingCase{"NoBurnWithoutWriter", [](auto& s) { s.bDestHasNewEntries = true; }, IDC_BURN,
-                     false}),
+                     false},
+        EnablingCase{"NoBurnWhileTheDiscIsRead",
+                     [](auto& s)
+                     {
+                         s.bHaveWriter = true;
+                         s.bDestHasNewEntries = true;
+                         s.bDiscLoading = true;
+                     },
+                     IDC_BURN, false},
+        EnablingCase{"EjectWhileTheDiscIsRead",
+                     [](auto& s)
+                     {
+                         s.bHaveWriter = true;
+                         s.bDiscLoading = true;
+                     },
+                     IDC_EJECT, true}),
     [](const testing::TestParamInfo<EnablingCase>& info) { return info.param.pszName; });
 
 struct KeyCase
