@@ -140,6 +140,9 @@ void ScanWarmCache(benchmark::State& state)
         nShown = WalkPane(cache, g_pTree->path());
     state.counters["shown"] = static_cast<double>(nShown);
     state.counters["items"] = static_cast<double>(cache.Count());
+    // The kept listings stay within their bound however large the tree.
+    state.counters["listings"] = static_cast<double>(cache.Folders().KeptCount());
+    state.counters["listingKiB"] = static_cast<double>(cache.Folders().KeptBytes()) / 1024.0;
 }
 
 std::vector<std::string> FindArguments()

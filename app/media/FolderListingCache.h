@@ -47,8 +47,10 @@ public:
     using Clock = std::function<LONGLONG()>;
     // A listing is kept only when the folder's times lie this far before the listing.
     static constexpr LONGLONG kSettleNs = 3'000'000'000LL;
-    // What the kept listings may take: tens of thousands of folders, not a whole disk's worth.
-    static constexpr size_t kDefaultMaxBytes = 8 * 1024 * 1024;
+    // What the kept listings may take: a library of 200,000 photos in folders of ten takes some
+    // 19 MiB and is walked again without listing anything; a whole disk no longer grows the
+    // cache without end.
+    static constexpr size_t kDefaultMaxBytes = 32 * 1024 * 1024;
 
     // The system's real-time clock unless another is given. nMaxBytes bounds the kept listings
     // as ListingBytes counts them.
