@@ -64,6 +64,15 @@ void CDiscCapBar::paintEvent(QPaintEvent*)
         else
         {
             dc.drawImage(rc, m_imgBar);
+            if (!m_mb.Fits())
+            {
+                // The whole bar stands for what the compilation needs; the part beyond the
+                // disc's capacity takes the red of the text, in the bar's own shape.
+                const int nCapacity = CapBarFillWidth(rc.width(), m_mb.nTotal, nOccupied);
+                dc.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+                dc.fillRect(QRect(nCapacity, 0, rc.width() - nCapacity, rc.height()),
+                            QColor::fromRgb(kOverColour));
+            }
         }
     }
     QPainter(this).drawImage(0, 0, buffer);

@@ -1,8 +1,8 @@
 #pragma once
 // The capacity bar (control 1044): the disc's total, the used part and the compilation's new
 // part in whole megabytes, drawn from "capacity_bg.png" and "capacity_bar.png" over the parent's
-// background; after each paint it sets the capacity text on the text control (1022), in red while
-// the compilation does not fit.
+// background; after each paint it sets the capacity text on the text control (1022). While the
+// compilation does not fit, the text and the bar's part beyond the capacity are red.
 
 #include "DiscCapacity.h"
 

@@ -96,8 +96,11 @@ QString CRestoreDlg::BytesText(ULONGLONG nBytes)
         return QStringLiteral("%1 B").arg(nBytes);
     if (nBytes < 1024 * 1024)
         return QString::number(static_cast<double>(nBytes) / 1024, 'f', 1) + QStringLiteral(" KB");
-    return QString::number(static_cast<double>(nBytes) / (1024 * 1024), 'f', 1) +
-           QStringLiteral(" MB");
+    if (nBytes < 1024 * 1024 * 1024)
+        return QString::number(static_cast<double>(nBytes) / (1024 * 1024), 'f', 1) +
+               QStringLiteral(" MB");
+    return QString::number(static_cast<double>(nBytes) / (1024 * 1024 * 1024), 'f', 1) +
+           QStringLiteral(" GB");
 }
 
 QString CRestoreDlg::NoteText(int nResult, const std::vector<RESTORE_FILE_RESULT>& results)
@@ -133,7 +136,15 @@ QString CRestoreDlg::NoteText(int nResult, const std::vector<RESTORE_FILE_RESULT
         switch (r.nOutcome)
         {
         case Outcome::Partial:
-            lines << FillText(IDS_RESTORE_PARTIAL, {strName, BytesText(r.nLostBytes)});
+            if (r.nLostBytes > r.nPastEndBytes)
+                lines << FillText(IDS_RESTORE_PARTIAL,
+                                  {strName, BytesText(r.nLostBytes - r.nPastEndBytes)});
+            if (r.nPastEndBytes > 0)
+                lines << FillText(IDS_RESTORE_PAST_END, {strName, BytesText(r.nPastEndBytes)});
+            break;
+        case Outcome::NoRoom:
+            lines << FillText(IDS_RESTORE_NO_ROOM,
+                              {strName, BytesText(r.nNeededBytes), BytesText(r.nFreeBytes)});
             break;
         case Outcome::KeyMismatch:
             lines << FillText(IDS_RESTORE_KEY_MISMATCH, {strName});

@@ -38,11 +38,12 @@ public:
     void ShowFile(const QString& strPath);
 
     // The note after a restore that ended with nResult: how many files came back and were
-    // skipped, then each file that did not come back whole, by name, with the bytes lost.
+    // skipped, then each file that did not come back whole, by name, with the bytes lost (those
+    // zero-filled and those left out past the disc's end) or the room it lacked.
     static QString NoteText(int nResult, const std::vector<RESTORE_FILE_RESULT>& results);
     // Every file came back whole (or was skipped on request).
     static bool AllWhole(int nResult, const std::vector<RESTORE_FILE_RESULT>& results);
-    // An amount of bytes as the note gives it: "512 B", "12.0 KB", "3.4 MB".
+    // An amount of bytes as the note gives it: "512 B", "12.0 KB", "3.4 MB", "4.0 GB".
     static QString BytesText(ULONGLONG nBytes);
 
 protected:

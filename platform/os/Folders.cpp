@@ -1,5 +1,7 @@
 #include "Folders.h"
 
+#include "CFd.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,23 +21,6 @@ namespace
 
 constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kFileMode = 0600;
-
-class CFd
-{
-public:
-    explicit CFd(int nFd) : m_nFd(nFd) {}
-    ~CFd()
-    {
-        if (m_nFd >= 0)
-            ::close(m_nFd);
-    }
-    CFd(const CFd&) = delete;
-    CFd& operator=(const CFd&) = delete;
-    int Get() const { return m_nFd; }
-
-private:
-    int m_nFd;
-};
 
 QString ExistingFolder(QStandardPaths::StandardLocation location)
 {

@@ -46,6 +46,22 @@ RESTORE_FILE_RESULT File(const char* pszName, Outcome nOutcome, ULONGLONG nLost 
             QStringLiteral("/home/u/Pictures/2024/") + QLatin1String(pszName), nOutcome, nLost};
 }
 
+// Partial: nZeros filled with zeros, nPastEnd left out past the end of the disc.
+RESTORE_FILE_RESULT Shortened(const char* pszName, ULONGLONG nZeros, ULONGLONG nPastEnd)
+{
+    RESTORE_FILE_RESULT result = File(pszName, Outcome::Partial, nZeros + nPastEnd);
+    result.nPastEndBytes = nPastEnd;
+    return result;
+}
+
+RESTORE_FILE_RESULT NoRoom(const char* pszName, ULONGLONG nNeeded, ULONGLONG nFree)
+{
+    RESTORE_FILE_RESULT result = File(pszName, Outcome::NoRoom);
+    result.nNeededBytes = nNeeded;
+    result.nFreeBytes = nFree;
+    return result;
+}
+
 struct NOTE_CASE
 {
     const char* pszName;
@@ -91,6 +107,22 @@ TEST_F(DiscCheckResultTest, TheRestoreNoteNamesEveryFileThatDidNotComeBackWhole)
          "Files restored: 0. Skipped: 0.\n"
          "/home/u/Pictures/2024/100%s.jpg: 512 B could not be read from the disc and were "
          "filled with zeros.",
+         false},
+        {"a record longer than the disc",
+         brenix::BX_ERR_READ,
+         {Shortened("c.jpg", 0, 4294867968ULL), Shortened("d.jpg", 4096, 2048)},
+         "Files restored: 0. Skipped: 0.\n"
+         "/home/u/Pictures/2024/c.jpg: 4.0 GB lie beyond the end of the disc and were left out.\n"
+         "/home/u/Pictures/2024/d.jpg: 4.0 KB could not be read from the disc and were filled "
+         "with zeros.\n"
+         "/home/u/Pictures/2024/d.jpg: 2.0 KB lie beyond the end of the disc and were left out.",
+         false},
+        {"no room in the folder",
+         brenix::BX_ERR_READ,
+         {NoRoom("c.jpg", 300000, 122880), File("a.jpg", Outcome::Restored)},
+         "Files restored: 1. Skipped: 0.\n"
+         "/home/u/Pictures/2024/c.jpg was not restored: it needs 293.0 KB, and the folder has "
+         "120.0 KB free.",
          false},
         {"no disc", brenix::BX_NO_MEDIUM, {}, "Medium not present.", false},
         {"unreadable disc", 0x1001, {}, "The files could not be read from the disc.", false},

@@ -1,9 +1,11 @@
 // The disc dialogs driven offscreen against emulated writers, with the program's English
 // resources: the disc name, the source check, a whole burn with its verification through the
-// progress dialog, the result note, erasing, and the conflict dialog from the keyboard.
+// progress dialog, the result note, erasing, the conflict dialog from the keyboard, and the capacity
+// bar over the capacity.
 
 #include "CBurnNote.h"
 #include "CBurnProgress.h"
+#include "CDiscCapBar.h"
 #include "CDiscCheckDlg.h"
 #include "CDiscLabel.h"
 #include "CDlgValidate.h"
@@ -423,6 +425,52 @@ TEST_F(SlowDiscDialogsTest, CheckAndRestoreTimesCountWhileReading)
     EXPECT_TRUE(watch.Ticked(QStringLiteral("reading"), 2)) << "restore";
     EXPECT_EQ(FileMd5(strTarget + QStringLiteral("/album/big.jpg")),
               FileMd5(SourcePath(QStringLiteral("album/big.jpg"))));
+}
+
+// Over the capacity the bar shows the overflow in the red of the text: the part beyond the disc's
+// capacity is red and grows with the overflow, the part within it keeps the bar's colour.
+TEST_F(DiscDialogsTest, CapacityBarShowsTheOverflowInTheTextsRed)
+{
+    QWidget owner;
+    owner.resize(400, 40);
+    auto* pBar = new CDiscCapBar(&owner);
+    pBar->setGeometry(0, 0, 300, 16);
+    auto* pText = new QLabel(&owner);
+    pText->setGeometry(310, 0, 90, 16);
+    pBar->SetTextControl(pText);
+    owner.show();
+    const auto red = pixels::NearTo(QColor::fromRgb(CDiscCapBar::kOverColour), 12);
+    auto redColumns = [&](int nNew)
+    {
+        CAPACITY_MB mb;
+        mb.nTotal = 1000;
+        mb.nUsed = 0;
+        mb.nNew = nNew;
+        pBar->SetFigures(mb);
+        const QImage shot = pixels::Grab(pBar);
+        int nColumns = 0;
+        int nFirst = -1;
+        for (int x = 0; x < shot.width(); ++x)
+        {
+            if (red(shot.pixelColor(x, shot.height() / 2)))
+            {
+                ++nColumns;
+                nFirst = nFirst < 0 ? x : nFirst;
+            }
+        }
+        return std::pair{nColumns, nFirst};
+    };
+    EXPECT_EQ(redColumns(900).first, 0);
+    EXPECT_EQ(redColumns(1000).first, 0);
+    // 1250 MB on 1000: the last fifth is red; 2000 MB: the last half.
+    const auto [nFifth, nFifthStart] = redColumns(1250);
+    EXPECT_EQ(pText->palette().color(QPalette::WindowText),
+              QColor::fromRgb(CDiscCapBar::kOverColour));
+    EXPECT_NEAR(nFifth, 300 / 5, 8);
+    EXPECT_NEAR(nFifthStart, 300 * 4 / 5, 8);
+    const auto [nHalf, nHalfStart] = redColumns(2000);
+    EXPECT_NEAR(nHalf, 300 / 2, 8);
+    EXPECT_NEAR(nHalfStart, 300 / 2, 8);
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include <QDirIterator>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace enginetest;
 
@@ -60,6 +62,14 @@ protected:
             ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), times, 0), 0);
             t += 86400 * 40;
         }
+    }
+
+    void PatchImage(qint64 nAt, const QByteArray& bytes)
+    {
+        QFile image(Image());
+        ASSERT_TRUE(image.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(image.seek(nAt));
+        ASSERT_EQ(image.write(bytes), bytes.size());
     }
 
     CDiscRestore m_restore;
@@ -241,21 +251,189 @@ TEST_F(DiscRestoreTest, UnreadablePartIsReportedWithItsLostBytesAndTheRestGoesOn
         {QStringLiteral("/first/b.jpg"), Outcome::Restored},
         {QStringLiteral("/second/c.jpg"), Outcome::Partial}};
     EXPECT_EQ(Outcomes(), expected);
+    // What lies past the cut is lost and left out, not written as zeros; the partial block at
+    // the cut cannot be read as a block.
     const QByteArray local = ReadAll(SourcePath(QStringLiteral("second/c.jpg")));
-    const QByteArray restored = ReadAll(Target(QStringLiteral("second/c.jpg")));
     const qsizetype nKept = 100000 / 2048 * 2048;
-    ASSERT_EQ(restored.size(), local.size());
-    EXPECT_EQ(restored.left(nKept), local.left(nKept));
-    EXPECT_EQ(restored.mid(nKept), QByteArray(local.size() - nKept, '\0'));
+    EXPECT_EQ(ReadAll(Target(QStringLiteral("second/c.jpg"))), local.left(nKept));
     for (const RESTORE_FILE_RESULT& result : m_restore.GetResults())
     {
         if (result.nOutcome == Outcome::Partial)
         {
             EXPECT_EQ(result.nLostBytes, static_cast<ULONGLONG>(local.size() - nKept));
+            EXPECT_EQ(result.nPastEndBytes, result.nLostBytes);
         }
     }
     EXPECT_EQ(ReadAll(Target(QStringLiteral("first/a.jpg"))),
               ReadAll(SourcePath(QStringLiteral("first/a.jpg"))));
+}
+
+// A record that claims 4 GiB of data the medium does not hold (the size field changed to
+// 0xFFFFF800): the copy holds what the medium has and the rest counts as lost, never written.
+TEST_F(DiscRestoreTest, ASizePastTheEndOfTheMediumIsLostNotWritten)
+{
+    BurnTwoSessions();
+    const DiscRead read = Explore(Dvd());
+    ASSERT_EQ(read.nResult, BX_OK);
+    const qint64 nStart = DiscOffset(read.files.at(QStringLiteral("second/c.jpg")), 0);
+    // The both-endian size field of the directory record.
+    PatchImage(DirectoryRecordOfC(read.nValue1) + 10, QByteArray::fromHex("00f8ffff"
+                                                                          "fffff800"));
+    const qint64 nReadable = QFileInfo(Image()).size() / 2048 * 2048;
+    ASSERT_LT(nReadable - nStart, 64 * 1024 * 1024);
+
+    EXPECT_EQ(Restore({RESTORE_ITEM{QStringLiteral("/"), true}}), BX_ERR_READ);
+    const std::map<QString, Outcome> expected = {
+        {QStringLiteral("/first/a.jpg"), Outcome::Restored},
+        {QStringLiteral("/first/b.jpg"), Outcome::Restored},
+        {QStringLiteral("/second/c.jpg"), Outcome::Partial}};
+    EXPECT_EQ(Outcomes(), expected);
+    const QByteArray restored = ReadAll(Target(QStringLiteral("second/c.jpg")));
+    EXPECT_EQ(restored, ReadAll(Image()).mid(nStart, nReadable - nStart));
+    EXPECT_EQ(restored.left(300000), ReadAll(SourcePath(QStringLiteral("second/c.jpg"))));
+    for (const RESTORE_FILE_RESULT& result : m_restore.GetResults())
+    {
+        if (result.nOutcome == Outcome::Partial)
+        {
+            EXPECT_EQ(result.nLostBytes, 0xFFFFF800ULL - static_cast<ULONGLONG>(restored.size()));
+            EXPECT_EQ(result.nPastEndBytes, result.nLostBytes);
+        }
+    }
+}
+
+// A target without room for a file: the file is named with what it needs, nothing of it is
+// written, and the files that fit still come back.
+TEST_F(DiscRestoreTest, AFileTheTargetHasNoRoomForIsNamedAndNothingOfItWritten)
+{
+    BurnTwoSessions();
+    const QString strSmall = m_dir.filePath(QStringLiteral("small"));
+    ASSERT_TRUE(QDir().mkpath(strSmall));
+    const QByteArray small = QFile::encodeName(strSmall);
+    if (::mount("tmpfs", small.constData(), "tmpfs", 0, "size=256k") != 0)
+        GTEST_SKIP() << "a small file system cannot be mounted here";
+    const std::unique_ptr<const char, void (*)(const char*)> unmount(
+        small.constData(), [](const char* psz) { ::umount2(psz, MNT_DETACH); });
+
+    const std::atomic_bool bCancel = false;
+    EXPECT_EQ(m_restore.Run(Dvd(), {RESTORE_ITEM{QStringLiteral("/"), true}}, strSmall, bCancel,
+                            nullptr, nullptr),
+              BX_ERR_READ);
+    const std::map<QString, Outcome> expected = {
+        {QStringLiteral("/first/a.jpg"), Outcome::Restored},
+        {QStringLiteral("/first/b.jpg"), Outcome::Restored},
+        {QStringLiteral("/second/c.jpg"), Outcome::NoRoom}};
+    EXPECT_EQ(Outcomes(), expected);
+    for (const RESTORE_FILE_RESULT& result : m_restore.GetResults())
+    {
+        if (result.nOutcome == Outcome::NoRoom)
+        {
+            EXPECT_EQ(result.nNeededBytes, 300000u);
+            EXPECT_LT(result.nFreeBytes, 300000u);
+            EXPECT_EQ(result.strLocalPath, strSmall + QStringLiteral("/second/c.jpg"));
+        }
+    }
+    EXPECT_EQ(ReadAll(strSmall + QStringLiteral("/first/a.jpg")),
+              ReadAll(SourcePath(QStringLiteral("first/a.jpg"))));
+    EXPECT_EQ(QDir(strSmall + QStringLiteral("/second"))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+}
+
+struct LinkedTargetCase
+{
+    const char* pszName;
+    const char* pszLink;   // made in the target before the restore
+    const char* pszLinkTo; // its target, relative to the link
+    const char* pszItem;   // what is restored
+    bool bFolder;
+    Outcome nOutcome; // of /2024/03/a.jpg
+};
+
+void PrintTo(const LinkedTargetCase& c, std::ostream* pOut)
+{
+    *pOut << c.pszName;
+}
+
+class RestoreLinkedTargetTest : public DiscRestoreTest,
+                                public ::testing::WithParamInterface<LinkedTargetCase>
+{
+};
+
+// Links the chosen folder already holds are never followed: nothing of the disc lands beside it.
+TEST_P(RestoreLinkedTargetTest, NothingIsWrittenThroughALinkInTheTarget)
+{
+    const LinkedTargetCase& c = GetParam();
+    WriteFile(SourcePath(QStringLiteral("2024/03/a.jpg")), Noise(50000, 71));
+    auto pRoot = MakeRoot();
+    AddLocal(pRoot.get(), SourcePath(QStringLiteral("2024")));
+    ASSERT_EQ(Burn(Dvd(), pRoot.get(), QStringLiteral("disc")), BX_OK);
+    const QString strOutside = m_dir.filePath(QStringLiteral("outside"));
+    WriteFile(strOutside + QStringLiteral("/keep.txt"), QByteArray("outside's own"));
+    const QString strLink = Target(QString::fromLatin1(c.pszLink));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(strLink).path()));
+    ASSERT_EQ(::symlink(c.pszLinkTo, QFile::encodeName(strLink).constData()), 0);
+
+    Restore({RESTORE_ITEM{QString::fromLatin1(c.pszItem), c.bFolder}},
+            [](const QString&, const QString&, bool*) { return RestoreConflict::Replace; });
+    EXPECT_EQ(Outcomes().at(QStringLiteral("/2024/03/a.jpg")), c.nOutcome);
+    QStringList outside;
+    QDirIterator it(strOutside, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        outside << it.next().mid(strOutside.size() + 1);
+    EXPECT_EQ(outside, QStringList{QStringLiteral("keep.txt")});
+    EXPECT_EQ(ReadAll(strOutside + QStringLiteral("/keep.txt")), QByteArray("outside's own"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, RestoreLinkedTargetTest,
+    ::testing::Values(
+        LinkedTargetCase{"TheFolderItself", "2024", "../outside", "/2024", true, Outcome::Failed},
+        LinkedTargetCase{"AFolderBelow", "2024/03", "../../outside", "/", true, Outcome::Failed},
+        // An existing entry of the final name is replaced itself, its link target left alone.
+        LinkedTargetCase{"TheFileName", "a.jpg", "../outside/keep.txt", "/2024/03/a.jpg", false,
+                         Outcome::Restored}),
+    [](const ::testing::TestParamInfo<LinkedTargetCase>& info)
+    { return std::string(info.param.pszName); });
+
+// Symbolic links of the disc's Rock Ridge tree come back as links with their recorded targets,
+// never followed, in a folder or on their own.
+TEST_F(DiscRestoreTest, LinksOnTheDiscComeBackAsLinks)
+{
+    WriteFile(SourcePath(QStringLiteral("a.jpg")), Noise(20000, 72));
+    ASSERT_EQ(RunXorriso({QStringLiteral("-outdev"), QStringLiteral("stdio:") + Image(),
+                          QStringLiteral("-map"), SourcePath(QStringLiteral("a.jpg")),
+                          QStringLiteral("/photos/a.jpg"), QStringLiteral("-lns"),
+                          QStringLiteral("a.jpg"), QStringLiteral("/photos/latest"),
+                          QStringLiteral("-lns"), QStringLiteral("../../outside/keep.txt"),
+                          QStringLiteral("/photos/away"), QStringLiteral("-commit")})
+                  .nExit,
+              0);
+    const auto linkOf = [](const QString& strPath)
+    {
+        struct stat st = {};
+        const QByteArray path = QFile::encodeName(strPath);
+        if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return QByteArray("not a link");
+        QByteArray to(4096, '\0');
+        to.resize(::readlink(path.constData(), to.data(), to.size()));
+        return to;
+    };
+
+    ASSERT_EQ(Restore({RESTORE_ITEM{QStringLiteral("/photos"), true}}), BX_OK);
+    const std::map<QString, Outcome> expected = {
+        {QStringLiteral("/photos/a.jpg"), Outcome::Restored},
+        {QStringLiteral("/photos/away"), Outcome::Restored},
+        {QStringLiteral("/photos/latest"), Outcome::Restored}};
+    EXPECT_EQ(Outcomes(), expected);
+    EXPECT_EQ(ReadAll(Target(QStringLiteral("photos/a.jpg"))),
+              ReadAll(SourcePath(QStringLiteral("a.jpg"))));
+    EXPECT_EQ(linkOf(Target(QStringLiteral("photos/latest"))), QByteArray("a.jpg"));
+    EXPECT_EQ(linkOf(Target(QStringLiteral("photos/away"))), QByteArray("../../outside/keep.txt"));
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("outside"))));
+
+    ASSERT_EQ(Restore({RESTORE_ITEM{QStringLiteral("/photos/latest"), false}}), BX_OK);
+    EXPECT_EQ(linkOf(Target(QStringLiteral("latest"))), QByteArray("a.jpg"));
 }
 
 TEST_F(DiscRestoreTest, ChangedDataIsReportedAsKeyMismatch)

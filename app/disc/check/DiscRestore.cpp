@@ -2,23 +2,26 @@
 
 #include "CDiscRangeReader.h"
 #include "CHeldDisc.h"
+#include "CRestoreTarget.h"
 #include "brenix/Brenix.h"
 #include "brenix/CDriveSession.h"
 #include "media/CContentDigest.h"
 #include "media/NumberedName.h"
 #include "morvane/DiscSessions.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QTemporaryFile>
+#include <QFile>
+#include <QRandomGenerator>
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <memory>
 
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace
 {
@@ -51,11 +54,15 @@ mode_t NewFileMode()
 using namespace brenix;
 using morvane::DiscSessionFile;
 using morvane::DiscSessionFolder;
+using morvane::DiscSessionLink;
 
 namespace
 {
 
+using Outcome = RESTORE_FILE_RESULT::Outcome;
+
 constexpr DWORD kPieceBytes = 1024 * 1024;
+constexpr ULONGLONG kBlock = 2048;
 // Further attempts at a block the disc does not deliver before it counts as lost.
 constexpr int kRetries = 3;
 
@@ -66,21 +73,41 @@ QString NormalizeDiscPath(const QString& strPath)
     return QLatin1Char('/') + parts.join(QLatin1Char('/'));
 }
 
-// A path below the target folder made of disc names: none of them may lead elsewhere.
+// A path below the target folder made of disc names: none of them may lead elsewhere, nor end
+// early where the system takes the name (at a NUL).
 bool IsSafeRelative(const QString& strRelative)
 {
     const QStringList parts = strRelative.split(QLatin1Char('/'));
     return !parts.isEmpty() && std::none_of(parts.begin(), parts.end(),
-                                            [](const QString& s) {
+                                            [](const QString& s)
+                                            {
                                                 return s.isEmpty() || s == QLatin1String(".") ||
-                                                       s == QLatin1String("..");
+                                                       s == QLatin1String("..") ||
+                                                       s.contains(QChar(0));
                                             });
 }
 
-bool Exists(const QString& strPath)
+// "a/b/c.jpg" -> "a/b"; "c.jpg" -> "".
+QString ParentOf(const QString& strRelative)
+{
+    const qsizetype nSlash = strRelative.lastIndexOf(QLatin1Char('/'));
+    return nSlash < 0 ? QString() : strRelative.left(nSlash);
+}
+
+QString NameOf(const QString& strRelative)
+{
+    return strRelative.mid(strRelative.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+bool Lstat(int nDir, const QByteArray& name, struct stat* pSt)
+{
+    return ::fstatat(nDir, name.constData(), pSt, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool Exists(int nDir, const QString& strName)
 {
     struct stat st = {};
-    return ::lstat(QFile::encodeName(strPath).constData(), &st) == 0;
+    return Lstat(nDir, QFile::encodeName(strName), &st);
 }
 
 timespec AtSecond(time_t t)
@@ -90,10 +117,113 @@ timespec AtSecond(time_t t)
     return ts;
 }
 
+// The medium's readable size in whole blocks (a partial last block of an image file cannot be
+// read as a block); ~0 when the drive does not say.
+ULONGLONG ReadableEnd(BX_DEVICE_TYPE dev)
+{
+    CDriveSession session(dev, CDriveSession::Mode::Data);
+    const ULONGLONG nReadable = session.Result() == BX_OK ? session.ReadableBytes() : ~0ULL;
+    return nReadable == ~0ULL ? nReadable : nReadable / kBlock * kBlock;
+}
+
+// The bytes of the file that lie within the first nReadable bytes of the medium: all that can
+// be written of it.
+ULONGLONG BytesWithin(const DiscSessionFile& file, ULONGLONG nReadable)
+{
+    ULONGLONG nLeft = file.nSize;
+    ULONGLONG nWithin = 0;
+    for (const morvane::DiscExtent& extent : file.extents)
+    {
+        const ULONGLONG nUsed = std::min<ULONGLONG>(extent.nBytes, nLeft);
+        const ULONGLONG nAddress = static_cast<ULONGLONG>(extent.nBlock) * kBlock;
+        if (nAddress < nReadable)
+            nWithin += std::min(nUsed, nReadable - nAddress);
+        nLeft -= nUsed;
+    }
+    return nWithin;
+}
+
+ULONGLONG FreeBytes(int nDir)
+{
+    struct statvfs st = {};
+    if (::fstatvfs(nDir, &st) != 0)
+        return ~0ULL;
+    return static_cast<ULONGLONG>(st.f_bavail) * st.f_frsize;
+}
+
+// A file written under a temporary name in its folder: a cancel or a failure leaves no half
+// file, and a file it replaces stays whole until the copy is. Removed unless kept.
+class CTempFile
+{
+public:
+    explicit CTempFile(int nDir) : m_nDir(nDir)
+    {
+        for (int nTry = 0; nTry < 100 && !m_fd.IsOpen(); ++nTry)
+        {
+            m_name = ".lumarch-restore-" +
+                     QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+            m_fd = os::CFd(::openat(nDir, m_name.constData(),
+                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+            if (!m_fd.IsOpen() && errno != EEXIST)
+                break;
+        }
+    }
+    ~CTempFile()
+    {
+        if (m_fd.IsOpen() && !m_bKept)
+            ::unlinkat(m_nDir, m_name.constData(), 0);
+    }
+    CTempFile(const CTempFile&) = delete;
+    CTempFile& operator=(const CTempFile&) = delete;
+
+    int Fd() const { return m_fd.Get(); }
+    bool IsOpen() const { return m_fd.IsOpen(); }
+    // Puts the file under its final name; replaces what is there only with bReplace. errno
+    // set when false.
+    bool MoveTo(const QByteArray& name, bool bReplace)
+    {
+        const int nMoved = bReplace
+                               ? ::renameat(m_nDir, m_name.constData(), m_nDir, name.constData())
+                               : ::renameat2(m_nDir, m_name.constData(), m_nDir, name.constData(),
+                                             RENAME_NOREPLACE);
+        m_bKept = nMoved == 0;
+        return m_bKept;
+    }
+
+private:
+    int m_nDir;
+    QByteArray m_name;
+    os::CFd m_fd;
+    bool m_bKept = false;
+};
+
+// pwrite of all nBytes; errno set when false.
+bool WriteAt(int nFd, const char* pData, ULONGLONG nBytes, ULONGLONG nOffset)
+{
+    while (nBytes > 0)
+    {
+        const ssize_t nWritten = ::pwrite(nFd, pData, nBytes, static_cast<off_t>(nOffset));
+        if (nWritten < 0 && errno == EINTR)
+            continue;
+        if (nWritten <= 0)
+        {
+            if (nWritten == 0)
+                errno = EIO;
+            return false;
+        }
+        pData += nWritten;
+        nBytes -= static_cast<ULONGLONG>(nWritten);
+        nOffset += static_cast<ULONGLONG>(nWritten);
+    }
+    return true;
+}
+
 struct Job
 {
     const DiscSessionFile* pFile = nullptr;
-    QString strLocal;
+    const DiscSessionLink* pLink = nullptr;
+    QString strRelative; // below the target
+    QString strDiscPath() const { return pFile ? pFile->strPath : pLink->strPath; }
 };
 
 } // namespace
@@ -109,14 +239,18 @@ int CDiscRestore::Run(BX_DEVICE_TYPE dev, const std::vector<RESTORE_ITEM>& items
 {
     m_results.clear();
     const mode_t nNewFileMode = NewFileMode();
-    const QString strTarget = QDir::cleanPath(QFileInfo(strTargetFolder).absoluteFilePath());
-    if (strTargetFolder.isEmpty() || !QFileInfo(strTarget).isDir())
+    CRestoreTarget target;
+    if (!target.Open(strTargetFolder))
         return BX_ERR_INVALID_ARGUMENT;
+    const QString& strTarget = target.Path();
+    const auto localPath = [&](const QString& strRelative)
+    { return strTarget + QLatin1Char('/') + strRelative; };
     CHeldDisc disc(dev);
     morvane::DiscSessionsContent content;
     const int nRead = disc.ReadSessions(&content);
     if (nRead != BX_OK)
         return nRead;
+    const ULONGLONG nReadable = ReadableEnd(dev);
 
     // The newest version of every path. A folder brings back what the disc shows now, the
     // newest tree that could be read; a file named on its own may also be one a later session
@@ -130,22 +264,27 @@ int CDiscRestore::Run(BX_DEVICE_TYPE dev, const std::vector<RESTORE_ITEM>& items
             pKept = &file;
         nNewestTree = std::max(nNewestTree, file.nListedIn);
     }
+    std::map<QString, const DiscSessionLink*> links;
+    for (const DiscSessionLink& link : content.links)
+    {
+        links[link.strPath] = &link;
+        nNewestTree = std::max(nNewestTree, link.nListedIn);
+    }
     std::map<QString, const DiscSessionFolder*> folders;
     for (const DiscSessionFolder& folder : content.folders)
         folders[folder.strPath] = &folder;
 
     std::vector<Job> jobs;
-    std::map<QString, const DiscSessionFolder*> localFolders; // local path -> its disc folder
-    auto fail = [this](const QString& strDisc, const QString& strLocal)
-    {
-        m_results.push_back(
-            RESTORE_FILE_RESULT{strDisc, strLocal, RESTORE_FILE_RESULT::Outcome::Failed, 0});
+    std::vector<Job> linkJobs;
+    std::map<QString, const DiscSessionFolder*> localFolders; // relative path -> its disc folder
+    auto fail = [this](const QString& strDisc, const QString& strLocal) {
+        m_results.push_back(RESTORE_FILE_RESULT{strDisc, strLocal, Outcome::Failed, 0});
     };
-    auto add = [&](const DiscSessionFile* pFile, const QString& strRelative)
+    auto add = [&](Job job)
     {
-        if (!IsSafeRelative(strRelative))
-            return fail(pFile->strPath, QString());
-        jobs.push_back(Job{pFile, strTarget + QLatin1Char('/') + strRelative});
+        if (!IsSafeRelative(job.strRelative))
+            return fail(job.strDiscPath(), QString());
+        (job.pFile ? jobs : linkJobs).push_back(std::move(job));
     };
     for (const RESTORE_ITEM& item : items)
     {
@@ -154,11 +293,12 @@ int CDiscRestore::Run(BX_DEVICE_TYPE dev, const std::vector<RESTORE_ITEM>& items
         const QString strName = bRoot ? QString() : strPath.section(QLatin1Char('/'), -1);
         if (!item.bFolder)
         {
-            auto it = newest.find(strPath);
-            if (it == newest.end())
-                fail(strPath, QString());
+            if (auto it = newest.find(strPath); it != newest.end())
+                add(Job{it->second, nullptr, strName});
+            else if (auto link = links.find(strPath); link != links.end())
+                add(Job{nullptr, link->second, strName});
             else
-                add(it->second, strName);
+                fail(strPath, QString());
             continue;
         }
         const QString strPrefix = bRoot ? QStringLiteral("/") : strPath + QLatin1Char('/');
@@ -170,7 +310,14 @@ int CDiscRestore::Run(BX_DEVICE_TYPE dev, const std::vector<RESTORE_ITEM>& items
         {
             bFound = true;
             if (it->second->nListedIn == nNewestTree)
-                add(it->second, strBase + it->first.mid(strPrefix.size()));
+                add(Job{it->second, nullptr, strBase + it->first.mid(strPrefix.size())});
+        }
+        for (auto it = links.lower_bound(strPrefix);
+             it != links.end() && it->first.startsWith(strPrefix); ++it)
+        {
+            bFound = true;
+            if (it->second->nListedIn == nNewestTree)
+                add(Job{nullptr, it->second, strBase + it->first.mid(strPrefix.size())});
         }
         if (!bFound)
         {
@@ -178,13 +325,13 @@ int CDiscRestore::Run(BX_DEVICE_TYPE dev, const std::vector<RESTORE_ITEM>& items
             continue;
         }
         if (!bRoot && IsSafeRelative(strName))
-            localFolders[strTarget + QLatin1Char('/') + strName] = folders[strPath];
+            localFolders[strName] = folders[strPath];
         for (auto it = folders.lower_bound(strPrefix);
              it != folders.end() && it->first.startsWith(strPrefix); ++it)
         {
             const QString strRelative = strBase + it->first.mid(strPrefix.size());
             if (IsSafeRelative(strRelative))
-                localFolders[strTarget + QLatin1Char('/') + strRelative] = it->second;
+                localFolders[strRelative] = it->second;
         }
     }
     // In disc order, so that the drive reads ahead.
@@ -194,23 +341,77 @@ int CDiscRestore::Run(BX_DEVICE_TYPE dev, const std::vector<RESTORE_ITEM>& items
 
     ULONGLONG nTotal = 0;
     for (const Job& job : jobs)
-        nTotal += job.pFile->nSize;
+        nTotal += BytesWithin(*job.pFile, nReadable);
     ULONGLONG nDone = 0;
 
     // Folders that this restore makes get the disc's dates once their files are in.
     std::vector<QString> created;
-    for (const auto& [strLocal, pFolder] : localFolders)
+    for (const auto& [strRelative, pFolder] : localFolders)
+        target.Folder(strRelative, true, &created);
+
+    bool bForAll = false;
+    RestoreConflict forAll = RestoreConflict::Skip;
+    int nResult = BX_OK;
+    // Where the job's entry goes: its folder opened and the name to take there, asking about an
+    // existing entry. False when the job ends here (its result then recorded, or a cancel).
+    const auto place = [&](const Job& job, os::CFd* pDir, QByteArray* pName, bool* pbReplace,
+                           RESTORE_FILE_RESULT& result)
     {
-        if (!Exists(strLocal) && QDir().mkpath(strLocal))
-            created.push_back(strLocal);
-    }
+        const QString strParent = ParentOf(job.strRelative);
+        *pDir = target.Folder(strParent, true, &created);
+        if (!pDir->IsOpen())
+        {
+            m_results.push_back(result);
+            return false;
+        }
+        QString strName = NameOf(job.strRelative);
+        *pbReplace = false;
+        struct stat st = {};
+        if (Lstat(pDir->Get(), QFile::encodeName(strName), &st))
+        {
+            RestoreConflict answer = forAll;
+            if (!bForAll)
+                answer = ask ? ask(result.strLocalPath, result.strDiscPath, &bForAll)
+                             : RestoreConflict::Skip;
+            if (bForAll)
+                forAll = answer;
+            if (answer == RestoreConflict::Cancel)
+            {
+                nResult = BX_ABORTED;
+                return false;
+            }
+            if (answer == RestoreConflict::Skip)
+            {
+                result.nOutcome = Outcome::Skipped;
+                m_results.push_back(result);
+                return false;
+            }
+            if (answer == RestoreConflict::KeepBoth)
+            {
+                const QString strOwn = strName;
+                for (int n = 1; Exists(pDir->Get(), strName); ++n)
+                    strName = NumberedName(strOwn, n);
+                result.strLocalPath = localPath(
+                    strParent.isEmpty() ? strName : strParent + QLatin1Char('/') + strName);
+            }
+            else if (S_ISDIR(st.st_mode))
+            {
+                // A folder is never replaced by a file.
+                m_results.push_back(result);
+                return false;
+            }
+            else
+            {
+                *pbReplace = true;
+            }
+        }
+        *pName = QFile::encodeName(strName);
+        return true;
+    };
 
     CDiscRangeReader reader(dev, kRetries);
     const auto pBuffer = std::make_unique<char[]>(kPieceBytes);
     CContentDigest digest;
-    bool bForAll = false;
-    RestoreConflict forAll = RestoreConflict::Skip;
-    int nResult = BX_OK;
     for (const Job& job : jobs)
     {
         if (bCancel.load())
@@ -219,68 +420,52 @@ int CDiscRestore::Run(BX_DEVICE_TYPE dev, const std::vector<RESTORE_ITEM>& items
             break;
         }
         const DiscSessionFile& file = *job.pFile;
-        RESTORE_FILE_RESULT result{file.strPath, job.strLocal, RESTORE_FILE_RESULT::Outcome::Failed,
-                                   0};
-        const QString strFolder = QFileInfo(job.strLocal).path();
-        if (!Exists(strFolder) && QDir().mkpath(strFolder))
-            created.push_back(strFolder);
+        const ULONGLONG nWithin = BytesWithin(file, nReadable);
+        RESTORE_FILE_RESULT result{file.strPath, localPath(job.strRelative), Outcome::Failed, 0};
+        os::CFd dir;
+        QByteArray name;
         bool bReplace = false;
-        if (Exists(job.strLocal))
+        if (!place(job, &dir, &name, &bReplace, result))
         {
-            RestoreConflict answer = forAll;
-            if (!bForAll)
-                answer = ask ? ask(job.strLocal, file.strPath, &bForAll) : RestoreConflict::Skip;
-            if (bForAll)
-                forAll = answer;
-            if (answer == RestoreConflict::Cancel)
-            {
-                nResult = BX_ABORTED;
+            if (nResult != BX_OK)
                 break;
-            }
-            if (answer == RestoreConflict::Skip)
-            {
-                result.nOutcome = RESTORE_FILE_RESULT::Outcome::Skipped;
-                m_results.push_back(result);
-                nDone += file.nSize;
-                continue;
-            }
-            if (answer == RestoreConflict::KeepBoth)
-            {
-                const QString strName = QFileInfo(job.strLocal).fileName();
-                for (int n = 1; Exists(result.strLocalPath); ++n)
-                    result.strLocalPath = strFolder + QLatin1Char('/') + NumberedName(strName, n);
-            }
-            else
-            {
-                bReplace = !QFileInfo(job.strLocal).isDir();
-                if (!bReplace)
-                {
-                    m_results.push_back(result);
-                    nDone += file.nSize;
-                    continue;
-                }
-            }
+            nDone += nWithin;
+            continue;
         }
-
-        // Written under a temporary name beside its place: a cancel or a failure leaves no
-        // half file, and a replaced file stays whole until the copy is.
-        QTemporaryFile temp(strFolder + QStringLiteral("/.lumarch-restore-XXXXXX"));
-        if (!temp.open())
+        // Extents that do not hold the file: nothing of it can be found. Nor can anything of a
+        // file that lies wholly past the end of the medium.
+        std::vector<morvane::DiscSpan> spans;
+        if (!morvane::MapExtentRange(file.extents, file.nSize, 0, 0, spans) ||
+            (nWithin == 0 && file.nSize > 0))
+        {
+            result.nLostBytes = file.nSize;
+            result.nPastEndBytes = file.nSize - nWithin;
+            m_results.push_back(result);
+            nDone += nWithin;
+            continue;
+        }
+        // What is left out for want of room is said before anything of it is written.
+        const ULONGLONG nFree = FreeBytes(dir.Get());
+        if (nWithin > nFree)
+        {
+            result.nOutcome = Outcome::NoRoom;
+            result.nNeededBytes = nWithin;
+            result.nFreeBytes = nFree;
+            m_results.push_back(result);
+            nDone += nWithin;
+            continue;
+        }
+        CTempFile temp(dir.Get());
+        if (!temp.IsOpen())
         {
             m_results.push_back(result);
-            nDone += file.nSize;
+            nDone += nWithin;
             continue;
         }
         digest.Start();
         bool bWritten = true;
-        std::vector<morvane::DiscSpan> spans;
+        bool bNoRoom = false;
         std::vector<CDiscRangeReader::Lost> lost;
-        if (!morvane::MapExtentRange(file.extents, file.nSize, 0, 0, spans))
-        {
-            // Extents that do not hold the file: nothing of it can be found.
-            result.nLostBytes = file.nSize;
-            bWritten = false;
-        }
         for (ULONGLONG nOffset = 0; bWritten && nOffset < file.nSize;)
         {
             if (bCancel.load())
@@ -292,24 +477,39 @@ int CDiscRestore::Run(BX_DEVICE_TYPE dev, const std::vector<RESTORE_ITEM>& items
             DWORD nPiece = 0;
             for (const morvane::DiscSpan& span : spans)
             {
+                // What lies past the end of the medium is not there to be read: it is lost, and
+                // left out of the copy rather than written as zeros.
+                const DWORD nInside = span.nByteAddress >= nReadable
+                                          ? 0
+                                          : static_cast<DWORD>(std::min<ULONGLONG>(
+                                                span.nBytes, nReadable - span.nByteAddress));
+                result.nLostBytes += span.nBytes - nInside;
+                result.nPastEndBytes += span.nBytes - nInside;
                 lost.clear();
-                const int nRead = reader.Read(span.nByteAddress, pBuffer.get() + nPiece,
-                                              span.nBytes, &lost, &bCancel);
-                if (nRead != BX_OK && nRead != BX_ERR_READ)
+                const int nSpanRead = reader.Read(span.nByteAddress, pBuffer.get() + nPiece,
+                                                  nInside, &lost, &bCancel);
+                if (nSpanRead != BX_OK && nSpanRead != BX_ERR_READ)
                 {
-                    nResult = nRead;
+                    nResult = nSpanRead;
                     break;
                 }
                 for (const CDiscRangeReader::Lost& gap : lost)
                     result.nLostBytes += gap.nBytes;
+                if (!WriteAt(temp.Fd(), pBuffer.get() + nPiece, nInside, nOffset + nPiece))
+                {
+                    bWritten = false;
+                    bNoRoom = errno == ENOSPC || errno == EDQUOT;
+                    break;
+                }
+                // The digest only matters for a file read whole.
+                if (result.nPastEndBytes == 0)
+                    digest.Add(pBuffer.get() + nPiece, nInside);
                 nPiece += span.nBytes;
+                nDone += nInside;
             }
             if (nResult != BX_OK)
                 break;
-            digest.Add(pBuffer.get(), nPiece);
-            bWritten = temp.write(pBuffer.get(), nPiece) == nPiece;
             nOffset += nPiece;
-            nDone += nPiece;
             if (progress)
                 progress(nDone, nTotal, file.strPath);
             if (nPiece == 0)
@@ -317,55 +517,94 @@ int CDiscRestore::Run(BX_DEVICE_TYPE dev, const std::vector<RESTORE_ITEM>& items
         }
         if (nResult != BX_OK)
             break;
-        bWritten = bWritten && temp.flush();
         if (bWritten)
         {
             // The temporary file is private to us; the restored one is an ordinary new file.
-            ::fchmod(temp.handle(), nNewFileMode);
+            ::fchmod(temp.Fd(), nNewFileMode);
             const timespec times[2] = {AtSecond(file.tAccessed), AtSecond(file.tModified)};
-            ::futimens(temp.handle(), times);
-            const QByteArray from = QFile::encodeName(temp.fileName());
-            const QByteArray to = QFile::encodeName(result.strLocalPath);
+            ::futimens(temp.Fd(), times);
             // A file that appeared meanwhile is not overwritten unless the user said so.
-            const int nRenamed = bReplace ? ::rename(from.constData(), to.constData())
-                                          : ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD,
-                                                        to.constData(), RENAME_NOREPLACE);
-            bWritten = nRenamed == 0;
-            if (bWritten)
-                temp.setAutoRemove(false);
+            bWritten = temp.MoveTo(name, bReplace);
         }
         if (bWritten)
         {
             const QString strKey = digest.Finish();
             if (result.nLostBytes > 0)
-                result.nOutcome = RESTORE_FILE_RESULT::Outcome::Partial;
+                result.nOutcome = Outcome::Partial;
             else if (!file.strKey.isEmpty() && strKey != file.strKey)
-                result.nOutcome = RESTORE_FILE_RESULT::Outcome::KeyMismatch;
+                result.nOutcome = Outcome::KeyMismatch;
             else
-                result.nOutcome = RESTORE_FILE_RESULT::Outcome::Restored;
+                result.nOutcome = Outcome::Restored;
+        }
+        else if (bNoRoom)
+        {
+            result.nOutcome = Outcome::NoRoom;
+            result.nNeededBytes = nWithin;
+            result.nFreeBytes = FreeBytes(dir.Get());
+        }
+        m_results.push_back(result);
+    }
+
+    // Links after the files, so that a link never stands where a folder of files is to go.
+    for (const Job& job : linkJobs)
+    {
+        if (nResult != BX_OK)
+            break;
+        if (bCancel.load())
+        {
+            nResult = BX_ABORTED;
+            break;
+        }
+        const DiscSessionLink& link = *job.pLink;
+        RESTORE_FILE_RESULT result{link.strPath, localPath(job.strRelative), Outcome::Failed, 0};
+        os::CFd dir;
+        QByteArray name;
+        bool bReplace = false;
+        if (!place(job, &dir, &name, &bReplace, result))
+            continue;
+        // Made under a temporary name first when it replaces an entry, so that the entry stays
+        // until the link is there.
+        QByteArray made = name;
+        if (bReplace)
+            made = ".lumarch-restore-" +
+                   QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        bool bMade = !link.target.isEmpty() && !link.target.contains('\0') &&
+                     ::symlinkat(link.target.constData(), dir.Get(), made.constData()) == 0;
+        if (bMade && bReplace)
+        {
+            bMade = ::renameat(dir.Get(), made.constData(), dir.Get(), name.constData()) == 0;
+            if (!bMade)
+                ::unlinkat(dir.Get(), made.constData(), 0);
+        }
+        if (bMade)
+        {
+            const timespec times[2] = {AtSecond(link.tAccessed), AtSecond(link.tModified)};
+            ::utimensat(dir.Get(), name.constData(), times, AT_SYMLINK_NOFOLLOW);
+            result.nOutcome = Outcome::Restored;
         }
         m_results.push_back(result);
     }
 
     // Deepest first: a folder's date must not change again by a sub-folder made in it.
     std::sort(created.begin(), created.end(), std::greater<>());
-    for (const QString& strLocal : created)
+    created.erase(std::unique(created.begin(), created.end()), created.end());
+    for (const QString& strRelative : created)
     {
-        auto it = localFolders.find(strLocal);
+        auto it = localFolders.find(strRelative);
         if (it == localFolders.end() || !it->second)
+            continue;
+        const os::CFd folder = target.Folder(strRelative, false);
+        if (!folder.IsOpen())
             continue;
         const timespec times[2] = {AtSecond(it->second->tAccessed),
                                    AtSecond(it->second->tModified)};
-        ::utimensat(AT_FDCWD, QFile::encodeName(strLocal).constData(), times, 0);
+        ::futimens(folder.Get(), times);
     }
     if (nResult != BX_OK)
         return nResult;
     const bool bAllWhole =
         std::all_of(m_results.begin(), m_results.end(),
                     [](const RESTORE_FILE_RESULT& r)
-                    {
-                        return r.nOutcome == RESTORE_FILE_RESULT::Outcome::Restored ||
-                               r.nOutcome == RESTORE_FILE_RESULT::Outcome::Skipped;
-                    });
+                    { return r.nOutcome == Outcome::Restored || r.nOutcome == Outcome::Skipped; });
     return bAllWhole ? BX_OK : BX_ERR_READ;
 }

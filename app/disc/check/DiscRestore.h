@@ -33,11 +33,18 @@ struct RESTORE_FILE_RESULT
     {
         Restored,
         Skipped,
-        Partial,     // written with zeros where the disc stayed unreadable
+        Partial,     // written without the bytes the disc did not deliver (see nLostBytes)
         Failed,      // nothing written (not on the disc, the target cannot be written ...)
         KeyMismatch, // written, but the copy does not give the MD5 the disc recorded
+        NoRoom,      // nothing written: the target has not the room (nNeededBytes, nFreeBytes)
     } nOutcome = Outcome::Failed;
-    ULONGLONG nLostBytes = 0; // Partial: bytes that stayed unreadable after the retries
+    // Partial: bytes that stayed unreadable after the retries, written as zeros, and those that
+    // lie past the end of the medium, not written at all (nPastEndBytes of them): a file whose
+    // record claims more than the disc holds is not padded out to its claimed size.
+    ULONGLONG nLostBytes = 0;
+    ULONGLONG nPastEndBytes = 0;
+    ULONGLONG nNeededBytes = 0;
+    ULONGLONG nFreeBytes = 0;
 };
 
 class CDiscRestore
@@ -50,10 +57,12 @@ public:
                                                 const QString& strDiscPath, bool* pbForAll)>;
 
     // Copies the items (folders recursively) from the disc in dev into strTargetFolder, keeping
-    // names, folder structure below the item and the files' dates; checks each copy against the
-    // recorded MD5; retries unreadable stretches a few times, then writes what it could (zeros
-    // for the lost part, the file named with its lost bytes) and goes on. Also from a damaged
-    // disc. Never writes to the disc, never overwrites without the asker's Replace.
+    // names, folder structure below the item and the files' dates; symbolic links come back as
+    // links, never followed; checks each copy against the recorded MD5; retries unreadable
+    // stretches a few times, then writes what it could (zeros for the lost part, the file named
+    // with its lost bytes) and goes on. Also from a damaged disc. A file the target has no room
+    // for is left out and named. Writes nothing outside strTargetFolder, whatever links it
+    // holds; never writes to the disc, never overwrites without the asker's Replace.
     // 0 when every file was restored whole (or skipped), 0x61 when cancelled (by bCancel or the
     // asker), BX_ERR_READ when some file is Partial, Failed or KeyMismatch (see GetResults), or
     // an engine error when the disc cannot be read at all.
