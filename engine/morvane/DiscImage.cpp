@@ -1,9 +1,11 @@
 #include "DiscImage.h"
 
+#include "IsoTreeGuard.h"
 #include "brenix/BrenixTypes.h"
 #include "brenix/CDriveSession.h"
 #include "brenix/private/LibBurnia.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace morvane
@@ -51,11 +53,47 @@ bool ClaimsMoreThanReadable(burn::burn_drive* pDrive, ULONGLONG nReadableBytes)
            nReadableBytes;
 }
 
+// Whether the tree at the session libisoburn reads (msc1) can be handed to libisofs at all.
+IsoTreeVerdict GuardTree(burn::burn_drive* pDrive, ULONGLONG nReadableBytes,
+                         const std::atomic_bool* pCancel)
+{
+    int nStart = 0;
+    if (isoburn_disc_get_msc1(pDrive, &nStart) <= 0 || nStart < 0)
+        return IsoTreeVerdict::Sound;
+    const DWORD nMediumBlocks =
+        static_cast<DWORD>(std::min<ULONGLONG>(nReadableBytes / 2048, 0xFFFFFFFFULL));
+    const IsoBlockReader read = [&](DWORD nBlock, DWORD nCount, char* pOut)
+    {
+        const off_t nBytes = static_cast<off_t>(nCount) * 2048;
+        off_t nGot = 0;
+        // bit1: no message for a read error, bit2: no second try.
+        return burn_read_data(pDrive, static_cast<off_t>(nBlock) * 2048, pOut, nBytes, &nGot,
+                              2 | 4) > 0 &&
+               nGot == nBytes;
+    };
+    const IsoTreeVerdict verdict =
+        CheckIsoTree(read, static_cast<DWORD>(nStart), nMediumBlocks, pCancel);
+    brenix::CDriveSession::TakeLibraryMessages();
+    return verdict;
+}
+
 } // namespace
 
 int LoadDiscImage(burn::burn_drive* pDrive, ULONGLONG nReadableBytes, IsoImagePtr* ppImage,
-                  bool* pDamaged)
+                  bool* pDamaged, const std::atomic_bool* pCancel)
 {
+    // A tree that leads back into itself would never finish loading.
+    switch (GuardTree(pDrive, nReadableBytes, pCancel))
+    {
+    case IsoTreeVerdict::Sound:
+        break;
+    case IsoTreeVerdict::Looped:
+        *pDamaged = true;
+        return brenix::BX_ERR_MEDIUM;
+    case IsoTreeVerdict::Cancelled:
+        *pDamaged = false;
+        return brenix::BX_ABORTED;
+    }
     const int nBase = isoburn_ropt_noacl | isoburn_ropt_noea;
     // The tags first; then without them, still loading the MD5 of every file; then without the
     // MD5 array too. An image cut short has lost its end, where the array and the last tag lie:

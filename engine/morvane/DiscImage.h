@@ -4,6 +4,7 @@
 
 #include "os/WinTypes.h"
 
+#include <atomic>
 #include <memory>
 
 namespace burn
@@ -28,8 +29,10 @@ using IsoImagePtr = std::unique_ptr<IsoImage, IsoImageUnref>;
 // them, it is loaded without them and *pDamaged is set: keeping the files' recorded MD5s where
 // they can be read, else without them. An image that claims more blocks than the medium can
 // deliver (nReadableBytes) is damaged too. BX_ERR_MEDIUM when no tree can be read at all; the
-// library's messages are then left for the caller to take.
+// library's messages are then left for the caller to take. A tree that loops (see CheckIsoTree)
+// is never loaded: BX_ERR_MEDIUM with *pDamaged set. BX_ABORTED when pCancel (may be null) is
+// set while the tree is walked.
 int LoadDiscImage(burn::burn_drive* pDrive, ULONGLONG nReadableBytes, IsoImagePtr* ppImage,
-                  bool* pDamaged);
+                  bool* pDamaged, const std::atomic_bool* pCancel = nullptr);
 
 } // namespace morvane

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <tuple>
 
@@ -103,9 +104,65 @@ int SessionOfBlock(const std::vector<SESSION_INFO>& sessions, DWORD nBlock)
     return nSession;
 }
 
+constexpr DWORD kBlock = 2048;
+// Session starts as libisoburn aligns them on overwritable media; other programs use 16.
+constexpr DWORD kSessionAlign = 32;
+constexpr DWORD kHeadStep = 16;
+
+// A session as the medium shows it: listed in the table of contents, or found by its head.
+struct FoundSession
+{
+    DWORD nStart = 0;
+    DWORD nEnd = 0; // first block after it
+    bool bListed = false;
+    bool bLost = false;
+    DiscLostSession::Why nWhy = DiscLostSession::Why::NoHead;
+};
+
+// The head of a session at nStart (its volume descriptor at nStart + 16); *pEnd receives the
+// block after the last one it claims.
+bool ReadHead(burn::burn_drive* pDrive, DWORD nStart, DWORD* pEnd)
+{
+    int nBlocks = 0;
+    if (isoburn_read_iso_head(pDrive, static_cast<int>(nStart), &nBlocks, nullptr, 0) <= 0 ||
+        nBlocks <= 0)
+        return false;
+    *pEnd = static_cast<DWORD>(
+        std::min<ULONGLONG>(ULONGLONG(nStart) + static_cast<ULONGLONG>(nBlocks), 0xFFFFFFFFULL));
+    return true;
+}
+
+// Searches blocks nFrom to nTo (the readable part of where the sessions should lie, up to
+// nClaimedEnd) for session heads, one block every kHeadStep, and appends the sessions found.
+int FindHeads(burn::burn_drive* pDrive, DWORD nFrom, DWORD nTo, DWORD nClaimedEnd,
+              const std::atomic_bool* pCancel, std::vector<FoundSession>& found)
+{
+    std::vector<char> block(kBlock);
+    for (DWORD nAt = (nFrom + kHeadStep - 1) / kHeadStep * kHeadStep; nAt + 17 <= nTo;)
+    {
+        if (pCancel && pCancel->load())
+            return BX_ABORTED;
+        off_t nGot = 0;
+        DWORD nEnd = 0;
+        // A primary volume descriptor ("\1CD001") is looked at closer, by libisoburn.
+        if (burn_read_data(pDrive, static_cast<off_t>(nAt + 16) * kBlock, block.data(), kBlock,
+                           &nGot, 2 | 4) > 0 &&
+            nGot == kBlock && std::memcmp(block.data(), "\1CD001", 6) == 0 &&
+            ReadHead(pDrive, nAt, &nEnd) && nEnd > nAt + 16 && nEnd <= nClaimedEnd)
+        {
+            found.push_back(FoundSession{nAt, nEnd, false, false, DiscLostSession::Why::NoHead});
+            nAt = (nEnd + kHeadStep - 1) / kHeadStep * kHeadStep;
+            continue;
+        }
+        nAt += kHeadStep;
+    }
+    return BX_OK;
+}
+
 } // namespace
 
-int ReadDiscSessions(CDriveSession& session, DiscSessionsContent* pContent)
+int ReadDiscSessions(CDriveSession& session, DiscSessionsContent* pContent,
+                     const std::atomic_bool* pCancel)
 {
     *pContent = DiscSessionsContent();
     if (session.Result() != BX_OK)
@@ -115,6 +172,8 @@ int ReadDiscSessions(CDriveSession& session, DiscSessionsContent* pContent)
         return BX_OK;
     burn::burn_drive* pDrive = session.Drive();
     const ULONGLONG nReadable = session.ReadableBytes();
+    const DWORD nReadableBlocks =
+        static_cast<DWORD>(std::min<ULONGLONG>(nReadable / kBlock, 0xFFFFFFFFULL));
     const auto lock = CDriveSession::LockLibrary();
 
     // Where the drive reads its tree from by default (on overwritable media and image files
@@ -122,37 +181,93 @@ int ReadDiscSessions(CDriveSession& session, DiscSessionsContent* pContent)
     // so that the next reading of the disc sees the newest session again.
     int nDefaultStart = 0;
     const bool bDefault = isoburn_disc_get_msc1(pDrive, &nDefaultStart) > 0;
-    pContent->sessions = medium.sessions;
-    if (pContent->sessions.empty() && bDefault)
-        pContent->sessions.push_back(SESSION_INFO{1, static_cast<DWORD>(nDefaultStart), 0});
+    std::vector<SESSION_INFO> listed = medium.sessions;
+    if (listed.empty() && bDefault)
+        listed.push_back(SESSION_INFO{1, static_cast<DWORD>(nDefaultStart), 0});
+
+    std::vector<FoundSession> found;
+    for (const SESSION_INFO& info : listed)
+    {
+        FoundSession one{info.dwStart, info.dwStart + info.dwBlocks, true, false,
+                         DiscLostSession::Why::NoHead};
+        DWORD nHeadEnd = 0;
+        if (ReadHead(pDrive, info.dwStart, &nHeadEnd))
+            one.nEnd = std::max(one.nEnd, nHeadEnd);
+        else
+            one.bLost = true;
+        found.push_back(one);
+    }
+    // On overwritable media and image files the superblock copy at block 0 is the newest
+    // session's head: the sessions should reach as far as it says. Where they stop short, the
+    // chain of heads broke (or the medium ends early): the rest is searched for heads.
+    DWORD nEnd = found.empty() ? 0 : found.back().nEnd;
+    DWORD nClaimedEnd = 0;
+    if (!ReadHead(pDrive, 0, &nClaimedEnd))
+        nClaimedEnd = 0;
+    if (nClaimedEnd > nEnd)
+    {
+        const int nSearched = FindHeads(pDrive, nEnd, std::min(nClaimedEnd, nReadableBlocks),
+                                        nClaimedEnd, pCancel, found);
+        if (nSearched == BX_ABORTED)
+            return BX_ABORTED;
+        nEnd = found.empty() ? 0 : found.back().nEnd;
+        if (nClaimedEnd > nEnd)
+            found.push_back(FoundSession{nEnd, nClaimedEnd, false, true,
+                                         nClaimedEnd > nReadableBlocks
+                                             ? DiscLostSession::Why::PastEnd
+                                             : DiscLostSession::Why::NoHead});
+    }
+    // Before a session found by its head more than the alignment of session starts: one lies
+    // there, unseen. (Sessions of the table of contents may lie far apart, as on a CD.)
+    for (size_t i = 1; i < found.size(); ++i)
+    {
+        const DWORD nGap = found[i - 1].nEnd;
+        if (!found[i].bListed && !found[i - 1].bLost &&
+            found[i].nStart > (nGap + kSessionAlign - 1) / kSessionAlign * kSessionAlign)
+            found.insert(
+                found.begin() + static_cast<long>(i),
+                FoundSession{nGap, found[i].nStart, false, true, DiscLostSession::Why::NoHead});
+    }
 
     std::vector<SessionTree> trees;
-    const int nSessions = static_cast<int>(pContent->sessions.size());
-    for (int i = 0; i < nSessions; ++i)
+    for (size_t i = 0; i < found.size(); ++i)
     {
-        const DWORD nStart = pContent->sessions[static_cast<size_t>(i)].dwStart;
-        QByteArray start = QByteArray::number(nStart);
-        // Without a volume descriptor there, libisoburn would hand out an empty tree.
-        int nBlocks = 0;
-        if (isoburn_read_iso_head(pDrive, static_cast<int>(nStart), &nBlocks, nullptr, 0) <= 0 ||
-            isoburn_set_msc1(pDrive, 3, start.data(), 0) <= 0)
+        FoundSession& one = found[i];
+        const int nNumber = static_cast<int>(i + 1);
+        if (!one.bLost)
         {
-            ++pContent->nUnreadable;
-            continue;
+            QByteArray start = QByteArray::number(one.nStart);
+            IsoImagePtr pImage;
+            bool bDamaged = false;
+            const int nLoaded = isoburn_set_msc1(pDrive, 3, start.data(), 0) <= 0
+                                    ? BX_ERR_MEDIUM
+                                    : LoadDiscImage(pDrive, nReadable, &pImage, &bDamaged, pCancel);
+            if (nLoaded == BX_ABORTED)
+                return BX_ABORTED;
+            if (nLoaded == BX_OK)
+            {
+                pContent->bDamaged = pContent->bDamaged || bDamaged;
+                SessionTree tree;
+                tree.nSession = nNumber;
+                CollectTree(pImage.get(), nNumber, tree);
+                trees.push_back(std::move(tree));
+            }
+            else
+            {
+                CDriveSession::TakeLibraryMessages();
+                one.bLost = true;
+                one.nWhy = bDamaged ? DiscLostSession::Why::Looped : DiscLostSession::Why::NoTree;
+            }
         }
-        IsoImagePtr pImage;
-        bool bDamaged = false;
-        if (LoadDiscImage(pDrive, nReadable, &pImage, &bDamaged) != BX_OK)
+        if (one.bLost)
         {
-            CDriveSession::TakeLibraryMessages();
-            ++pContent->nUnreadable;
-            continue;
+            if (one.bListed)
+                ++pContent->nUnreadable;
+            pContent->lost.push_back(
+                DiscLostSession{nNumber, one.nStart, one.nEnd - one.nStart, one.nWhy});
         }
-        pContent->bDamaged = pContent->bDamaged || bDamaged;
-        SessionTree tree;
-        tree.nSession = i + 1;
-        CollectTree(pImage.get(), i + 1, tree);
-        trees.push_back(std::move(tree));
+        pContent->sessions.push_back(
+            SESSION_INFO{static_cast<DWORD>(nNumber), one.nStart, one.nEnd - one.nStart});
     }
     if (bDefault)
     {

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <ctime>
 #include <vector>
 
@@ -53,21 +54,42 @@ struct DiscSessionLink
     time_t tAccessed = 0;
 };
 
+// A session the disc should hold but whose files cannot be listed.
+struct DiscLostSession
+{
+    enum class Why
+    {
+        NoHead, // its volume descriptor cannot be read
+        NoTree, // its tree cannot be loaded
+        Looped, // its tree leads back into itself (see CheckIsoTree)
+        PastEnd // the medium ends before it
+    };
+    int nSession = 0; // 1-based, counting the sessions before it
+    DWORD nFirstBlock = 0;
+    DWORD nBlocks = 0; // the blocks it should fill (where more than one session may lie)
+    Why nWhy = Why::NoHead;
+};
+
 struct DiscSessionsContent
 {
-    std::vector<brenix::SESSION_INFO> sessions;
-    std::vector<DiscSessionFile> files; // in the order of their first blocks
+    std::vector<brenix::SESSION_INFO> sessions; // every session, lost ones too, in block order
+    std::vector<DiscSessionFile> files;         // in the order of their first blocks
     std::vector<DiscSessionFolder> folders;
     std::vector<DiscSessionLink> links; // each path as the newest tree that lists it has it
+    std::vector<DiscLostSession> lost;
     bool bDamaged = false; // some session's tree fails its own checks (see LoadDiscImage)
     int nUnreadable = 0;   // sessions whose tree could not be loaded at all
 };
 
 // Reads the trees of every session of the disc in session (a Read session, so the medium is
-// known); takes the library lock itself. A blank disc gives no sessions and BX_OK. BX_ERR_MEDIUM
-// when no session's tree can be read. Reads nothing but the trees; the drive reads the newest
-// session again by default afterwards.
-int ReadDiscSessions(brenix::CDriveSession& session, DiscSessionsContent* pContent);
+// known); takes the library lock itself. How far the sessions reach comes from the table of
+// contents or, on overwritable media and image files, the superblock copy at block 0: where the
+// chain of session heads breaks, the rest is searched for further heads, and what cannot be read
+// is listed as lost. A blank disc gives no sessions and BX_OK. BX_ERR_MEDIUM when no session's
+// tree can be read, BX_ABORTED when pCancel (may be null) is set. Reads nothing but the trees;
+// the drive reads the newest session again by default afterwards.
+int ReadDiscSessions(brenix::CDriveSession& session, DiscSessionsContent* pContent,
+                     const std::atomic_bool* pCancel = nullptr);
 
 // The file of content whose path is strPath (case-sensitive, "/a/b.jpg") as the newest tree that
 // lists it has it; null when none.

@@ -134,7 +134,7 @@ TEST_F(DiscCheckTest, TruncatedImageReportsTheCutOffFileAsUnreadableAndTheOthers
         << FormatDiscCheckReport(result).toStdString();
 }
 
-TEST_F(DiscCheckTest, DamagedTreeIsCheckedAnyway)
+TEST_F(DiscCheckTest, DamagedTreeIsCheckedAnywayButIsNotGood)
 {
     BurnTwoSessions();
     {
@@ -145,8 +145,88 @@ TEST_F(DiscCheckTest, DamagedTreeIsCheckedAnyway)
     const DISC_CHECK_RESULT result = Check();
     EXPECT_TRUE(result.bDamaged);
     EXPECT_EQ(result.Count(DiscFileState::Good), 3);
-    EXPECT_TRUE(result.AllGood());
+    // A damaged tree may have dropped files or their MD5s.
+    EXPECT_FALSE(result.AllGood());
+    EXPECT_TRUE(FormatDiscCheckReport(result).contains(
+        QStringLiteral("Result: The disc's file system is damaged")))
+        << FormatDiscCheckReport(result).toStdString();
 }
+
+struct LostCase
+{
+    const char* pszName;
+    bool bCut; // the image ends where session 3 starts; else session 2's head is broken
+    int nLost; // the lost session
+    DISC_LOST_SESSION::Why nWhy;
+};
+
+void PrintTo(const LostCase& c, std::ostream* pOut)
+{
+    *pOut << c.pszName;
+}
+
+class LostSessionTest : public DiscCheckTest, public ::testing::WithParamInterface<LostCase>
+{
+};
+
+TEST_P(LostSessionTest, SessionThatCannotBeReadIsLostWithItsBlocksAndTheResultIsNotGood)
+{
+    const LostCase& c = GetParam();
+    WriteThreeSessionsWithXorriso();
+    DISC_FULL_INFO info;
+    ASSERT_EQ(GetDiscInfo(Dvd(), info), BX_OK);
+    ASSERT_EQ(info.sessions.size(), 3u);
+    const DWORD nStart2 = info.sessions[1].dwStart;
+    const DWORD nStart3 = info.sessions[2].dwStart;
+    DiscRead read = Explore(Dvd());
+    ASSERT_EQ(read.nResult, BX_OK);
+    // The replaced a.jpg's data lie in session 2, listed only by session 3's tree.
+    FlipByte(DiscOffset(OnDisc(read, "a.jpg"), 777));
+    if (c.bCut)
+    {
+        ASSERT_TRUE(QFile::resize(Image(), qint64(nStart3) * 2048));
+    }
+    else
+    {
+        QFile image(Image());
+        ASSERT_TRUE(image.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(image.seek((qint64(nStart2) + 16) * 2048 + 2)); // "CD001" -> "C\xC4001"
+        ASSERT_TRUE(image.putChar('\xC4'));
+    }
+
+    const DISC_CHECK_RESULT result = Check();
+    EXPECT_EQ(result.nSessions, 3);
+    EXPECT_TRUE(result.bDamaged);
+    EXPECT_FALSE(result.AllGood());
+    ASSERT_EQ(result.lostSessions.size(), 1u);
+    const DISC_LOST_SESSION& lost = result.lostSessions.front();
+    EXPECT_EQ(lost.nSession, c.nLost);
+    EXPECT_EQ(lost.nWhy, c.nWhy);
+    const DWORD nFirst = c.bCut ? nStart3 : nStart2;
+    // From the end of the session before it (the alignment of session starts apart).
+    EXPECT_LE(lost.nFirstBlock, nFirst);
+    EXPECT_GT(lost.nFirstBlock + 32, nFirst);
+    if (!c.bCut)
+    {
+        EXPECT_EQ(lost.nFirstBlock + lost.nBlocks, nStart3);
+        // The newest tree still lists the files of the lost session.
+        const std::map<QString, State> states = States(result);
+        EXPECT_EQ(states.at(QStringLiteral("/a.jpg")), State(DiscFileState::Changed, 2));
+        EXPECT_EQ(states.at(QStringLiteral("/c.jpg")), State(DiscFileState::Good, 1));
+    }
+    const QString strReport = FormatDiscCheckReport(result);
+    EXPECT_TRUE(strReport.contains(
+        QStringLiteral("LOST        session %1  blocks %2-").arg(c.nLost).arg(lost.nFirstBlock)))
+        << strReport.toStdString();
+    EXPECT_TRUE(strReport.contains(QStringLiteral("1 session(s) lost.")))
+        << strReport.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LostSessionTest,
+    ::testing::Values(LostCase{"BrokenHead", false, 2, DISC_LOST_SESSION::Why::NoHead},
+                      LostCase{"CutImage", true, 3, DISC_LOST_SESSION::Why::PastEnd}),
+    [](const ::testing::TestParamInfo<LostCase>& info) { return std::string(info.param.pszName); });
 
 TEST_F(DiscCheckTest, FilesReplacedOrRemovedLaterAreStillCheckedAndUnchangedOnesListedOnce)
 {

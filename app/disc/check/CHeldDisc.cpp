@@ -16,10 +16,10 @@ CHeldDisc::~CHeldDisc()
     LockUnit(m_nDevice, false);
 }
 
-int CHeldDisc::ReadSessions(morvane::DiscSessionsContent* pContent)
+int CHeldDisc::ReadSessions(morvane::DiscSessionsContent* pContent, const std::atomic_bool* pCancel)
 {
     CDriveSession session(m_nDevice, CDriveSession::Mode::Read);
     if (session.Result() != BX_OK)
         return session.Result();
-    return morvane::ReadDiscSessions(session, pContent);
+    return morvane::ReadDiscSessions(session, pContent, pCancel);
 }

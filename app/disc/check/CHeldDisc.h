@@ -14,8 +14,9 @@ public:
     CHeldDisc& operator=(const CHeldDisc&) = delete;
 
     // The trees of every session (morvane::ReadDiscSessions); BX_OK, or the drive's error (no
-    // disc, in use ...) or BX_ERR_MEDIUM.
-    int ReadSessions(morvane::DiscSessionsContent* pContent);
+    // disc, in use ...), BX_ERR_MEDIUM, or BX_ABORTED when pCancel (may be null) is set.
+    int ReadSessions(morvane::DiscSessionsContent* pContent,
+                     const std::atomic_bool* pCancel = nullptr);
 
 private:
     brenix::BX_DEVICE_TYPE m_nDevice;

@@ -375,6 +375,23 @@ std::vector<DataSpan> PlanSpans(const std::vector<DiscSessionFile>& files,
     return plan;
 }
 
+DISC_LOST_SESSION::Why LostWhy(morvane::DiscLostSession::Why nWhy)
+{
+    using Why = morvane::DiscLostSession::Why;
+    switch (nWhy)
+    {
+    case Why::NoHead:
+        break;
+    case Why::NoTree:
+        return DISC_LOST_SESSION::Why::NoTree;
+    case Why::Looped:
+        return DISC_LOST_SESSION::Why::Looped;
+    case Why::PastEnd:
+        return DISC_LOST_SESSION::Why::PastEnd;
+    }
+    return DISC_LOST_SESSION::Why::NoHead;
+}
+
 } // namespace
 
 int DISC_CHECK_RESULT::Count(DiscFileState n) const
@@ -385,7 +402,8 @@ int DISC_CHECK_RESULT::Count(DiscFileState n) const
 
 bool DISC_CHECK_RESULT::AllGood() const
 {
-    return Count(DiscFileState::Changed) == 0 && Count(DiscFileState::Unreadable) == 0;
+    return Count(DiscFileState::Changed) == 0 && Count(DiscFileState::Unreadable) == 0 &&
+           !bDamaged && lostSessions.empty();
 }
 
 CDiscCheck::CDiscCheck() = default;
@@ -403,11 +421,23 @@ int CDiscCheck::Run(BX_DEVICE_TYPE dev, const std::atomic_bool& bCancel, Progres
     // The disc stays in the drive, and the same disc, while it is read.
     CHeldDisc disc(dev);
     morvane::DiscSessionsContent content;
-    const int nRead = disc.ReadSessions(&content);
-    if (nRead != BX_OK)
+    const int nRead = disc.ReadSessions(&content, &bCancel);
+    if (nRead == BX_ABORTED)
+        m_result.bCancelled = true;
+    // A disc whose every tree loops or cannot be loaded, though its heads are there, is a
+    // damaged disc with nothing to check: told as such rather than as no disc image.
+    const bool bHeadsOnly =
+        nRead == BX_ERR_MEDIUM &&
+        std::any_of(content.lost.begin(), content.lost.end(),
+                    [](const morvane::DiscLostSession& lost)
+                    { return lost.nWhy != morvane::DiscLostSession::Why::NoHead; });
+    if (nRead != BX_OK && !bHeadsOnly)
         return nRead;
     m_result.nSessions = static_cast<int>(content.sessions.size());
-    m_result.bDamaged = content.bDamaged || content.nUnreadable > 0;
+    for (const morvane::DiscLostSession& lost : content.lost)
+        m_result.lostSessions.push_back(
+            DISC_LOST_SESSION{lost.nSession, lost.nFirstBlock, lost.nBlocks, LostWhy(lost.nWhy)});
+    m_result.bDamaged = content.bDamaged || !content.lost.empty();
 
     DWORD nEndBlock = 0;
     for (const SESSION_INFO& session : content.sessions)

@@ -38,18 +38,37 @@ struct DISC_READ_STRETCH // one bar of the read-speed plot
     bool bMeasured = false;   // file data lie in it (else there was nothing to read)
 };
 
+// A session the disc should hold whose files could not be listed, so not checked.
+struct DISC_LOST_SESSION
+{
+    enum class Why
+    {
+        NoHead,  // its volume descriptor cannot be read
+        NoTree,  // its tree cannot be read
+        Looped,  // its tree leads back into itself
+        PastEnd, // the disc ends before it
+    };
+    int nSession = 0;
+    DWORD nFirstBlock = 0;
+    DWORD nBlocks = 0; // the blocks it should fill (more than one session may have been there)
+    Why nWhy = Why::NoHead;
+};
+
 struct DISC_CHECK_RESULT
 {
-    int nSessions = 0;
-    std::vector<DISC_CHECK_FILE> files;       // every file of every session
-    std::vector<DISC_READ_STRETCH> stretches; // in block order, kDiscCheckStretches of them
+    int nSessions = 0;                           // lost ones too
+    std::vector<DISC_LOST_SESSION> lostSessions; // in block order
+    std::vector<DISC_CHECK_FILE> files;          // every file of every session
+    std::vector<DISC_READ_STRETCH> stretches;    // in block order, kDiscCheckStretches of them
     ULONGLONG nBytesRead = 0;
     bool bCancelled = false;
-    bool bDamaged = false; // the tree fails its own checks (read anyway)
+    bool bDamaged = false; // a tree fails its own checks (read anyway), or sessions are lost
     double dSeconds = 0;   // time spent reading
 
     int Count(DiscFileState n) const;
-    bool AllGood() const; // nothing Changed or Unreadable
+    // Nothing Changed or Unreadable, and a sound file system: a damaged tree may have dropped
+    // files or their MD5s, a lost session its files.
+    bool AllGood() const;
 };
 
 // Bars of the read-speed plot (fewer on a disc with fewer data blocks).

@@ -26,6 +26,22 @@ QString StateWord(DiscFileState n)
     return QString();
 }
 
+QString LostWhy(DISC_LOST_SESSION::Why nWhy)
+{
+    switch (nWhy)
+    {
+    case DISC_LOST_SESSION::Why::NoHead:
+        return QStringLiteral("its volume descriptor cannot be read");
+    case DISC_LOST_SESSION::Why::NoTree:
+        return QStringLiteral("its directory tree cannot be read");
+    case DISC_LOST_SESSION::Why::Looped:
+        return QStringLiteral("its directory tree leads back into itself");
+    case DISC_LOST_SESSION::Why::PastEnd:
+        return QStringLiteral("the disc ends before it");
+    }
+    return QString();
+}
+
 QString MiB(ULONGLONG nBytes)
 {
     return QString::number(static_cast<double>(nBytes) / (1024.0 * 1024.0), 'f', 1);
@@ -51,6 +67,13 @@ QString FormatDiscCheckReport(const DISC_CHECK_RESULT& result)
                                 "as it goes.");
     if (result.bCancelled)
         lines << QStringLiteral("The check was cancelled; only the files listed were checked.");
+    for (const DISC_LOST_SESSION& lost : result.lostSessions)
+        lines << QStringLiteral("LOST        session %1  blocks %2-%3: %4; files only it "
+                                "lists were not checked")
+                     .arg(lost.nSession)
+                     .arg(lost.nFirstBlock)
+                     .arg(lost.nFirstBlock + std::max<DWORD>(lost.nBlocks, 1) - 1)
+                     .arg(LostWhy(lost.nWhy));
     for (const DISC_CHECK_FILE& file : result.files)
     {
         if (file.nState != DiscFileState::Changed && file.nState != DiscFileState::Unreadable)
@@ -96,10 +119,24 @@ QString FormatDiscCheckReport(const DISC_CHECK_RESULT& result)
     }
     const int nBad = result.Count(DiscFileState::Changed) + result.Count(DiscFileState::Unreadable);
     if (result.bCancelled)
+    {
         lines << QStringLiteral("Result: cancelled.");
-    else if (nBad == 0)
+    }
+    else if (result.AllGood())
+    {
         lines << QStringLiteral("Result: every file with a recorded MD5 is good.");
+    }
     else
-        lines << QStringLiteral("Result: %1 file(s) changed or unreadable.").arg(nBad);
+    {
+        QStringList parts;
+        if (nBad > 0)
+            parts << QStringLiteral("%1 file(s) changed or unreadable.").arg(nBad);
+        if (!result.lostSessions.empty())
+            parts << QStringLiteral("%1 session(s) lost.").arg(result.lostSessions.size());
+        if (result.bDamaged)
+            parts << QStringLiteral("The disc's file system is damaged: files may be missing "
+                                    "from the check.");
+        lines << QStringLiteral("Result: ") + parts.join(QLatin1Char(' '));
+    }
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
