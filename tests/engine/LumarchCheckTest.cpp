@@ -5,6 +5,8 @@
 
 #include <QFileDevice>
 
+#include <functional>
+
 using namespace enginetest;
 
 namespace
@@ -49,6 +51,57 @@ TEST_F(LumarchCheckTest, ChangedOrUnreadableFilesExitOneWithTheirNames)
     EXPECT_TRUE(run.out.contains(
         "UNREADABLE  session 2  /second/c.jpg  (295904 of 300000 bytes unreadable)\n"));
     EXPECT_TRUE(run.out.contains("Result: 2 file(s) changed or unreadable."));
+}
+
+TEST_F(LumarchCheckTest, DamagedFileSystemsExitOneAndSayWhatIsLost)
+{
+    // Each in turn, on a fresh copy of a good disc of three sessions.
+    WriteThreeSessionsWithXorriso();
+    const QByteArray good = ReadAll(Image());
+    DISC_FULL_INFO info;
+    ASSERT_EQ(GetDiscInfo(Dvd(), info), BX_OK);
+    ASSERT_EQ(info.sessions.size(), 3u);
+    const qint64 nHead2 = (qint64(info.sessions[1].dwStart) + 16) * 2048;
+    const qsizetype nRoot = good.lastIndexOf(QByteArray("A.JPG;1"));
+    ASSERT_GT(nRoot, 0);
+    struct Damage
+    {
+        const char* pszName;
+        std::function<void(QByteArray&)> apply;
+        const char* pszLine;
+    };
+    const Damage damages[] = {
+        {"broken head", [&](QByteArray& image) { image[nHead2 + 2] = '\xC4'; },
+         "LOST        session 2  blocks "},
+        {"cut image", [&](QByteArray& image) { image.truncate(info.sessions[2].dwStart * 2048); },
+         "the disc ends before it"},
+        // The newest tree's root holds a.jpg; a.jpg's record made a directory whose extent is
+        // that root.
+        {"directory cycle",
+         [&](QByteArray& image)
+         {
+             const qsizetype nRecord = nRoot - 33;
+             const quint32 nBlock = static_cast<quint32>(nRecord / 2048);
+             image[nRecord + 25] = 2;
+             for (int i = 0; i < 4; ++i)
+             {
+                 image[nRecord + 2 + i] = static_cast<char>(nBlock >> (8 * i));
+                 image[nRecord + 9 - i] = static_cast<char>(nBlock >> (8 * i));
+             }
+         },
+         "its directory tree leads back into itself"},
+    };
+    for (const Damage& damage : damages)
+    {
+        SCOPED_TRACE(damage.pszName);
+        QByteArray image = good;
+        damage.apply(image);
+        WriteFile(Image(), image);
+        const ToolRun run = RunCheck({Image()});
+        EXPECT_EQ(run.nExit, 1) << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains(damage.pszLine)) << run.out.toStdString();
+        EXPECT_FALSE(run.out.contains("Result: every file")) << run.out.toStdString();
+    }
 }
 
 struct UsageCase
