@@ -104,6 +104,28 @@ TEST_F(LumarchCheckTest, DamagedFileSystemsExitOneAndSayWhatIsLost)
     }
 }
 
+TEST_F(LumarchCheckTest, ErasedImageIsBlankUnlessItsOldSessionsAreAskedFor)
+{
+    BurnTwoSessions();
+    EraseLog log;
+    ERASE_INFO erase;
+    erase.pfnFinished = &EraseLog::OnFinished;
+    erase.pContext = &log;
+    ASSERT_EQ(EraseDisc(Dvd(), ZEL_ERASE_FAST, erase), BX_OK);
+    ASSERT_TRUE(log.finished.WaitFor(1));
+    ASSERT_EQ(log.nFinishResult, BX_OK);
+
+    const ToolRun blank = RunCheck({Image()});
+    EXPECT_EQ(blank.nExit, 2);
+    EXPECT_TRUE(blank.err.contains("the disc is blank (erased)")) << blank.err.toStdString();
+    EXPECT_TRUE(blank.out.isEmpty()) << blank.out.toStdString();
+
+    const ToolRun salvage = RunCheck({QStringLiteral("--salvage"), Image()});
+    EXPECT_EQ(salvage.nExit, 0) << salvage.err.toStdString();
+    EXPECT_TRUE(salvage.out.contains("Disc check: 2 session(s), 3 file(s)"))
+        << salvage.out.toStdString();
+}
+
 struct UsageCase
 {
     const char* pszName;
@@ -142,8 +164,9 @@ TEST_P(LumarchCheckUsageTest, ExitCodeAndMessage)
 INSTANTIATE_TEST_SUITE_P(
     Cases, LumarchCheckUsageTest,
     ::testing::Values(
-        UsageCase{"Help", {QStringLiteral("--help")}, 0, "  2  the disc could not be read", ""},
-        UsageCase{"NoArgument", {}, 2, "", "Usage: lumarch-check IMAGE-OR-DEVICE"},
+        UsageCase{
+            "Help", {QStringLiteral("--help")}, 0, "  2  the disc is blank, could not be read", ""},
+        UsageCase{"NoArgument", {}, 2, "", "Usage: lumarch-check [--salvage] IMAGE-OR-DEVICE"},
         UsageCase{"TwoArguments", {QStringLiteral("a"), QStringLiteral("b")}, 2, "", "Usage:"},
         UsageCase{"Missing",
                   {QStringLiteral("@/none.iso")},

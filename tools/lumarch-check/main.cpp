@@ -5,6 +5,7 @@
 
 #include "DiscCheck.h"
 #include "brenix/Brenix.h"
+#include "brenix/DiscHead.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -32,16 +33,20 @@ void OnSignal(int)
 }
 
 const char* const kUsage =
-    "Usage: lumarch-check IMAGE-OR-DEVICE\n"
+    "Usage: lumarch-check [--salvage] IMAGE-OR-DEVICE\n"
     "Reads every file of every session of a disc image or of the disc in an optical drive\n"
     "(for example /dev/sr0) and checks it against the MD5 recorded on the disc. Prints the files\n"
-    "that are changed or unreadable, with their session, the totals and the read speed over the\n"
-    "disc. Nothing is ever written; an image is opened read-only.\n"
+    "that are changed or unreadable, with their session, the sessions that are lost, the totals\n"
+    "and the read speed over the disc. Nothing is ever written; an image is opened read-only.\n"
+    "\n"
+    "  --salvage  on an erased image, look for the sessions it held before the erase and check\n"
+    "             them (an erased image is otherwise blank)\n"
     "\n"
     "Exit status:\n"
     "  0  every file with a recorded MD5 is good\n"
-    "  1  files are changed or unreadable\n"
-    "  2  the disc could not be read or checked to its end, or wrong usage\n";
+    "  1  files are changed or unreadable, or the disc's file system is damaged (sessions lost,\n"
+    "     a damaged tree)\n"
+    "  2  the disc is blank, could not be read or checked to its end, or wrong usage\n";
 
 void Print(FILE* pOut, const QString& strText)
 {
@@ -88,7 +93,17 @@ brenix::BX_DEVICE_TYPE FindDrive(const QString& strPath)
     return -1;
 }
 
-int Check(const QString& strPath)
+// Whether the image file strPath is marked erased at its head: an erase leaves the old
+// sessions' blocks behind, but the disc is blank.
+bool IsErasedImage(const QString& strPath)
+{
+    QFile image(strPath);
+    if (!image.open(QIODevice::ReadOnly))
+        return false;
+    return brenix::ClassifyDiscHead(image.read(brenix::kDiscHeadBytes)) == brenix::DiscHead::Erased;
+}
+
+int Check(const QString& strPath, bool bSalvage)
 {
     struct stat st = {};
     if (::stat(QFile::encodeName(strPath).constData(), &st) != 0)
@@ -108,6 +123,9 @@ int Check(const QString& strPath)
     }
     else if (S_ISREG(st.st_mode))
     {
+        if (!bSalvage && IsErasedImage(strPath))
+            return Fail(strPath, QStringLiteral("the disc is blank (erased): there is nothing to "
+                                                "check; --salvage looks for the sessions it held"));
         const int nInit = brenix::InitImageReader(QFile::encodeName(strPath).constData());
         if (nInit != brenix::BX_OK)
             return Fail(strPath, nInit == brenix::BX_ERR_MEDIUM
@@ -153,7 +171,10 @@ int Check(const QString& strPath)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments().mid(1);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    const bool bSalvage = !args.isEmpty() && args[0] == QLatin1String("--salvage");
+    if (bSalvage)
+        args.removeFirst();
     if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")))
     {
         std::fputs(kUsage, stdout);
@@ -166,5 +187,5 @@ int main(int argc, char* argv[])
     }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-    return Check(args[0]);
+    return Check(args[0], bSalvage);
 }
