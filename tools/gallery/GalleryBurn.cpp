@@ -13,6 +13,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QTimer>
 
 std::unique_ptr<QWidget> GalleryDiscLabel()
 {
@@ -24,19 +25,26 @@ std::unique_ptr<QWidget> GalleryBurnProgress()
     BURN_JOB_INPUT input;
     input.bStart = false;
     auto pDlg = std::make_unique<CBurnProgress>(input);
-    // Halfway through writing, as the engine's status records leave it.
-    for (const auto& [wStatus, nDone] : {std::pair<WORD, DWORD>{13, 0}, {12, 1200}})
-    {
-        auto* pRecord = new BURN_STATUS_RECORD;
-        pRecord->wStatus = wStatus;
-        pRecord->dwDone = nDone;
-        pRecord->dwTotal = 2400;
-        pDlg->WindowProc(WM_BURN_STATUS, CBurnProgress::STATUS_RECORD,
-                         reinterpret_cast<LPARAM>(pRecord));
-    }
-    pDlg->GetTimeLabel(CBurnProgress::IDC_ELAPSED)->setText(QStringLiteral("0:01:05"));
-    pDlg->GetTimeLabel(CBurnProgress::IDC_REMAINING)->setText(QStringLiteral("0:01:15"));
-    pDlg->GetTimeLabel(CBurnProgress::IDC_TOTAL)->setText(QStringLiteral("0:02:20"));
+    // Halfway through writing, as the engine's status records leave it. Fed once the dialog is
+    // shown, since showing it sets out the texts and buttons of a burn that has not begun.
+    QTimer::singleShot(
+        0, pDlg.get(),
+        [pRaw = pDlg.get()]
+        {
+            for (const auto& [wStatus, nDone] : {std::pair<WORD, DWORD>{13, 0}, {12, 1200}})
+            {
+                BURN_STATUS_RECORD record;
+                record.wStatus = wStatus;
+                record.dwDone = nDone;
+                record.dwTotal = 2400;
+                record.bOwned = 0;
+                pRaw->WindowProc(WM_BURN_STATUS, CBurnProgress::STATUS_RECORD,
+                                 reinterpret_cast<LPARAM>(&record));
+            }
+            pRaw->GetTimeLabel(CBurnProgress::IDC_ELAPSED)->setText(QStringLiteral("000:01:05"));
+            pRaw->GetTimeLabel(CBurnProgress::IDC_REMAINING)->setText(QStringLiteral("000:01:15"));
+            pRaw->GetTimeLabel(CBurnProgress::IDC_TOTAL)->setText(QStringLiteral("000:02:20"));
+        });
     return pDlg;
 }
 
