@@ -1,6 +1,7 @@
 #include "CDiscTreeReader.h"
 
 #include "DiscImage.h"
+#include "DiscName.h"
 #include "FileExtents.h"
 #include "brenix/CDriveSession.h"
 #include "brenix/private/LibBurnia.h"
@@ -128,7 +129,7 @@ int CDiscTreeReader::Read(brenix::CDriveSession& session, CFileNode* pRoot, Disc
         IsoNode* pNode = nullptr;
         while (iso_dir_iter_next(pIter, &pNode) == 1)
         {
-            const QString strName = QString::fromUtf8(iso_node_get_name(pNode));
+            const QString strName = DiscNameText(iso_node_get_name(pNode));
             if (strName.isEmpty())
                 continue;
             const QString strPath = current.strPath + strName;

@@ -1,6 +1,7 @@
 #include "DiscSessions.h"
 
 #include "DiscImage.h"
+#include "DiscName.h"
 #include "brenix/CDriveSession.h"
 #include "brenix/private/LibBurnia.h"
 
@@ -46,7 +47,7 @@ void CollectTree(IsoImage* pImage, int nSession, SessionTree& tree)
         IsoNode* pNode = nullptr;
         while (iso_dir_iter_next(pIter, &pNode) == 1)
         {
-            const QString strName = QString::fromUtf8(iso_node_get_name(pNode));
+            const QString strName = DiscNameText(iso_node_get_name(pNode));
             if (strName.isEmpty())
                 continue;
             const QString strPath = current.strPath + QLatin1Char('/') + strName;

@@ -4,6 +4,11 @@
 #include "DiscCheck.h"
 #include "EngineTestSupport.h"
 
+#include <set>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace enginetest;
 
 namespace
@@ -246,6 +251,41 @@ TEST_F(DiscCheckTest, FilesReplacedOrRemovedLaterAreStillCheckedAndUnchangedOnes
         {QStringLiteral("/b.jpg"), {1, 5000}},
         {QStringLiteral("/c.jpg"), {1, 40000}}};
     EXPECT_EQ(files, expected);
+}
+
+TEST_F(DiscCheckTest, LatinOneNamesOfOtherBurnersStayApart)
+{
+    // Two names that differ in a byte that is not UTF-8, written without MD5s as another burner
+    // would.
+    const QByteArray folder = QFile::encodeName(SourcePath(QStringLiteral("latin")));
+    ASSERT_TRUE(QDir().mkpath(SourcePath(QStringLiteral("latin"))));
+    for (const char* pszName : {"/Bild_\xe4.jpg", "/Bild_\xf6.jpg"})
+    {
+        const int fd = ::open((folder + pszName).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        const QByteArray data = Noise(3000, static_cast<quint32>(pszName[6]));
+        ASSERT_EQ(::write(fd, data.constData(), size_t(data.size())), data.size());
+        ::close(fd);
+    }
+    ASSERT_EQ(RunXorriso({QStringLiteral("-outdev"), QStringLiteral("stdio:") + Image(),
+                          QStringLiteral("-map"), SourcePath(QStringLiteral("latin")),
+                          QStringLiteral("/"), QStringLiteral("-commit")})
+                  .nExit,
+              0);
+    const std::set<QString> expected = {QStringLiteral("Bild_\u00e4.jpg"),
+                                        QStringLiteral("Bild_\u00f6.jpg")};
+
+    const DiscRead read = Explore(Dvd());
+    ASSERT_EQ(read.nResult, BX_OK);
+    std::set<QString> listed;
+    for (const auto& entry : read.files)
+        listed.insert(entry.first);
+    EXPECT_EQ(listed, expected);
+
+    std::set<QString> checked;
+    for (const DISC_CHECK_FILE& file : Check().files)
+        checked.insert(file.strPath.mid(1));
+    EXPECT_EQ(checked, expected);
 }
 
 TEST_F(DiscCheckTest, CancelStopsWithWhatWasChecked)
