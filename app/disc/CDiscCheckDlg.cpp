@@ -134,6 +134,8 @@ void CDiscCheckDlg::ShowResult(int nResult, const DISC_CHECK_RESULT& result)
     }
     if (result.bDamaged)
         strCounts += QLatin1Char('\n') + os::LoadResString(IDS_CHECK_DAMAGED);
+    if (!result.lostSessions.empty())
+        strCounts += QLatin1Char('\n') + LostSessionsText(result);
     m_pCounts->setText(strCounts);
     m_pPlot->SetStretches(result.stretches);
     if (m_pPlot->GetMaxSpeed() > 0)
@@ -230,6 +232,17 @@ QString CDiscCheckDlg::StateText(DiscFileState nState)
         return os::LoadResString(IDS_CHECK_STATE_NO_KEY);
     }
     return QString();
+}
+
+QString CDiscCheckDlg::LostSessionsText(const DISC_CHECK_RESULT& result)
+{
+    QStringList sessions;
+    for (const DISC_LOST_SESSION& lost : result.lostSessions)
+        sessions << QStringLiteral("%1 (%2-%3)")
+                        .arg(lost.nSession)
+                        .arg(lost.nFirstBlock)
+                        .arg(lost.nFirstBlock + std::max<DWORD>(lost.nBlocks, 1) - 1);
+    return FillText(IDS_CHECK_LOST_SESSIONS, {sessions.join(QStringLiteral(", "))});
 }
 
 QString CDiscCheckDlg::SummaryText(int nResult, const DISC_CHECK_RESULT& result)

@@ -59,6 +59,8 @@ public:
     static QString StateText(DiscFileState nState);
     // The headline after the check ended with nResult.
     static QString SummaryText(int nResult, const DISC_CHECK_RESULT& result);
+    // The sessions the disc should hold that could not be read, each with its blocks.
+    static QString LostSessionsText(const DISC_CHECK_RESULT& result);
 
 protected:
     BOOL OnInitDialog() override;
