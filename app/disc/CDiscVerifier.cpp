@@ -1,6 +1,7 @@
 #include "CDiscVerifier.h"
 
 #include "CBurnJob.h"
+#include "CDiscNameIndex.h"
 #include "CReadBackKeys.h"
 #include "brenix/Brenix.h"
 #include "media/CFileNode.h"
@@ -101,7 +102,9 @@ int CDiscVerifier::Run(BX_DEVICE_TYPE dev, CFileNode* pCompilation,
     else
     {
         m_nVerifyTotal = pCompilation->GetTotalBlocks(true, m_fileSystem, true);
+        m_pIndex = std::make_unique<CDiscNameIndex>(m_discTree.get());
         nResult = CompareTree(pCompilation);
+        m_pIndex.reset();
     }
     LockUnit(dev, false);
     return nResult;
@@ -131,15 +134,15 @@ int CDiscVerifier::Compare(CFileNode* pEntry)
         if (!pContents)
             return Fail(Failure::NoContents, pEntry->GetPath(0), RESULT_NO_CONTENTS);
         int nResult = RESULT_EQUAL;
-        POSITION pos = pContents->m_children.GetHeadPosition();
-        while (pos)
-        {
-            if (m_pJob && m_pJob->IsAborted())
-                return BX_ABORTED;
-            nResult = Compare(pContents->m_children.GetNext(pos));
-            if (nResult != RESULT_EQUAL)
-                break;
-        }
+        pContents->m_children.ForEach(
+            [&](CFileNode* pChild)
+            {
+                if (m_pJob && m_pJob->IsAborted())
+                    nResult = BX_ABORTED;
+                else
+                    nResult = Compare(pChild);
+                return nResult == RESULT_EQUAL;
+            });
         return nResult;
     }
     if (pEntry->IsOnDisc())
@@ -151,7 +154,7 @@ int CDiscVerifier::CompareFile(CFileNode* pEntry)
 {
     // Long names: the one format the library writes keeps them (Rock Ridge).
     const QString strPath = pEntry->GetPath(0);
-    CFileNode* pDisc = FindOnDisc(strPath, m_discTree.get());
+    CFileNode* pDisc = m_pIndex->Find(strPath);
     if (!pDisc)
         return Fail(Failure::MissingOnDisc, strPath, RESULT_DIFFERENT);
     if (m_progress)
@@ -207,26 +210,5 @@ int CDiscVerifier::CompareFile(CFileNode* pEntry)
 
 CFileNode* CDiscVerifier::FindOnDisc(const QString& strPath, CFileNode* pNode)
 {
-    if (strPath.isEmpty() || !pNode)
-        return nullptr;
-    if (pNode->GetParent() && !strPath.contains(pNode->GetName(), Qt::CaseInsensitive))
-        return nullptr;
-    if (!pNode->IsDirectory())
-    {
-        QString strDisc = pNode->GetPath(0);
-        const qsizetype nSep = strDisc.indexOf(QLatin1Char('\\'));
-        if (nSep > 0)
-            strDisc.remove(0, nSep);
-        return strDisc.compare(strPath, Qt::CaseInsensitive) == 0 ? pNode : nullptr;
-    }
-    FolderContents* pContents = pNode->GetFolder(false);
-    if (!pContents)
-        return nullptr;
-    POSITION pos = pContents->m_children.GetHeadPosition();
-    while (pos)
-    {
-        if (CFileNode* pHit = FindOnDisc(strPath, pContents->m_children.GetNext(pos)))
-            return pHit;
-    }
-    return nullptr;
+    return CDiscNameIndex(pNode).Find(strPath);
 }

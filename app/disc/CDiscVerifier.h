@@ -17,6 +17,7 @@
 #include <vector>
 
 class CBurnJob;
+class CDiscNameIndex;
 class CFileNode;
 class CReadBackKeys;
 class QObject;
@@ -59,8 +60,9 @@ public:
     int Run(brenix::BX_DEVICE_TYPE dev, CFileNode* pCompilation,
             morvane::ZEL_FILE_SYSTEM_TYPE nFileSystem, const CBurnJob& job, Progress progress);
 
-    // The disc node of a compilation path ("\\A\\b.jpg"), compared without regard to case; a
-    // subtree whose folder name does not occur in the path is not searched. Null when none.
+    // The disc node of a compilation path ("\\A\\b.jpg") in the tree below pNode, compared
+    // without regard to case (CDiscNameIndex); null when none. Run looks its files up through
+    // one index for the whole tree.
     static CFileNode* FindOnDisc(const QString& strPath, CFileNode* pNode);
 
     Failure GetFailure() const { return m_nFailure; }
@@ -83,6 +85,7 @@ private:
 
     morvane::CParseDisc m_parser;
     std::unique_ptr<CFileNode> m_discTree;
+    std::unique_ptr<CDiscNameIndex> m_pIndex; // of m_discTree, while the comparison runs
     std::unique_ptr<PageBuffer> m_pFileBuf;
     // The disc side's buffers: every piece read back waits in one until its MD5 is taken.
     std::unique_ptr<CReadBackKeys> m_pKeys;

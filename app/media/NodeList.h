@@ -101,6 +101,22 @@ public:
         return m_list.InsertAfter(pos, pNode);
     }
 
+    // Calls fn(T*) for each node from the head, the lock taken once for the whole walk rather
+    // than at every step; fn returns false to stop there. fn must not add to or take from this
+    // list. True when the walk reached the end.
+    template <class Fn>
+    bool ForEach(Fn&& fn) const
+    {
+        const std::lock_guard lock(m_cs);
+        POSITION pos = m_list.GetHeadPosition();
+        while (pos)
+        {
+            if (!fn(static_cast<T*>(m_list.GetNext(pos))))
+                return false;
+        }
+        return true;
+    }
+
     std::recursive_mutex& GetLock() const { return m_cs; }
 
 protected:
