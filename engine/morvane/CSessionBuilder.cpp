@@ -12,6 +12,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -91,6 +94,42 @@ int CSessionBuilder::AddNewEntries(CFileNode* pRoot)
     return AddChildren(iso_image_get_root(m_pImage), pRoot, 0);
 }
 
+// libisofs keeps a folder's nodes in a list sorted by name and finds a name, or the place for a
+// new one, by walking it from the smallest. Its lookups are kept on our side, in a map of the
+// folder's names built once, and the folder is filled from its largest name down, so that every
+// node goes in at the head of the list and no add walks its siblings.
+struct CSessionBuilder::NewFile
+{
+    QByteArray name;
+    QString strSource; // as the entry gives it, for the failure
+    QByteArray path;   // absolute, in the local encoding
+    struct stat st;
+    CFileNode* pFile;
+};
+
+struct CSessionBuilder::Folder
+{
+    struct Name
+    {
+        IsoNode* pNode = nullptr; // null: a new file of this folder, not added yet
+    };
+
+    explicit Folder(IsoDir* pIsoDir) : pDir(pIsoDir)
+    {
+        IsoDirIter* pIter = nullptr;
+        if (iso_dir_get_children_count(pDir) <= 0 || iso_dir_get_children(pDir, &pIter) < 0)
+            return;
+        IsoNode* pNode = nullptr;
+        while (iso_dir_iter_next(pIter, &pNode) == 1)
+            names.emplace(QByteArray(iso_node_get_name(pNode)), Name{pNode});
+        iso_dir_iter_free(pIter);
+    }
+
+    IsoDir* pDir;
+    std::unordered_map<QByteArray, Name> names;
+    std::vector<NewFile> files;
+};
+
 int CSessionBuilder::AddChildren(IsoDir* pDir, CFileNode* pFolder, int nDepth)
 {
     if (nDepth > kMaxDepth)
@@ -98,31 +137,34 @@ int CSessionBuilder::AddChildren(IsoDir* pDir, CFileNode* pFolder, int nDepth)
     FolderContents* pContents = pFolder->GetFolder(false);
     if (!pContents)
         return brenix::BX_OK;
-    POSITION pos = pContents->m_children.GetHeadPosition();
-    while (pos)
-    {
-        CFileNode* pChild = pContents->m_children.GetNext(pos);
-        int nResult = brenix::BX_OK;
-        if (pChild->IsDirectory())
+    // Every entry is checked in list order, and folders filled as they come; the new files of
+    // this folder go in at the end, all together.
+    Folder folder(pDir);
+    int nResult = brenix::BX_OK;
+    pContents->m_children.ForEach(
+        [&](CFileNode* pChild)
         {
-            if (pChild->IsOnDisc() && !HasNewEntries(pChild))
-                continue;
-            IsoDir* pSub = nullptr;
-            nResult = EnsureFolder(pDir, pChild, &pSub);
-            if (nResult == brenix::BX_OK)
-                nResult = AddChildren(pSub, pChild, nDepth + 1);
-        }
-        else if (!pChild->IsOnDisc())
-        {
-            nResult = AddFile(pDir, pChild);
-        }
-        if (nResult != brenix::BX_OK)
-            return nResult;
-    }
-    return brenix::BX_OK;
+            if (pChild->IsDirectory())
+            {
+                if (pChild->IsOnDisc() && !HasNewEntries(pChild))
+                    return true;
+                IsoDir* pSub = nullptr;
+                nResult = EnsureFolder(folder, pChild, &pSub);
+                if (nResult == brenix::BX_OK)
+                    nResult = AddChildren(pSub, pChild, nDepth + 1);
+            }
+            else if (!pChild->IsOnDisc())
+            {
+                nResult = CheckFile(folder, pChild);
+            }
+            return nResult == brenix::BX_OK;
+        });
+    if (nResult != brenix::BX_OK)
+        return nResult;
+    return AddFiles(folder);
 }
 
-int CSessionBuilder::EnsureFolder(IsoDir* pParent, CFileNode* pFolder, IsoDir** ppDir)
+int CSessionBuilder::EnsureFolder(Folder& folder, CFileNode* pFolder, IsoDir** ppDir)
 {
     QByteArray name;
     if (!ToDiscName(pFolder->m_strName, &name))
@@ -130,20 +172,19 @@ int CSessionBuilder::EnsureFolder(IsoDir* pParent, CFileNode* pFolder, IsoDir** 
         m_strFailed = pFolder->m_strName;
         return brenix::BX_ERR_NAME;
     }
-    IsoNode* pExisting = nullptr;
-    if (iso_image_dir_get_node(m_pImage, pParent, name.constData(), &pExisting, 1) == 1 &&
-        pExisting)
+    if (const auto it = folder.names.find(name); it != folder.names.end())
     {
-        if (iso_node_get_type(pExisting) != LIBISO_DIR)
+        // A file of the disc, or a new one of the compilation, has the name.
+        if (!it->second.pNode || iso_node_get_type(it->second.pNode) != LIBISO_DIR)
         {
             m_strFailed = pFolder->m_strName;
             return brenix::BX_ERR_NAME;
         }
-        *ppDir = reinterpret_cast<IsoDir*>(pExisting);
+        *ppDir = reinterpret_cast<IsoDir*>(it->second.pNode);
         return brenix::BX_OK;
     }
     IsoDir* pDir = nullptr;
-    const int nAdded = iso_image_add_new_dir(m_pImage, pParent, name.constData(), &pDir);
+    const int nAdded = iso_image_add_new_dir(m_pImage, folder.pDir, name.constData(), &pDir);
     if (nAdded < 0 || !pDir)
     {
         m_strFailed = pFolder->m_strName;
@@ -152,11 +193,12 @@ int CSessionBuilder::EnsureFolder(IsoDir* pParent, CFileNode* pFolder, IsoDir** 
     IsoNode* pNode = reinterpret_cast<IsoNode*>(pDir);
     iso_node_set_permissions(pNode, kFolderMode);
     SetTimes(pNode, *pFolder);
+    folder.names.emplace(name, Folder::Name{pNode});
     *ppDir = pDir;
     return brenix::BX_OK;
 }
 
-int CSessionBuilder::AddFile(IsoDir* pDir, CFileNode* pFile)
+int CSessionBuilder::CheckFile(Folder& folder, CFileNode* pFile)
 {
     QByteArray name;
     if (!ToDiscName(pFile->m_strName, &name))
@@ -172,21 +214,86 @@ int CSessionBuilder::AddFile(IsoDir* pDir, CFileNode* pFile)
     struct stat st = {};
     if (!IsReadableFile(path, &st))
         return brenix::BX_ERR_SOURCE;
-
-    IsoNode* pExisting = nullptr;
-    if (iso_image_dir_get_node(m_pImage, pDir, name.constData(), &pExisting, 1) == 1 && pExisting)
+    const auto [it, bNew] = folder.names.try_emplace(name);
+    // A folder of that name, or a second new file of it, cannot go beside it. A file of the
+    // disc is replaced: the newest session shows the new file, the old one stays in its
+    // session.
+    if (!bNew && (!it->second.pNode || iso_node_get_type(it->second.pNode) == LIBISO_DIR))
     {
-        if (iso_node_get_type(pExisting) == LIBISO_DIR)
-        {
-            m_strFailed = pFile->m_strName;
-            return brenix::BX_ERR_NAME;
-        }
-        // Replaced: the newest session shows the new file; the old one stays in its session.
-        iso_node_remove(pExisting);
+        m_strFailed = pFile->m_strName;
+        return brenix::BX_ERR_NAME;
     }
+    folder.files.push_back(NewFile{name, strSource, path, st, pFile});
+    m_strFailed.clear();
+    return brenix::BX_OK;
+}
+
+int CSessionBuilder::AddFiles(Folder& folder)
+{
+    if (folder.files.empty())
+        return brenix::BX_OK;
+    // The folder's nodes come out (each from the head of the list) and go back in with the new
+    // files, all from the largest name down.
+    std::vector<IsoNode*> old;
+    IsoDirIter* pIter = nullptr;
+    if (iso_dir_get_children_count(folder.pDir) > 0 &&
+        iso_dir_get_children(folder.pDir, &pIter) >= 0)
+    {
+        IsoNode* pNode = nullptr;
+        while (iso_dir_iter_next(pIter, &pNode) == 1)
+        {
+            if (iso_dir_iter_take(pIter) == 1)
+                old.push_back(pNode);
+        }
+        iso_dir_iter_free(pIter);
+    }
+    auto byNameDown = [](const char* a, const char* b) { return std::strcmp(a, b) > 0; };
+    std::sort(old.begin(), old.end(),
+              [&](IsoNode* a, IsoNode* b)
+              { return byNameDown(iso_node_get_name(a), iso_node_get_name(b)); });
+    std::sort(folder.files.begin(), folder.files.end(),
+              [&](const NewFile& a, const NewFile& b)
+              { return byNameDown(a.name.constData(), b.name.constData()); });
+
+    int nResult = brenix::BX_OK;
+    auto putBack = [&](IsoNode* pNode)
+    {
+        if (iso_dir_add_node(folder.pDir, pNode, ISO_REPLACE_NEVER) < 0)
+        {
+            iso_node_unref(pNode);
+            if (nResult == brenix::BX_OK)
+                nResult = brenix::BX_ERR_LIBRARY;
+        }
+    };
+    size_t nOld = 0;
+    for (const NewFile& file : folder.files)
+    {
+        while (nOld < old.size() && byNameDown(iso_node_get_name(old[nOld]), file.name))
+            putBack(old[nOld++]);
+        IsoNode* pReplaced = nullptr;
+        if (nOld < old.size() && file.name == iso_node_get_name(old[nOld]))
+            pReplaced = old[nOld++];
+        // After a failure the rest of the folder's old nodes still go back; no new file does.
+        const int nAdded = nResult == brenix::BX_OK ? AddFile(folder.pDir, file) : nResult;
+        if (pReplaced && nAdded != brenix::BX_OK)
+            putBack(pReplaced);
+        else if (pReplaced)
+            iso_node_unref(pReplaced);
+        if (nResult == brenix::BX_OK)
+            nResult = nAdded;
+    }
+    while (nOld < old.size())
+        putBack(old[nOld++]);
+    return nResult;
+}
+
+int CSessionBuilder::AddFile(IsoDir* pDir, const NewFile& file)
+{
+    const char* pszName = file.name.constData();
+    m_strFailed = file.strSource;
     IsoNode* pNode = nullptr;
     const int nAdded =
-        iso_tree_add_new_node(m_pImage, pDir, name.constData(), path.constData(), &pNode);
+        iso_tree_add_new_node(m_pImage, pDir, pszName, file.path.constData(), &pNode);
     if (nAdded < 0 || !pNode)
         return MapIsoError(nAdded);
     if (iso_node_get_type(pNode) != LIBISO_FILE)
@@ -197,7 +304,7 @@ int CSessionBuilder::AddFile(IsoDir* pDir, CFileNode* pFile)
     // libisofs took the size from a stat of its own: a file that changed in between is not the
     // one we checked.
     const off_t nSize = iso_file_get_size(reinterpret_cast<IsoFile*>(pNode));
-    if (nSize != st.st_size)
+    if (nSize != file.st.st_size)
     {
         iso_node_remove(pNode);
         return brenix::BX_ERR_SOURCE;
@@ -212,7 +319,7 @@ int CSessionBuilder::AddFile(IsoDir* pDir, CFileNode* pFile)
         IsoStream* pPaced = MakePacedStream(pInput, m_pPace);
         IsoFile* pPacedFile = nullptr;
         const int nPaced =
-            pPaced ? iso_image_add_new_file(m_pImage, pDir, name.constData(), pPaced, &pPacedFile)
+            pPaced ? iso_image_add_new_file(m_pImage, pDir, pszName, pPaced, &pPacedFile)
                    : ISO_OUT_OF_MEM;
         if (nPaced < 0 || !pPacedFile)
         {
@@ -223,11 +330,11 @@ int CSessionBuilder::AddFile(IsoDir* pDir, CFileNode* pFile)
         pNode = reinterpret_cast<IsoNode*>(pPacedFile);
     }
     iso_node_set_permissions(pNode, kFileMode);
-    SetTimes(pNode, *pFile);
+    SetTimes(pNode, *file.pFile);
     ++m_nFiles;
     m_nBytes += static_cast<ULONGLONG>(nSize);
     m_nLargest = std::max(m_nLargest, static_cast<ULONGLONG>(nSize));
-    m_sources.Add(path, st);
+    m_sources.Add(file.path, file.st);
     m_strFailed.clear();
     return brenix::BX_OK;
 }

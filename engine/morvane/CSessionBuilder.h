@@ -51,9 +51,15 @@ public:
     CSourceSnapshot TakeSources() { return std::move(m_sources); }
 
 private:
+    struct Folder;
+    struct NewFile;
+
     int AddChildren(IsoDir* pDir, CFileNode* pFolder, int nDepth);
-    int AddFile(IsoDir* pDir, CFileNode* pFile);
-    int EnsureFolder(IsoDir* pParent, CFileNode* pFolder, IsoDir** ppDir);
+    int EnsureFolder(Folder& folder, CFileNode* pFolder, IsoDir** ppDir);
+    // Checks a new file of the folder and keeps it for AddFiles.
+    int CheckFile(Folder& folder, CFileNode* pFile);
+    int AddFiles(Folder& folder);
+    int AddFile(IsoDir* pDir, const NewFile& file);
 
     IsoImage* m_pImage;
     brenix::CMediumPace* m_pPace;

@@ -162,6 +162,61 @@ TEST_F(SessionTest, ReplacingAnOnDiscFileShowsTheNewVersion)
                     QStringLiteral("two"));
 }
 
+// New files go into a folder of the disc among its old ones (before, between, after them, one in
+// place of an old one); a name two new entries of a folder share is refused.
+TEST_F(SessionTest, NewFilesGoAmongTheOldOnesOfAFolder)
+{
+    const BX_DEVICE_TYPE dev = Device(QStringLiteral("dvd"));
+    std::map<QString, QString> expected;
+    quint32 nSeed = 50;
+    auto addSource = [&](const QString& strRel, const QString& strSource)
+    {
+        WriteFile(SourcePath(strSource), Noise(5000 + nSeed, nSeed));
+        ++nSeed;
+        expected[strRel] = SourcePath(strSource);
+    };
+    for (const char* pszName : {"b.jpg", "d.jpg", "f.jpg"})
+        addSource(QStringLiteral("f/") + QLatin1String(pszName),
+                  QStringLiteral("f/") + QLatin1String(pszName));
+    addSource(QStringLiteral("f/m/deep.jpg"), QStringLiteral("f/m/deep.jpg"));
+    auto pRoot = MakeRoot();
+    AddLocal(pRoot.get(), SourcePath(QStringLiteral("f")));
+    ASSERT_EQ(Burn(dev, pRoot.get(), QStringLiteral("one")), BX_OK);
+
+    DiscRead read = Explore(dev);
+    ASSERT_EQ(read.nResult, BX_OK);
+    std::map<QString, CFileNode*> folders;
+    CollectFiles(read.pRoot.get(), QString(), folders, true);
+    CFileNode* pFolder = folders[QStringLiteral("f/")];
+    ASSERT_NE(pFolder, nullptr);
+    for (const char* pszName : {"a.jpg", "c.jpg", "e.jpg", "g.jpg", "d.jpg"})
+    {
+        addSource(QStringLiteral("f/") + QLatin1String(pszName),
+                  QStringLiteral("new/") + QLatin1String(pszName));
+        if (QLatin1String(pszName) != QLatin1String("d.jpg"))
+            AddLocal(pFolder, SourcePath(QStringLiteral("new/") + QLatin1String(pszName)));
+    }
+    CFileNode* pOld = read.files[QStringLiteral("f/d.jpg")];
+    auto pHolder = MakeRoot();
+    pOld->CopyFrom(*AddLocal(pHolder.get(), SourcePath(QStringLiteral("new/d.jpg"))));
+    pFolder->SetOnDisc(false, false);
+
+    // The same folder with a file and a folder of one name, or two files of one name.
+    {
+        auto pBad = MakeRoot();
+        CFileNode* pA = AddLocal(pBad.get(), SourcePath(QStringLiteral("new/a.jpg")));
+        AddLocal(pBad.get(), SourcePath(QStringLiteral("f/m")))->m_strName = pA->m_strName;
+        EXPECT_EQ(Burn(dev, pBad.get(), QStringLiteral("bad")), BX_ERR_NAME);
+        auto pTwice = MakeRoot();
+        AddLocal(pTwice.get(), SourcePath(QStringLiteral("new/a.jpg")));
+        AddLocal(pTwice.get(), SourcePath(QStringLiteral("f/b.jpg")))->m_strName =
+            QStringLiteral("a.jpg");
+        EXPECT_EQ(Burn(dev, pTwice.get(), QStringLiteral("bad")), BX_ERR_NAME);
+    }
+    ASSERT_EQ(Burn(dev, read.pRoot.get(), QStringLiteral("two")), BX_OK);
+    ExpectDiscHolds(expected, QStringLiteral("two"));
+}
+
 TEST_F(SessionTest, BlankDiscReadsAsEmptyTree)
 {
     const BX_DEVICE_TYPE dev = Device(QStringLiteral("dvd"));
