@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/magic.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -566,6 +567,47 @@ bool CDrives::GetDiskFreeSpace(const QString& strPath, DiskSpace& space)
     space.nTotalClusters = vfs.f_blocks;
     space.nFreeClusters = vfs.f_bavail;
     return true;
+}
+
+std::vector<DRIVE_ACCESS_PROBLEM> InaccessibleOpticalDrives(const QString& strRoot)
+{
+    std::vector<DRIVE_ACCESS_PROBLEM> problems;
+    QStringList names = QDir(strRoot + QStringLiteral("/sys/class/block"))
+                            .entryList({QStringLiteral("sr*")}, QDir::AllEntries | QDir::System);
+    // sr2 before sr10.
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b)
+              { return a.size() != b.size() ? a.size() < b.size() : a < b; });
+    for (const QString& strName : names)
+    {
+        const QString strDevice = QStringLiteral("/dev/") + strName;
+        const QByteArray node = QFile::encodeName(strDevice);
+        struct stat st = {};
+        if (::stat(node.constData(), &st) != 0 || !S_ISBLK(st.st_mode))
+            continue;
+        // The effective ids decide an open(), so access() with AT_EACCESS.
+        if (::faccessat(AT_FDCWD, node.constData(), R_OK | W_OK, AT_EACCESS) == 0)
+            continue;
+        DRIVE_ACCESS_PROBLEM problem;
+        problem.strDevice = strDevice;
+        char buffer[1024];
+        struct group entry = {};
+        struct group* pGroup = nullptr;
+        if (::getgrgid_r(st.st_gid, &entry, buffer, sizeof(buffer), &pGroup) == 0 && pGroup)
+            problem.strGroup = QString::fromLocal8Bit(pGroup->gr_name);
+        else
+            problem.strGroup = QString::number(st.st_gid);
+        problems.push_back(std::move(problem));
+    }
+    return problems;
+}
+
+QString DriveAccessMessage(const DRIVE_ACCESS_PROBLEM& problem)
+{
+    return QStringLiteral("The optical drive %1 cannot be used: it belongs to the group \"%2\" and "
+                          "you are not a member of it. Ask your administrator to add you to the "
+                          "group \"%2\", then log in again.")
+        .arg(problem.strDevice, problem.strGroup);
 }
 
 } // namespace os

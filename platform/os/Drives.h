@@ -30,6 +30,22 @@ struct DiskSpace
 
 struct CMountCache;
 
+// An optical drive that this process may not use: its device node cannot be opened for reading
+// and writing, which burning needs.
+struct DRIVE_ACCESS_PROBLEM
+{
+    QString strDevice; // "/dev/sr0"
+    QString strGroup;  // the node's group, e.g. "cdrom"; its number when it has no name
+};
+
+// The optical drives (/sys/class/block/sr*, nodes under /dev) this process may not open for
+// reading and writing, in sr order. strRoot prefixes /sys (tests); the nodes are the real ones.
+std::vector<DRIVE_ACCESS_PROBLEM> InaccessibleOpticalDrives(const QString& strRoot = {});
+
+// The sentence that tells the user why the drive cannot be used and what helps: it names the
+// device and its group.
+QString DriveAccessMessage(const DRIVE_ACCESS_PROBLEM& problem);
+
 // Only visible mounts count: a mount hidden by a later one on the same mount point (or lying
 // below a hidden one) is ignored. A partition's disk is found through /sys/class/block/NAME (its
 // parent when a "partition" file is present); NAME is the kernel name of the mount source after

@@ -5,6 +5,7 @@
 
 #include "DiscCheck.h"
 #include "brenix/Brenix.h"
+#include "os/Drives.h"
 #include "brenix/DiscHead.h"
 
 #include <QCoreApplication>
@@ -118,6 +119,11 @@ int Check(const QString& strPath, bool bSalvage)
         if (dev < 0)
         {
             brenix::Deinit();
+            // The drive scan leaves out the drives this user may not open, without a word.
+            const QString strNode = QFileInfo(strPath).canonicalFilePath();
+            for (const os::DRIVE_ACCESS_PROBLEM& problem : os::InaccessibleOpticalDrives())
+                if (QFileInfo(problem.strDevice).canonicalFilePath() == strNode)
+                    return Fail(strPath, os::DriveAccessMessage(problem));
             return Fail(strPath, QStringLiteral("no optical drive that can be used"));
         }
     }
