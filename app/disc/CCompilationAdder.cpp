@@ -8,8 +8,10 @@
 #include "media/MediaScan.h"
 #include "media/MediaTables.h"
 #include "media/NumberedName.h"
+#include "os/FileTime.h"
 #include "os/FindData.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -104,6 +106,42 @@ bool CCompilationAdder::InsertDuplicate(CFileNode* pTarget, CFileNode* pNode)
     return false;
 }
 
+bool ADD_GROUP::IsEmpty() const
+{
+    return files.isEmpty() && std::all_of(groups.begin(), groups.end(),
+                                          [](const ADD_GROUP& g) { return g.IsEmpty(); });
+}
+
+CFileNode* CCompilationAdder::NewEntryWithKey(const QString& strKey, CFileNode* pTarget,
+                                              const QString& strName)
+{
+    if (strKey.isEmpty())
+        return nullptr;
+    if (!m_bNewKeysKnown)
+    {
+        m_newKeys.clear();
+        std::vector<CFileNode*> pending{m_pRoot};
+        while (!pending.empty())
+        {
+            CFileNode* pNode = pending.back();
+            pending.pop_back();
+            for (CFileNode* pChild : Children(pNode))
+            {
+                if (pChild->IsDirectory())
+                    pending.push_back(pChild);
+                else if (!pChild->IsOnDisc() && !pChild->GetOriginKey().isEmpty())
+                    m_newKeys.insert(pChild->GetOriginKey(), pChild);
+            }
+        }
+        m_bNewKeysKnown = true;
+    }
+    CFileNode* pSame = m_newKeys.value(strKey);
+    if (pSame && pSame->GetParent() == pTarget &&
+        pSame->GetName().compare(strName, Qt::CaseInsensitive) == 0)
+        return nullptr;
+    return pSame;
+}
+
 int CCompilationAdder::AddPath(const QString& strPath, CFileNode* pTarget, bool bBurned,
                                const QString* pKey, CFileNode** ppEntry)
 {
@@ -129,11 +167,15 @@ int CCompilationAdder::AddPath(const QString& strPath, CFileNode* pTarget, bool 
     }
 
     auto pNew = std::make_unique<CFileNode>(1, fd, 0, strPath, pTarget, 2, false);
-    if (bBurned)
+    // Content that is already a new entry would be burned twice: asked as content burned before
+    // is, with that entry beside it.
+    CFileNode* pSame =
+        fd.IsDirectory() || bBurned ? nullptr : NewEntryWithKey(strKey, pTarget, pNew->GetName());
+    if (bBurned || pSame)
     {
         if (!m_memory.m_bBurnedForAll)
         {
-            const CONFLICT_ANSWER answer = Ask(CONFLICT_MODE_BURNED, pNew.get(), nullptr);
+            const CONFLICT_ANSWER answer = Ask(CONFLICT_MODE_BURNED, pNew.get(), pSame);
             m_memory.m_nBurnedChoice = answer.nAnswer;
             m_memory.m_bBurnedForAll = answer.bForAll;
         }
@@ -142,35 +184,42 @@ int CCompilationAdder::AddPath(const QString& strPath, CFileNode* pTarget, bool 
         if (m_memory.m_nBurnedChoice == CONFLICT_CANCEL_BURNED)
             return ADD_CANCELLED;
     }
+    Fill fnFill;
+    if (fd.IsDirectory())
+        fnFill = [this, &strPath](CFileNode* pFolder)
+        { return AddFolderContents(pFolder, strPath); };
+    return Place(std::move(pNew), pTarget, strKey, fnFill, ppEntry);
+}
 
+int CCompilationAdder::Place(std::unique_ptr<CFileNode> pNew, CFileNode* pTarget,
+                             const QString& strKey, const Fill& fnFill, CFileNode** ppEntry)
+{
+    const bool bFolder = pNew->IsDirectory();
     pNew->SetId(m_nNextId++);
+    if (!bFolder)
+        pNew->SetOriginKey(strKey);
     FolderContents* pContents = pTarget->GetFolder(true);
     CFileNode* pExisting = pContents->FindChildByName(pNew->GetName());
     if (!pExisting)
     {
-        if (!fd.IsDirectory())
-            pNew->SetOriginKey(strKey);
         CFileNode* pEntry = pNew.get();
         CFileNode* pDuplicate = nullptr;
         if (pContents->InsertSorted(pEntry, &pDuplicate, 1, 3) != 0)
             return ADD_FAILED;
         pNew.release(); // the folder's list holds it now
-        int nResult = ADD_OK;
-        if (fd.IsDirectory())
-            nResult = AddFolderContents(pEntry, strPath);
-        MarkChainNew(pTarget);
-        Recompute();
-        if (ppEntry)
-            *ppEntry = pEntry;
-        return nResult;
+        return Settle(pEntry, pTarget, fnFill, ppEntry);
     }
 
-    if (pExisting->IsDirectory() && fd.IsDirectory())
+    if (pExisting->IsDirectory() && bFolder)
     {
         pNew.reset();
-        const int nResult = AddFolderContents(pExisting, strPath);
-        MarkChainNew(pExisting);
+        const int nChangesBefore = m_nChanges;
+        const int nResult = fnFill ? fnFill(pExisting) : ADD_OK;
         Recompute();
+        // A folder on the disc that received nothing stays on the disc: there is nothing to burn.
+        if (m_nChanges == nChangesBefore)
+            return nResult == ADD_OK ? ADD_NOTHING_NEW : nResult;
+        MarkChainNew(pExisting);
         if (ppEntry)
             *ppEntry = pExisting;
         return nResult;
@@ -186,14 +235,16 @@ int CCompilationAdder::AddPath(const QString& strPath, CFileNode* pTarget, bool 
     // An entry on the disc, or one of the other kind, cannot take the new one's place: the
     // dialog offers no Replace for it, and an answer for all does not reach it either.
     if (nChoice == CONFLICT_REPLACE &&
-        (pExisting->IsOnDisc() || pExisting->IsDirectory() != fd.IsDirectory()))
+        (pExisting->IsOnDisc() || pExisting->IsDirectory() != bFolder))
         nChoice = CONFLICT_DUPLICATE;
     switch (nChoice)
     {
     case CONFLICT_REPLACE:
-        pNew->SetOriginKey(strKey);
         pExisting->CopyFrom(*pNew);
         pNew.reset();
+        ++m_nChanges;
+        // The replaced entry's content is gone from the compilation: gather the keys anew.
+        m_bNewKeysKnown = false;
         MarkChainNew(pTarget);
         Recompute();
         if (ppEntry)
@@ -201,20 +252,11 @@ int CCompilationAdder::AddPath(const QString& strPath, CFileNode* pTarget, bool 
         return ADD_NOTHING_NEW;
     case CONFLICT_DUPLICATE:
     {
-        if (!fd.IsDirectory())
-            pNew->SetOriginKey(strKey);
         CFileNode* pEntry = pNew.get();
         if (!InsertDuplicate(pTarget, pEntry))
             return ADD_FAILED;
         pNew.release();
-        int nResult = ADD_OK;
-        if (fd.IsDirectory())
-            nResult = AddFolderContents(pEntry, strPath);
-        MarkChainNew(pTarget);
-        Recompute();
-        if (ppEntry)
-            *ppEntry = pEntry;
-        return nResult;
+        return Settle(pEntry, pTarget, fnFill, ppEntry);
     }
     case CONFLICT_SKIP:
         return ADD_NOTHING_NEW;
@@ -223,6 +265,46 @@ int CCompilationAdder::AddPath(const QString& strPath, CFileNode* pTarget, bool 
     default:
         return ADD_KEY_FAILED;
     }
+}
+
+int CCompilationAdder::Settle(CFileNode* pEntry, CFileNode* pTarget, const Fill& fnFill,
+                              CFileNode** ppEntry)
+{
+    int nResult = ADD_OK;
+    if (pEntry->IsDirectory())
+    {
+        nResult = fnFill ? fnFill(pEntry) : ADD_OK;
+        const FolderContents* pFilled = pEntry->GetFolder(false);
+        if (!pFilled || pFilled->m_children.GetCount() == 0)
+        {
+            // A folder that received nothing (every file skipped) would burn as an empty folder.
+            pTarget->GetFolder(true)->RemoveChild(pEntry);
+            Recompute();
+            return nResult == ADD_OK ? ADD_NOTHING_NEW : nResult;
+        }
+    }
+    else if (m_bNewKeysKnown)
+    {
+        m_newKeys.insert(pEntry->GetOriginKey(), pEntry);
+    }
+    ++m_nChanges;
+    MarkChainNew(pTarget);
+    Recompute();
+    if (ppEntry)
+        *ppEntry = pEntry;
+    return nResult;
+}
+
+int CCompilationAdder::AddMember(const QString& strPath, CFileNode* pFolder)
+{
+    QString strKey;
+    bool bBurned = false;
+    if (m_bDiscLoaded)
+    {
+        strKey = KeyOf(strPath);
+        bBurned = IsKeyOnDisc(m_pRoot, strKey);
+    }
+    return AddPath(strPath, pFolder, bBurned, strKey.isEmpty() ? nullptr : &strKey, nullptr);
 }
 
 int CCompilationAdder::AddFolderContents(CFileNode* pFolder, const QString& strPath)
@@ -239,21 +321,46 @@ int CCompilationAdder::AddFolderContents(CFileNode* pFolder, const QString& strP
         const QString strChild = strPath + QLatin1Char('/') + fd.cFileName;
         if (fd.IsDirectory() ? !FolderHasMedia(strChild) : !IsMediaFile(fd.cFileName))
             continue;
-        QString strKey;
-        bool bBurned = false;
-        if (!fd.IsDirectory() && m_bDiscLoaded)
-        {
-            strKey = KeyOf(strChild);
-            bBurned = IsKeyOnDisc(m_pRoot, strKey);
-        }
-        const int nResult =
-            AddPath(strChild, pFolder, bBurned, strKey.isEmpty() ? nullptr : &strKey, nullptr);
+        const int nResult = fd.IsDirectory() ? AddPath(strChild, pFolder, false, nullptr, nullptr)
+                                             : AddMember(strChild, pFolder);
         // A file that cannot be read is left out (and reported); the others still go in. A
         // cancel ends the whole run, not only this folder.
         if (nResult == ADD_OK || nResult == ADD_NOTHING_NEW || nResult == ADD_KEY_FAILED)
             continue;
         return nResult;
     }
+    return ADD_OK;
+}
+
+int CCompilationAdder::AddGroup(const ADD_GROUP& group, CFileNode* pTarget, CFileNode** ppEntry)
+{
+    if (ppEntry)
+        *ppEntry = nullptr;
+    if (Cancelled())
+        return ADD_CANCELLED;
+    if (group.IsEmpty())
+        return ADD_NOTHING_NEW;
+    FILETIME ftNow{};
+    os::SystemTimeToFileTime(os::GetSystemTime(), ftNow);
+    return Place(
+        MakeAlbumNode(pTarget, group.strName, ftNow), pTarget, QString(),
+        [this, &group](CFileNode* pFolder) { return FillGroup(pFolder, group); }, ppEntry);
+}
+
+int CCompilationAdder::FillGroup(CFileNode* pFolder, const ADD_GROUP& group)
+{
+    auto goesOn = [](int nResult)
+    { return nResult == ADD_OK || nResult == ADD_NOTHING_NEW || nResult == ADD_KEY_FAILED; };
+    for (const QString& strFile : group.files)
+    {
+        if (Cancelled())
+            return ADD_CANCELLED;
+        if (const int nResult = AddMember(strFile, pFolder); !goesOn(nResult))
+            return nResult;
+    }
+    for (const ADD_GROUP& sub : group.groups)
+        if (const int nResult = AddGroup(sub, pFolder, nullptr); !goesOn(nResult))
+            return nResult;
     return ADD_OK;
 }
 

@@ -11,8 +11,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <QHash>
+
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class CFileNode;
 class ContentKeyCache;
@@ -62,6 +66,18 @@ struct CONFLICT_ANSWER
     bool bForAll = false;
 };
 
+// Files that go into the compilation together though they share no folder on disk (a year or a
+// month of the timeline): a folder of that name gets the files and, as folders of their own, the
+// groups.
+struct ADD_GROUP
+{
+    QString strName;
+    QStringList files;
+    std::vector<ADD_GROUP> groups;
+
+    bool IsEmpty() const;
+};
+
 class CCompilationAdder
 {
 public:
@@ -86,6 +102,9 @@ public:
                 CFileNode** ppEntry);
     // Adds the photos, videos and folders holding some of the folder strPath to pFolder.
     int AddFolderContents(CFileNode* pFolder, const QString& strPath);
+    // Adds the group as a folder of pTarget, merged into a folder of its name there. A group
+    // without files, or whose files all stayed out, adds nothing (ADD_NOTHING_NEW).
+    int AddGroup(const ADD_GROUP& group, CFileNode* pTarget, CFileNode** ppEntry);
     // Moves the children of pSourceRoot into pTarget, folders of the same name merged. *pAnswer
     // (may be null) receives the last name answer. ADD_CANCELLED when the user cancelled.
     int MergeTree(CFileNode* pTarget, CFileNode* pSourceRoot, int* pAnswer);
@@ -96,7 +115,21 @@ public:
     const QStringList& GetUnreadable() const { return m_unreadable; }
 
 private:
+    using Fill = std::function<int(CFileNode* pFolder)>;
+
     CONFLICT_ANSWER Ask(int nMode, CFileNode* pNew, CFileNode* pExisting);
+    // Puts pNew into pTarget under the name rules; a folder is then filled by fnFill.
+    int Place(std::unique_ptr<CFileNode> pNew, CFileNode* pTarget, const QString& strKey,
+              const Fill& fnFill, CFileNode** ppEntry);
+    // After pEntry went into pTarget: fills a folder, takes it out again when it received
+    // nothing, and marks the target's chain as new.
+    int Settle(CFileNode* pEntry, CFileNode* pTarget, const Fill& fnFill, CFileNode** ppEntry);
+    // A file of a folder or group: checked against the disc when one is loaded.
+    int AddMember(const QString& strPath, CFileNode* pFolder);
+    int FillGroup(CFileNode* pFolder, const ADD_GROUP& group);
+    // A new entry of the compilation with that content, other than a child of pTarget named
+    // strName (which the name question covers); null when none.
+    CFileNode* NewEntryWithKey(const QString& strKey, CFileNode* pTarget, const QString& strName);
     QString KeyOf(const QString& strPath);
     bool Cancelled() const { return m_pCancel && m_pCancel->load(); }
     void Recompute();
@@ -116,4 +149,9 @@ private:
     DWORD m_dwSize = 0;
     INT m_nNextId = 1;
     QStringList m_unreadable;
+    // Entries placed or replaced so far: tells whether a merge into a folder changed it.
+    int m_nChanges = 0;
+    // The new entries by content key, gathered on first use and kept up as entries go in.
+    QHash<QString, CFileNode*> m_newKeys;
+    bool m_bNewKeysKnown = false;
 };

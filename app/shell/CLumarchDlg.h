@@ -278,7 +278,10 @@ private:
     // The checked source items dropped on destination item nItem (-1: the empty area).
     void DropFromSource(int nItem);
     void DropFiles(const QStringList& paths);
-    void StartTransfer(std::vector<std::pair<QString, bool>> items, CFileNode* pTarget);
+    void StartTransfer(std::vector<std::pair<QString, bool>> items, std::vector<ADD_GROUP> groups,
+                       CFileNode* pTarget);
+    // The ticked year or month tiles of the timeline, each with the files it stands for.
+    std::vector<ADD_GROUP> CheckedTimelineGroups() const;
     void OnTransferDone();
     LRESULT OnAskConflict(const CONFLICT_QUESTION* pQuestion);
     // Checking the disc and restoring from it (CLumarchDlgCheck.cpp): both read the disc on

@@ -71,6 +71,9 @@ void MediaEvent(void* pContext, brenix::BX_DEVICE_TYPE dev, bool bArrival)
 // folder for its checked entries.
 void CollectChecked(const ListEntry* pEntry, std::vector<std::pair<QString, bool>>& items)
 {
+    // A timeline group is no path: its files are gathered apart.
+    if (pEntry->m_nType == MEDIA_GROUP)
+        return;
     if (pEntry->m_nCheck == CHECK_FULL)
     {
         if (!pEntry->HasChildren() || FolderHasMedia(pEntry->m_strPath))
@@ -372,10 +375,11 @@ void CLumarchDlg::AddChecked(CFileNode* pTarget)
     std::vector<std::pair<QString, bool>> items;
     for (int i = 0; i < m_pSourceList->GetItemCount(); ++i)
         CollectChecked(m_pSourceList->GetEntry(i), items);
+    std::vector<ADD_GROUP> groups = CheckedTimelineGroups();
     if (!pTarget)
         pTarget = m_pDestFolder ? m_pDestFolder : m_compilation.get();
-    if (!items.empty())
-        StartTransfer(std::move(items), pTarget);
+    if (!items.empty() || !groups.empty())
+        StartTransfer(std::move(items), std::move(groups), pTarget);
 }
 
 void CLumarchDlg::DropFiles(const QStringList& paths)
@@ -396,10 +400,11 @@ void CLumarchDlg::DropFiles(const QStringList& paths)
             items.emplace_back(strPath, false);
     }
     if (!items.empty())
-        StartTransfer(std::move(items), m_pDestFolder ? m_pDestFolder : m_compilation.get());
+        StartTransfer(std::move(items), {}, m_pDestFolder ? m_pDestFolder : m_compilation.get());
 }
 
-void CLumarchDlg::StartTransfer(std::vector<std::pair<QString, bool>> items, CFileNode* pTarget)
+void CLumarchDlg::StartTransfer(std::vector<std::pair<QString, bool>> items,
+                                std::vector<ADD_GROUP> groups, CFileNode* pTarget)
 {
     if (m_hTransferWorker.IsRunning())
         return;
@@ -416,7 +421,7 @@ void CLumarchDlg::StartTransfer(std::vector<std::pair<QString, bool>> items, CFi
     if (m_pLoadingDlg)
         m_pLoadingDlg->StartDelayed();
     m_hTransferWorker.Start(
-        [this, items = std::move(items), pTarget, bLoaded, nFileSystem,
+        [this, items = std::move(items), groups = std::move(groups), pTarget, bLoaded, nFileSystem,
          dwUsed](const std::atomic_bool& bCancel)
         {
             CCompilationAdder adder(
@@ -429,20 +434,26 @@ void CLumarchDlg::StartTransfer(std::vector<std::pair<QString, bool>> items, CFi
             adder.SetDisc(bLoaded, nFileSystem, dwUsed);
             adder.SetKeyCache(&m_keys);
             adder.SetCancel(&bCancel);
-            for (const auto& [strPath, bBurned] : items)
+            auto step = [&](int nResult)
             {
-                const QString strKey =
-                    QFileInfo(strPath).isDir() ? QString() : m_keys.Get(strPath, &bCancel);
-                const int nResult = adder.AddPath(strPath, pTarget, bBurned,
-                                                  strKey.isEmpty() ? nullptr : &strKey, nullptr);
                 {
                     const std::lock_guard lock(m_csDisc);
                     m_nTransferSize = adder.GetCompilationSize();
                 }
                 PostMessage(this, WM_TRANSFER_STEP);
-                if (nResult == ADD_CANCELLED)
-                    break;
+                return nResult != ADD_CANCELLED;
+            };
+            bool bGoOn = true;
+            for (auto it = items.begin(); bGoOn && it != items.end(); ++it)
+            {
+                const auto& [strPath, bBurned] = *it;
+                const QString strKey =
+                    QFileInfo(strPath).isDir() ? QString() : m_keys.Get(strPath, &bCancel);
+                bGoOn = step(adder.AddPath(strPath, pTarget, bBurned,
+                                           strKey.isEmpty() ? nullptr : &strKey, nullptr));
             }
+            for (auto it = groups.begin(); bGoOn && it != groups.end(); ++it)
+                bGoOn = step(adder.AddGroup(*it, pTarget, nullptr));
             const std::lock_guard lock(m_csDisc);
             m_unreadable = adder.GetUnreadable();
             m_nTransferSize = adder.GetCompilationSize();
@@ -460,6 +471,8 @@ void CLumarchDlg::OnTransferDone()
         unreadable.swap(m_unreadable);
     }
     m_conflicts.Clear();
+    // Kept at once, as every change of the compilation is: a crash must not lose what was added.
+    CompilationChanged();
     if (m_disc.m_bDiscLoaded)
     {
         brenix::LockUnit(m_disc.m_writer, false);

@@ -5,6 +5,7 @@
 #include "CLumarchDlg.h"
 
 #include "CDeleteFileDlg.h"
+#include "SourceCollect.h"
 #include "SourceRename.h"
 #include "controls/CListCtrlEx1.h"
 #include "controls/CMsgDlg.h"
@@ -17,6 +18,7 @@
 #include "media/CompilationSave.h"
 #include "media/CompilationTree.h"
 #include "media/MediaCache.h"
+#include "media/TimelineKeys.h"
 #include "os/FileTime.h"
 #include "os/Folders.h"
 #include "os/StringTable.h"
@@ -222,6 +224,32 @@ void CLumarchDlg::DropFromSource(int nItem)
     CFileNode* pHit = DestNodeOf(m_pDestList->GetEntry(nItem));
     AddChecked(pHit && pHit->IsDirectory() ? pHit : nullptr);
     m_pDestList->setFocus(Qt::OtherFocusReason);
+}
+
+// ---- timeline groups
+
+std::vector<ADD_GROUP> CLumarchDlg::CheckedTimelineGroups() const
+{
+    std::vector<ADD_GROUP> groups;
+    if (!m_pSourceList || (m_nSourceMode != 1 && m_nSourceMode != 2))
+        return groups;
+    for (int i = 0; i < m_pSourceList->GetItemCount(); ++i)
+    {
+        const ListEntry* pEntry = m_pSourceList->GetEntry(i);
+        if (pEntry->m_nType != MEDIA_GROUP || pEntry->m_nCheck != CHECK_FULL)
+            continue;
+        // Named as the tiles are: a year by its number, a month by its name.
+        const bool bMonth = m_nSourceMode == 2;
+        const INT nYear = bMonth ? m_nTimelineYear : pEntry->m_wYear;
+        const INT nMonth = bMonth ? pEntry->m_wMonth : 0;
+        ADD_GROUP group = TimelineGroup(m_folderItems,
+                                        bMonth ? GetMonthName(TimelineIndex::MonthKey(nMonth))
+                                               : TimelineIndex::YearKey(nYear),
+                                        nYear, nMonth);
+        if (!group.IsEmpty())
+            groups.push_back(std::move(group));
+    }
+    return groups;
 }
 
 // ---- rename

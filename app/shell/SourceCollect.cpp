@@ -1,10 +1,14 @@
 #include "SourceCollect.h"
 
+#include "disc/CCompilationAdder.h"
 #include "media/MediaScan.h"
 #include "media/TimelineDate.h"
 #include "media/TimelineIndex.h"
+#include "media/TimelineKeys.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 
 void CollectSourceItems(const QString& strPlace, std::vector<MediaItem*>& items,
                         const std::atomic_bool& bCancel, bool* pSubfolders)
@@ -53,4 +57,30 @@ void AddTimelineDates(const std::vector<MediaItem*>& items, TimelineIndex& index
         if (GetDate(*pItem, &st) == 0 && st.wYear != 0)
             index.AddDate(st.wYear, st.wMonth);
     }
+}
+
+ADD_GROUP TimelineGroup(const std::vector<MediaItem*>& items, const QString& strName, INT nYear,
+                        INT nMonth)
+{
+    ADD_GROUP group;
+    group.strName = strName;
+    std::map<INT, QStringList> months;
+    for (MediaItem* pItem : items)
+    {
+        if (pItem->m_nType != MEDIA_PHOTO && pItem->m_nType != MEDIA_VIDEO)
+            continue;
+        SYSTEMTIME st{};
+        if (GetDate(*pItem, &st) != 0 || st.wYear != nYear || (nMonth > 0 && st.wMonth != nMonth))
+            continue;
+        QString strPath;
+        {
+            const std::lock_guard lock(pItem->m_csPicture);
+            strPath = pItem->m_strPath;
+        }
+        (nMonth > 0 ? group.files : months[st.wMonth]).append(strPath);
+    }
+    for (auto& [nNumber, files] : months)
+        group.groups.push_back(
+            ADD_GROUP{GetMonthName(TimelineIndex::MonthKey(nNumber)), std::move(files), {}});
+    return group;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 class TimelineIndex;
+struct ADD_GROUP;
 
 // Replaces items with the place's entries in the source pane's order; stops early, leaving what
 // was collected, once bCancel is set. With pSubfolders, also tells whether the place has a
@@ -24,3 +25,9 @@ void OrderByKind(std::vector<MediaItem*>& items);
 
 // Adds the date of every photo and video of items to the index.
 void AddTimelineDates(const std::vector<MediaItem*>& items, TimelineIndex& index);
+
+// What a ticked timeline tile adds: the photos and videos of items taken in nYear, or in month
+// nMonth of it when nMonth is not 0, as a group named strName. A year's files are grouped again
+// by month, each month named as its tile is, so that the disc mirrors the timeline.
+ADD_GROUP TimelineGroup(const std::vector<MediaItem*>& items, const QString& strName, INT nYear,
+                        INT nMonth);

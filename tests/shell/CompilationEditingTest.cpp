@@ -12,6 +12,7 @@
 #include "controls/ProgramFolder.h"
 #include "controls/ProgramValues.h"
 #include "controls/SkinCatalog.h"
+#include "disc/CFileConflictDlg.h"
 #include "engine/EngineTestSupport.h"
 #include "framework/CResourceModule.h"
 #include "framework/GdiFont.h"
@@ -98,6 +99,31 @@ public:
 
 private:
     int m_nAnswer;
+    QTimer m_timer;
+};
+
+// Answers the conflict questions with one button and keeps the messages they showed.
+class ConflictAnswers
+{
+public:
+    explicit ConflictAnswers(UINT nButton) : m_nButton(nButton)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this]
+                         {
+                             auto* pDlg =
+                                 qobject_cast<CFileConflictDlg*>(QApplication::activeModalWidget());
+                             if (!pDlg || !pDlg->isVisible())
+                                 return;
+                             m_texts << pDlg->GetText(IDC_CONFLICT_MESSAGE)->text();
+                             QTest::mouseClick(pDlg->GetButton(m_nButton), Qt::LeftButton);
+                         });
+        m_timer.start(20);
+    }
+    QStringList m_texts;
+
+private:
+    UINT m_nButton;
     QTimer m_timer;
 };
 
@@ -343,11 +369,14 @@ TEST_F(CompilationEditingTest, SourceItemsDroppedOnAnAlbumGoIntoIt)
     EXPECT_EQ(Names(), QStringList{"New Album"});
     EXPECT_TRUE(Dest()->hasFocus());
 
-    // On the empty area: into the open folder, the root.
+    // On the empty area: into the open folder, the root. The photo is in the album already, so
+    // the user is asked first, as for a photo burned before.
+    ConflictAnswers conflicts(IDC_CONFLICT_IMPORT);
     DropFromSourceList(Dest(),
                        QPoint(Dest()->viewport()->width() - 5, Dest()->viewport()->height() - 5),
                        strPhoto);
     EXPECT_EVENTUALLY_EQ(Names(), (QStringList{"New Album", "p.jpg"}));
+    EXPECT_EQ(conflicts.m_texts, QStringList{os::LoadResString(IDS_FILE_BURNED_BEFORE)});
 }
 
 TEST_F(CompilationEditingTest, AfterACrashTheSameEntriesComeBack)
