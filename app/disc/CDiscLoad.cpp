@@ -35,6 +35,10 @@ DiscLoadStep NextDiscLoadStep(DiscLoadStep nStep, const DISC_LOAD_FACTS& facts)
     case DiscLoadStep::Lock:
         return DiscLoadStep::Probe;
     case DiscLoadStep::Probe:
+        if (facts.bJustBurned)
+            return DiscLoadStep::JustBurned;
+        return facts.bPresent ? DiscLoadStep::ReadInfo : DiscLoadStep::NoDisc;
+    case DiscLoadStep::JustBurned:
         return facts.bPresent ? DiscLoadStep::ReadInfo : DiscLoadStep::NoDisc;
     case DiscLoadStep::ReadInfo:
         return facts.bInfoRead ? DiscLoadStep::Explore : DiscLoadStep::Unreadable;
@@ -48,9 +52,7 @@ DiscLoadStep NextDiscLoadStep(DiscLoadStep nStep, const DISC_LOAD_FACTS& facts)
     case DiscLoadStep::CloseRead:
         return DiscLoadStep::FixCapacity;
     case DiscLoadStep::NoDisc:
-        return facts.bJustBurned ? DiscLoadStep::JustBurned : DiscLoadStep::Clearing;
-    case DiscLoadStep::JustBurned:
-        return DiscLoadStep::Finish;
+        return DiscLoadStep::Clearing;
     case DiscLoadStep::Clearing:
         return DiscLoadStep::FixCapacity;
     case DiscLoadStep::FixCapacity:
@@ -109,8 +111,10 @@ void CDiscLoad::Perform(DiscLoadStep nStep, DISC_LOAD_FACTS& facts, const std::a
         facts.bPresent = IsDiscPresent(dev);
         if (facts.bPresent)
             m_status.m_dwCapacity = GetTotalDiscCapacity(dev);
-        else
-            facts.bJustBurned = m_status.m_nBurnState == 2;
+        facts.bJustBurned = m_status.m_nBurnState == 2;
+        break;
+    case DiscLoadStep::JustBurned:
+        DoJustBurned();
         break;
     case DiscLoadStep::ReadInfo:
         facts.bInfoRead =
@@ -143,11 +147,6 @@ void CDiscLoad::Perform(DiscLoadStep nStep, DISC_LOAD_FACTS& facts, const std::a
         m_pDiscRoot.reset();
         break;
     case DiscLoadStep::NoDisc:
-        break;
-    case DiscLoadStep::JustBurned:
-        DoJustBurned();
-        LockUnit(dev, false);
-        m_host.EnableWriterControls(true);
         break;
     case DiscLoadStep::Clearing:
         m_status.m_dwCapacity = kDefaultDiscCapacity;
@@ -244,18 +243,15 @@ void CDiscLoad::DoMerge()
 void CDiscLoad::DoJustBurned()
 {
     m_status.m_nBurnState = 0;
+    // Every entry of the compilation is on the burned disc now, the new ones at any depth
+    // included. Whether that disc is out or already back, they stand for it no longer: an empty
+    // drive shows none of them, and a disc put back is read in as it is, so the burned names are
+    // its own and clash with nothing.
     m_host.ChangeCompilation(
         [this]
         {
-            FolderContents* pContents = m_pCompilation->GetFolder(false);
-            POSITION pos = pContents ? pContents->m_children.GetHeadPosition() : nullptr;
-            while (pos)
-            {
-                CFileNode* pChild = pContents->m_children.GetNext(pos);
-                if (!pChild->IsOnDisc())
-                    pChild->SetOnDisc(true, true);
-            }
+            if (FolderContents* pContents = m_pCompilation->GetFolder(false))
+                pContents->RemoveNodes(false);
         });
     m_outcome.bRefill = true;
-    m_outcome.nMarking = 1;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The disc-load worker: one run reads the disc in the writer into the compilation as on-disc
-// entries, or, when the drive is empty, turns the entries of a burn that just ended into on-disc
-// entries (the disc was ejected after the burn) or clears the marks of the last disc. The run is a
+// entries, or, when the drive is empty, clears the marks of the last disc. After a burn the new
+// entries are on the burned disc: they go with it when it is out, and when it is back they come
+// in again as that disc's own entries, never as names that clash with it. The run is a
 // state machine: NextDiscLoadStep gives the step after each one from what the steps found, and
 // Run carries out the steps against the burn engine and the disc library.
 //
@@ -52,13 +53,13 @@ enum class DiscLoadStep
     Begin,
     Lock,        // LockUnit, writer controls off, the disc figures reset
     Probe,       // IsDiscPresent, and the capacity of a present disc
+    JustBurned,  // the burn's entries are on its disc: they leave with the disc's other entries
     ReadInfo,    // DISC_FULL_INFO and its disc class
     Explore,     // the loading window, ExpolerDisc, the keys of files without one
     Merge,       // the used sectors, the disc's tree merged as on-disc entries
     Unreadable,  // remembered as unreadable
     CloseRead,   // the loading window hidden
     NoDisc,      // the drive is empty
-    JustBurned,  // the burn's entries become on-disc entries; the drive unlocked
     Clearing,    // the default capacity; the marks of the last disc cleared
     FixCapacity, // a capacity of 0 counts as the default
     Unlock,      // LockUnit off, writer controls on
@@ -82,7 +83,7 @@ DiscLoadStep NextDiscLoadStep(DiscLoadStep nStep, const DISC_LOAD_FACTS& facts);
 struct DISC_LOAD_OUTCOME
 {
     bool bRan = false;        // false: nothing to do (loaded or unreadable already)
-    bool bJustBurned = false; // the run came from the just-burned branch: no capacity check
+    bool bJustBurned = false; // the run took over a burn that had ended: no capacity check
     bool bRefill = false;     // the destination pane must be filled again
     int nMarking = -1;        // the marking worker: 1 marking mode, 0 clearing mode, -1 none
     DWORD dwCompilationSize = 0;

@@ -227,21 +227,32 @@ TEST_F(DiscLoadTest, SourcePhotoEqualToABurnedOneIsMarkedAndAsksUnderAnotherName
     EXPECT_FALSE(changed[0].bMarked);
 }
 
-TEST_F(DiscLoadTest, JustBurnedEntriesBecomeOnDiscWhenTheDiscIsGone)
+TEST_F(DiscLoadTest, JustBurnedEntriesLeaveWithTheEjectedDisc)
 {
-    WriteFile(SourcePath(QStringLiteral("Album/a.jpg")), Noise(9000, 7));
+    // A folder of the disc read before the burn, with a new photo put into it, and a new album.
+    WriteFile(SourcePath(QStringLiteral("Trip/a.jpg")), Noise(6000, 8));
+    WriteFile(SourcePath(QStringLiteral("Trip/b.jpg")), Noise(7000, 9));
+    WriteFile(SourcePath(QStringLiteral("Album/c.jpg")), Noise(9000, 7));
+    CFileNode* pTrip = AddLocal(m_pCompilation.get(), SourcePath(QStringLiteral("Trip")));
+    pTrip->SetOnDisc(true, true);
+    pTrip->GetFolder(false)->FindChildByName("b.jpg")->SetOnDisc(false, false);
     AddLocal(m_pCompilation.get(), SourcePath(QStringLiteral("Album")));
     ASSERT_EQ(OpenTray(m_status.m_writer, true), BX_OK);
+    m_status.m_dwCapacity = 1000;
     m_status.m_nBurnState = 2;
 
     const DISC_LOAD_OUTCOME outcome = Load();
     EXPECT_TRUE(outcome.bJustBurned);
     EXPECT_EQ(m_status.m_nBurnState, 0);
+    // The drive is empty and shows as such: nothing of the burned disc is left, the capacity is
+    // the default one and the source marks are cleared.
     EXPECT_EQ(m_host.nTreeChanges, 1);
-    EXPECT_FALSE(HasNewEntries(m_pCompilation.get()));
-    EXPECT_EQ(ChildNames(m_pCompilation.get()), QStringList{QStringLiteral("Album")});
-    EXPECT_EQ(outcome.nMarking, 1);
+    EXPECT_EQ(ChildNames(m_pCompilation.get()), QStringList());
     EXPECT_FALSE(m_status.m_bDiscLoaded);
+    EXPECT_EQ(m_status.m_dwCapacity, kDefaultDiscCapacity);
+    EXPECT_EQ(m_status.m_dwUsed, 0u);
+    EXPECT_EQ(outcome.nMarking, 0);
+    EXPECT_TRUE(outcome.bRefill);
     EXPECT_EQ(m_host.enabling, (std::vector<bool>{false, true}));
     // The tray is unlocked again: the next use puts the medium back.
     EXPECT_EQ(OpenTray(m_status.m_writer, false), BX_OK);
@@ -253,6 +264,32 @@ TEST_F(DiscLoadTest, JustBurnedEntriesBecomeOnDiscWhenTheDiscIsGone)
     EXPECT_FALSE(empty.bJustBurned);
     EXPECT_EQ(empty.nMarking, 0);
     EXPECT_EQ(m_status.m_dwCapacity, kDefaultDiscCapacity);
+}
+
+TEST_F(DiscLoadTest, BurnedDiscBackInTheDriveIsReadAsThatDisc)
+{
+    WriteFile(SourcePath(QStringLiteral("a.jpg")), Noise(6000, 10));
+    WriteFile(SourcePath(QStringLiteral("Album/b.jpg")), Noise(7000, 11));
+    AddLocal(m_pCompilation.get(), SourcePath(QStringLiteral("a.jpg")));
+    AddLocal(m_pCompilation.get(), SourcePath(QStringLiteral("Album")));
+    ASSERT_EQ(Burn(m_status.m_writer, m_pCompilation.get(), QStringLiteral("JUST")), BX_OK);
+    // Still in the drive (or put back) when the run comes: no question about the burned names.
+    m_status.m_nBurnState = 2;
+
+    const DISC_LOAD_OUTCOME outcome = Load();
+    ASSERT_EQ(outcome.nReadResult, BX_OK);
+    EXPECT_TRUE(outcome.bJustBurned);
+    EXPECT_EQ(m_status.m_nBurnState, 0);
+    EXPECT_TRUE(m_host.questions.empty());
+    EXPECT_TRUE(m_status.m_bDiscLoaded);
+    EXPECT_EQ(m_status.m_strDiscLabel, QStringLiteral("JUST"));
+    EXPECT_FALSE(HasNewEntries(m_pCompilation.get()));
+    std::map<QString, CFileNode*> files;
+    CollectFiles(m_pCompilation.get(), QString(), files);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files["a.jpg"]->GetSourcePath(), QStringLiteral("dvd1:/a.jpg"));
+    EXPECT_TRUE(files["Album/b.jpg"]->IsOnDisc());
+    EXPECT_EQ(outcome.nMarking, 1);
 }
 
 TEST_F(DiscLoadTest, FilesWithoutRecordedMd5GetTheirKeysReadBackOnce)

@@ -1,8 +1,9 @@
 // A backup from the main window on emulated writers, through its own controls only: photos ticked
 // in the source pane and added with the arrow, Burn, the disc name, the progress dialog to its
-// end, the verification and the note, the ejected disc put back and read in, a second burn
-// appending a session; a verification cancelled half way; a rewritable disc whose data cannot be
-// read erased before the burn; and a disc of two sessions erased from the Edit menu.
+// end, the verification and the note, the empty drive after the eject, the disc put back and read
+// in, a second burn appending a session; a verification cancelled half way; a disc put back before
+// the window saw it go; a rewritable disc whose data cannot be read erased before the burn; and a
+// disc of two sessions erased from the Edit menu.
 
 #include "CLumarchDlg.h"
 #include "brenix/Brenix.h"
@@ -17,6 +18,7 @@
 #include "disc/CEraseDlg.h"
 #include "disc/CFileConflictDlg.h"
 #include "engine/EngineTestSupport.h"
+#include "media/CompilationTree.h"
 #include "os/StringTable.h"
 #include "res/ResourceIds.h"
 #include "EventWait.h"
@@ -80,6 +82,8 @@ public:
     bool m_bCancelVerification = false; // Cancel is clicked once the verification shows
     int m_nCancelClicks = 0;
     QStringList m_noteIcons; // the icon file of each note
+    // Called as a note shows, before the window has handled anything since the burn ended.
+    std::function<void()> m_fnNoteShown;
 
 private:
     void Tick()
@@ -164,6 +168,8 @@ private:
                          {
                              if (qobject_cast<CEraseDlg*>(pWidget))
                                  ++m_nErases;
+                             else if (qobject_cast<CBurnNote*>(pWidget) && m_fnNoteShown)
+                                 m_fnNoteShown();
                              else if (auto* pProgress = qobject_cast<CBurnProgress*>(pWidget))
                                  Follow(pProgress);
                          }};
@@ -276,7 +282,7 @@ protected:
     }
     brenix::BX_DEVICE_TYPE Writer() const { return m_pDlg->GetDiscStatus().m_writer; }
     // The user pushes the tray back in, after the window has taken the ejected disc out (the
-    // burned entries are on-disc entries then); the window reads the disc.
+    // burned entries went with it); the window reads the disc.
     void CloseTray()
     {
         ASSERT_EVENTUALLY(!m_pDlg->GetDiscStatus().m_bDiscLoaded &&
@@ -339,6 +345,15 @@ TEST_F(BurnJourneyTest, BurnVerifyEjectReinsertThenAppendASession)
     // Ejected: the emulated tray is open; Eject and Burn are back for the user.
     EXPECT_FALSE(brenix::IsDiscPresent(Writer()));
     EXPECT_TRUE(m_pDlg->GetDlgItem(IDC_EJECT)->isEnabled());
+    // The window shows the empty drive, in the destination as in the capacity: nothing of the
+    // disc that is out is listed or marked.
+    ASSERT_EVENTUALLY(m_pDlg->GetDiscStatus().m_nBurnState != 2 && Idle());
+    Settle();
+    EXPECT_EQ(Dest()->GetItemCount(), 0);
+    EXPECT_TRUE(OnDisc(Source()).isEmpty());
+    EXPECT_EQ(m_pDlg->GetDiscStatus().m_dwCapacity, kDefaultDiscCapacity);
+    EXPECT_EQ(m_pDlg->GetDiscStatus().m_dwUsed, 0u);
+    EXPECT_FALSE(m_pDlg->GetDlgItem(IDC_BURN)->isEnabled());
 
     ASSERT_NO_FATAL_FAILURE(CloseTray());
     EXPECT_EQ(m_pDlg->GetDiscStatus().m_strDiscLabel, QStringLiteral("Summer"));
@@ -383,15 +398,47 @@ TEST_F(BurnJourneyTest, VerificationCancelledHalfWayKeepsTheWrittenEntries)
     EXPECT_EQ(answers.m_notes, QStringList{os::LoadResString(IDS_BURN_SUCCEEDED)});
     EXPECT_EQ(answers.m_noteIcons, QStringList{QStringLiteral("icon_warring.png")});
 
-    // Ejected: the window takes the disc out and the photos are on-disc entries now.
+    // Ejected: the written photos went with the disc; nothing new is left.
     EXPECT_FALSE(brenix::IsDiscPresent(Writer()));
-    EXPECT_EVENTUALLY_EQ(OnDisc(Dest()), photos);
+    ASSERT_EVENTUALLY(m_pDlg->GetDiscStatus().m_nBurnState != 2 && Idle());
+    EXPECT_EQ(Dest()->GetItemCount(), 0);
     EXPECT_FALSE(m_pDlg->GetDlgItem(IDC_BURN)->isEnabled()) << "nothing new is left";
     ASSERT_NO_FATAL_FAILURE(CloseTray());
     EXPECT_EVENTUALLY_EQ(OnDisc(Dest()), photos);
     QByteArray report;
     EXPECT_TRUE(XorrisoCheckMd5(Image(), &report)) << report.toStdString();
     EXPECT_EQ(XorrisoMd5s(Image()).size(), 2u);
+}
+
+// The disc put straight back after the eject, before the window has handled its going: read in
+// as the disc just burned, its photos on it and marked, no name of theirs asked about.
+TEST_F(BurnJourneyTest, BurnedDiscPutBackAtOnceIsThatDisc)
+{
+    const QStringList photos{QStringLiteral("IMG_0.jpg"), QStringLiteral("IMG_1.jpg")};
+    for (int i = 0; i < photos.size(); ++i)
+        SavePhoto(Pictures(photos[i]), 40 + i, 600);
+    ASSERT_NO_FATAL_FAILURE(Open(brenix::MMC_MEDIUM_DVD_PLUS_RW));
+    ASSERT_NO_FATAL_FAILURE(AddPhotos(photos, 2));
+
+    ModalAnswers answers;
+    answers.m_strDiscName = QStringLiteral("Back");
+    int nPutBack = -1;
+    answers.m_fnNoteShown = [&] { nPutBack = brenix::OpenTray(Writer(), false); };
+    ASSERT_NO_FATAL_FAILURE(Burn(answers));
+    ASSERT_EQ(nPutBack, brenix::BX_OK);
+    EXPECT_EQ(answers.m_notes, QStringList{os::LoadResString(IDS_BURN_SUCCEEDED)});
+    ASSERT_EVENTUALLY(m_pDlg->GetDiscStatus().m_bDiscLoaded && Idle());
+    Settle();
+    EXPECT_TRUE(answers.m_conflicts.isEmpty())
+        << "the burned photos asked about: " << answers.m_conflicts.join(" | ").toStdString();
+    EXPECT_EQ(m_pDlg->GetDiscStatus().m_nBurnState, 0);
+    EXPECT_TRUE(brenix::IsDiscPresent(Writer()));
+    EXPECT_EQ(m_pDlg->GetDiscStatus().m_strDiscLabel, QStringLiteral("Back"));
+    EXPECT_EQ(OnDisc(Dest()), photos);
+    EXPECT_EQ(Dest()->GetItemCount(), 2);
+    EXPECT_EVENTUALLY_EQ(OnDisc(Source()), photos);
+    EXPECT_FALSE(m_pDlg->GetDlgItem(IDC_BURN)->isEnabled()) << "everything is on the disc";
+    EXPECT_EQ(Sessions(), 1);
 }
 
 // A DVD+RW that Lumarch wrote two sessions to, erased through the destination's Edit menu: asked
