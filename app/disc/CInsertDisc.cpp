@@ -6,6 +6,7 @@
 #include "controls/DialogTemplate.h"
 #include "controls/ProgramValues.h"
 #include "controls/SkinCatalog.h"
+#include "framework/AppMessages.h"
 #include "framework/CResourceModule.h"
 #include "framework/WindowMessages.h"
 #include "framework/WindowTimers.h"
@@ -14,6 +15,8 @@
 #include "controls/DialogLook.h"
 
 #include <QLabel>
+
+#include <utility>
 
 namespace
 {
@@ -45,7 +48,11 @@ CInsertDisc::CInsertDisc(brenix::BX_DEVICE_TYPE writer, int nMode, QWidget* pPar
     m_btnClose->setGeometry(TemplateRect(CRect(212, 80, 212 + 76, 80 + 15)));
     m_btnClose->setText(TemplateText(IDOK, "Cancel"));
     connect(m_btnTray, &QAbstractButton::clicked, this,
-            [this] { brenix::OpenTray(m_writer, true); });
+            [this]
+            {
+                m_nTrayRequest = TRAY_OPEN;
+                StartDriveWork();
+            });
     connect(m_btnClose, &QAbstractButton::clicked, this, [this] { done(IDOK); });
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     AttachMessages(this);
@@ -54,6 +61,10 @@ CInsertDisc::CInsertDisc(brenix::BX_DEVICE_TYPE writer, int nMode, QWidget* pPar
 CInsertDisc::~CInsertDisc()
 {
     KillTimer(this, kPollTimer);
+    // A drive still answering is waited for, the window's messages going on meanwhile; its
+    // answer no longer reaches the dialog.
+    DetachMessages();
+    m_hDriveWorker.Stop();
 }
 
 UINT CInsertDisc::MessageId(int nMode)
@@ -90,7 +101,10 @@ BOOL CInsertDisc::OnInitDialog()
         m_btnClose->setText(os::LoadResString(IDS_OK));
     }
     if (m_nMode == MODE_BLANK)
-        brenix::OpenTray(m_writer, false);
+    {
+        m_nTrayRequest = TRAY_CLOSE;
+        StartDriveWork();
+    }
     if (IsPollingMode(m_nMode))
         SetTimer(this, kPollTimer, kPollMs);
     m_btnClose->setFocus();
@@ -104,12 +118,51 @@ LRESULT CInsertDisc::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnPoll();
         return 0;
     }
+    if (message == WM_INSERT_DISC_ANSWER)
+    {
+        OnDriveAnswer(wParam != 0);
+        return 0;
+    }
     return CMessageTarget::WindowProc(message, wParam, lParam);
 }
 
 void CInsertDisc::OnPoll()
 {
-    if (brenix::TestUnitReady(m_writer) == brenix::BX_NOT_READY || !brenix::IsDiscPresent(m_writer))
+    StartDriveWork();
+}
+
+void CInsertDisc::StartDriveWork()
+{
+    // A question still out is not asked again: a slow drive gets one at a time.
+    if (m_hDriveWorker.IsRunning())
+        return;
+    const TrayRequest nTray = std::exchange(m_nTrayRequest, TRAY_NONE);
+    const bool bAsk = IsPollingMode(m_nMode);
+    if (nTray == TRAY_NONE && !bAsk)
+        return;
+    m_hDriveWorker.Start(
+        [this, writer = m_writer, nTray, bAsk](const std::atomic_bool& bCancel)
+        {
+            if (nTray != TRAY_NONE)
+                brenix::OpenTray(writer, nTray == TRAY_OPEN);
+            if (!bAsk || bCancel)
+                return;
+            const bool bDiscThere = brenix::TestUnitReady(writer) != brenix::BX_NOT_READY &&
+                                    brenix::IsDiscPresent(writer);
+            PostMessage(this, WM_INSERT_DISC_ANSWER, bDiscThere ? 1 : 0);
+        });
+}
+
+void CInsertDisc::OnDriveAnswer(bool bDiscThere)
+{
+    // The worker has posted its last word: joined, it takes the next request at once.
+    m_hDriveWorker.Wait();
+    if (m_nTrayRequest != TRAY_NONE)
+    {
+        StartDriveWork();
+        return;
+    }
+    if (!bDiscThere || !isVisible())
         return;
     KillTimer(this, kPollTimer);
     done(IDOK);

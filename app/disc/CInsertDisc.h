@@ -3,9 +3,14 @@
 // start), for any writable disc (0x1015) or says the compilation does not fit (0x1018). The two
 // asking modes poll the writer every 500 ms (timer 1) and close with IDOK once a disc is there.
 // Callers never use its result: they return and let the user try again.
+//
+// A real drive can take seconds to answer (spinning up, busy with another program): the dialog
+// never asks it on its own thread. Its tray requests and the poll's questions go to a worker, one
+// at a time, which posts the answer back.
 
 #include "brenix/BrenixTypes.h"
 #include "framework/CMessageTarget.h"
+#include "framework/CWorkerThread.h"
 #include "os/WinTypes.h"
 
 #include "CSkinDialog.h"
@@ -49,9 +54,23 @@ protected:
     QBrush OnCtlColor(QPalette* pDC, QWidget* pWnd, UINT nCtlColor) override;
     void reject() override;
     void OnPoll();
+    // Hands the pending tray request and, in the asking modes, the question whether a disc is
+    // there to the worker, unless it is still busy with the last ones.
+    void StartDriveWork();
+    void OnDriveAnswer(bool bDiscThere);
+
+    enum TrayRequest
+    {
+        TRAY_NONE,
+        TRAY_OPEN,
+        TRAY_CLOSE,
+    };
 
     brenix::BX_DEVICE_TYPE m_writer;
     int m_nMode;
+    // The window thread's alone: the worker is handed a copy.
+    TrayRequest m_nTrayRequest = TRAY_NONE;
+    CWorkerThread m_hDriveWorker;
     std::unique_ptr<QImage> m_pIcon;
     // Children of the dialog, which owns them.
     QLabel* m_pMessage;

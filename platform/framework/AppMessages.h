@@ -31,6 +31,9 @@ constexpr UINT WM_TRANSFER_STEP = WM_APP + 1107;  // the transfer worker added o
 constexpr UINT WM_DISC_TREE = WM_APP + 1110;      // sent: lParam a const std::function<void()>*, a
                                                   // change of the compilation tree to make
 
+// To the insert-disc dialog from its worker: wParam 1 when a disc is in the drive.
+constexpr UINT WM_INSERT_DISC_ANSWER = WM_APP + 1111;
+
 // To the disc check and restore dialogs from their worker.
 constexpr UINT WM_DISC_READ_STEP = WM_APP + 1108; // the worker's progress changed
 constexpr UINT WM_DISC_READ_DONE = WM_APP + 1109; // the worker ended; wParam its result

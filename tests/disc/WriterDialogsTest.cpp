@@ -1,11 +1,12 @@
 // The dialogs of writers and adding, driven offscreen through their own controls: the conflict
 // dialog's answers and Apply to all, the insert-disc dialog's modes and its poll on an emulated
-// writer, and the capacity bar's fill as painted.
+// writer, also while the drive is slow to answer, and the capacity bar's fill as painted.
 
 #include "CCheckBoxEx.h"
 #include "CDiscCapBar.h"
 #include "CFileConflictDlg.h"
 #include "CInsertDisc.h"
+#include "brenix/CDriveSession.h"
 #include "controls/CPngButtonWord.h"
 #include "controls/ProgramFolder.h"
 #include "controls/ProgramValues.h"
@@ -22,6 +23,11 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 using namespace enginetest;
 
@@ -216,12 +222,62 @@ TEST_F(WriterDialogsTest, InsertDiscModesAndThePollEndingWhenADiscArrives)
                            [&]
                            {
                                QTest::mouseClick(dlg.GetButton(1115), Qt::LeftButton);
+                               EXPECT_EVENTUALLY(!IsDiscPresent(dev));
                                EXPECT_TRUE(dlg.isVisible());
-                               EXPECT_FALSE(IsDiscPresent(dev));
                                QTest::keyClick(&dlg, Qt::Key_Escape);
                            });
         EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     }
+}
+
+// Another use of the drive holds it, so the poll's question waits for it: meanwhile the dialog's
+// thread goes on handling its events, and it is one of them that lets the drive go.
+TEST_F(WriterDialogsTest, InsertDiscStaysResponsiveWhileTheDriveIsSlowToAnswer)
+{
+    const auto dev = Device(QStringLiteral("dvd"));
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool bHeld = false;
+    bool bRelease = false;
+    bool bHeldToTheEnd = false;
+    std::thread holder(
+        [&]
+        {
+            const CDriveSession session(dev, CDriveSession::Mode::Read);
+            std::unique_lock lock(mutex);
+            bHeld = session.Result() == BX_OK;
+            cv.notify_all();
+            bHeldToTheEnd = !cv.wait_for(lock, std::chrono::milliseconds(kEventWaitMs),
+                                         [&] { return bRelease; });
+        });
+    {
+        std::unique_lock lock(mutex);
+        cv.wait(lock, [&] { return bHeld || bHeldToTheEnd; });
+    }
+    ASSERT_TRUE(bHeld);
+
+    CInsertDisc dlg(dev, CInsertDisc::MODE_NO_DISC);
+    // Three poll periods of ticks: the first question is out and waiting by then.
+    constexpr int kTicksBeforeRelease = 30;
+    int nTicks = 0;
+    int nTicksAtClose = -1;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, &dlg,
+                     [&]
+                     {
+                         if (++nTicks != kTicksBeforeRelease)
+                             return;
+                         const std::lock_guard lock(mutex);
+                         bRelease = true;
+                         cv.notify_all();
+                     });
+    QObject::connect(&dlg, &QDialog::finished, [&] { nTicksAtClose = nTicks; });
+    ticker.start(50);
+    // The disc is in the drive: the dialog ends once the drive can say so.
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    holder.join();
+    EXPECT_FALSE(bHeldToTheEnd) << "the window stood still while the drive was asked";
+    EXPECT_GE(nTicksAtClose, kTicksBeforeRelease);
 }
 
 TEST_F(WriterDialogsTest, CapacityBarFillsByTheOccupiedShareAndSetsTheText)
