@@ -282,7 +282,7 @@ protected:
             m_savedEnv[pszName] = qEnvironmentVariableIsSet(pszName)
                                       ? std::optional<QByteArray>(qgetenv(pszName))
                                       : std::nullopt;
-        qputenv("HOME", QFile::encodeName(m_home.path()));
+        qputenv("HOME", QFile::encodeName(Home()));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(Home("/.config")));
         qputenv("XDG_DATA_HOME", QFile::encodeName(Home("/.local/share")));
         qputenv("XDG_CACHE_HOME", QFile::encodeName(Home("/.cache")));
@@ -330,7 +330,7 @@ protected:
 
     QString Home(const char* pszBelow = "") const
     {
-        return m_home.path() + QLatin1String(pszBelow);
+        return (m_strHome.isEmpty() ? m_home.path() : m_strHome) + QLatin1String(pszBelow);
     }
     QString Pictures(const QString& strBelow = QString()) const
     {
@@ -505,6 +505,8 @@ protected:
     }
 
     QTemporaryDir m_home;
+    // Set before SetUp: the home of another process of the journey, used instead of m_home.
+    QString m_strHome;
     std::map<std::string, std::optional<QByteArray>> m_savedEnv;
     QString m_strSavedFolder;
     std::unique_ptr<os::CLocale> m_pLocale;
