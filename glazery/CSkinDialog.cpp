@@ -1,6 +1,7 @@
 #include "CSkinDialog.h"
 
 #include "GlazeryColor.h"
+#include "WindowPlacement.h"
 #include "private/GdiFont.h"
 #include "private/GlazeryResources.h"
 
@@ -49,11 +50,15 @@ bool CRectLess::operator()(const CRect& a, const CRect& b) const
     return std::tie(a.left, a.top, a.right, a.bottom) < std::tie(b.left, b.top, b.right, b.bottom);
 }
 
-CSkinDialog::CSkinDialog() : QDialog(nullptr) {}
+CSkinDialog::CSkinDialog() : QDialog(nullptr)
+{
+    glazery::KeepScreenPosition(this);
+}
 
 CSkinDialog::CSkinDialog(UINT nIDTemplate, QWidget* pParent)
     : QDialog(pParent), m_nIDTemplate(nIDTemplate)
 {
+    glazery::KeepScreenPosition(this);
 }
 
 CSkinDialog::~CSkinDialog() = default;

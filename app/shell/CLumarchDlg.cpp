@@ -30,6 +30,7 @@
 #include "res/ResourceIds.h"
 
 #include "CMenuEx.h"
+#include "WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -69,6 +70,7 @@ CLumarchDlg::CLumarchDlg(const CSkinImageSet* pImages, QWidget* pParent)
       m_pImages(pImages)
 {
     setObjectName(QStringLiteral("CLumarchDlg"));
+    glazery::KeepScreenPosition(this);
     const CRect rcWindow = MapDialogRect(s_rcTemplate, g_dScaleX, g_dScaleY);
     setFixedSize(rcWindow.Width(), rcWindow.Height());
     for (int i = 0; i < CAPTION_COUNT; ++i)

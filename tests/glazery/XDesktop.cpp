@@ -1,0 +1,178 @@
+#include "XDesktop.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QWidget>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+
+QString s_strSkipReason;
+
+pid_t Spawn(const char* pszFile, std::initializer_list<const char*> args, int nOutFd = -1)
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        if (nOutFd >= 0)
+            dup2(nOutFd, STDOUT_FILENO);
+        std::freopen("/dev/null", "w", stderr);
+        std::vector<char*> argv{const_cast<char*>(pszFile)};
+        for (const char* psz : args)
+            argv.push_back(const_cast<char*>(psz));
+        argv.push_back(nullptr);
+        execvp(pszFile, argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+void Stop(pid_t& pid)
+{
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+}
+
+// The manager announces itself on the root window; asked before the application exists.
+bool ManagerRunning()
+{
+    FILE* pPipe = popen("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null", "r");
+    if (!pPipe)
+        return false;
+    char szLine[256] = {};
+    const bool bRead = std::fgets(szLine, sizeof szLine, pPipe) != nullptr;
+    pclose(pPipe);
+    return bRead && std::strstr(szLine, "window id") != nullptr;
+}
+
+class XDesktop : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (const QString strMissing = MissingTools(); !strMissing.isEmpty())
+            s_strSkipReason = QStringLiteral("no X desktop: %1 not installed (scripts/install-deps "
+                                             "installs them)")
+                                  .arg(strMissing);
+        else if (!StartServer())
+            s_strSkipReason = QStringLiteral("no X desktop: Xvfb or openbox did not start");
+        static int s_argc = 1;
+        static char s_arg0[] = "lumarch_test";
+        static char* s_argv[] = {s_arg0, nullptr};
+        m_pApp = std::make_unique<QApplication>(s_argc, s_argv);
+    }
+
+    void TearDown() override
+    {
+        m_pApp.reset();
+        Stop(m_pidManager);
+        Stop(m_pidServer);
+    }
+
+private:
+    static QString MissingTools()
+    {
+        QStringList missing;
+        for (const char* pszTool : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop"})
+            if (QStandardPaths::findExecutable(QLatin1String(pszTool)).isEmpty())
+                missing << QLatin1String(pszTool);
+        return missing.join(QStringLiteral(", "));
+    }
+
+    bool StartServer()
+    {
+        // The server picks a free display and writes its number to the pipe.
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        const QByteArray fd = QByteArray::number(fds[1]);
+        m_pidServer = Spawn("Xvfb", {"-displayfd", fd.constData(), "-screen", "0", "1920x1080x24",
+                                     "-nolisten", "tcp"});
+        close(fds[1]);
+        QByteArray display;
+        char ch = 0;
+        while (read(fds[0], &ch, 1) == 1 && ch != '\n')
+            display += ch;
+        close(fds[0]);
+        if (display.isEmpty())
+            return false;
+        qputenv("DISPLAY", ":" + display);
+        m_pidManager = Spawn("openbox", {"--sm-disable"});
+        for (int i = 0; i < 100 && !ManagerRunning(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!ManagerRunning())
+            return false;
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        return true;
+    }
+
+    std::unique_ptr<QApplication> m_pApp;
+    pid_t m_pidServer = -1;
+    pid_t m_pidManager = -1;
+};
+
+// GoogleTest owns registered environments.
+::testing::Environment* const s_pEnvironment = ::testing::AddGlobalTestEnvironment(new XDesktop);
+
+} // namespace
+
+namespace xdesktop
+{
+
+QString SkipReason()
+{
+    return s_strSkipReason;
+}
+
+bool Click(const QPoint& ptScreen)
+{
+    return QProcess::execute(QStringLiteral("xdotool"),
+                             {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                              QString::number(ptScreen.x()), QString::number(ptScreen.y()),
+                              QStringLiteral("click"), QStringLiteral("1")}) == 0;
+}
+
+std::optional<QRect> ServerGeometry(const QWidget* pWidget)
+{
+    QProcess xwininfo;
+    xwininfo.start(QStringLiteral("xwininfo"),
+                   {QStringLiteral("-id"), QString::number(pWidget->winId())});
+    if (!xwininfo.waitForFinished(5000) || xwininfo.exitCode() != 0)
+        return std::nullopt;
+    const QString strInfo = QString::fromLocal8Bit(xwininfo.readAllStandardOutput());
+    auto field = [&](const char* pszName) -> std::optional<int>
+    {
+        const QRegularExpressionMatch match =
+            QRegularExpression(QLatin1String(pszName) + QStringLiteral(":\\s*(-?\\d+)"))
+                .match(strInfo);
+        if (!match.hasMatch())
+            return std::nullopt;
+        return match.captured(1).toInt();
+    };
+    const auto x = field("Absolute upper-left X");
+    const auto y = field("Absolute upper-left Y");
+    const auto w = field("Width");
+    const auto h = field("Height");
+    if (!x || !y || !w || !h)
+        return std::nullopt;
+    return QRect(*x, *y, *w, *h);
+}
+
+} // namespace xdesktop

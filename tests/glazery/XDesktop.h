@@ -1,0 +1,28 @@
+#pragma once
+// A real X desktop for a test program: a virtual X server (Xvfb) with the openbox window manager,
+// and the program's QApplication on it. A GoogleTest environment; a program that links
+// XDesktop.cpp gets it (and must not link QtTestApp.cpp). Where a tool is missing the
+// application runs offscreen and SkipReason() says what is missing, so the tests can skip.
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+class QWidget;
+
+namespace xdesktop
+{
+
+// Empty when the desktop runs; else why it does not.
+QString SkipReason();
+// Clicks the left button at a screen point, as a person does: the pointer moves there first.
+bool Click(const QPoint& ptScreen);
+// Where the X server shows the window of pWidget (a window or a popup), in screen pixels, taken
+// from the server with xwininfo and not from the toolkit's own idea.
+std::optional<QRect> ServerGeometry(const QWidget* pWidget);
+
+} // namespace xdesktop
