@@ -10,6 +10,7 @@
 #include "controls/ListEntry.h"
 #include "disc/CDiscCheckDlg.h"
 #include "disc/CRestoreDlg.h"
+#include "disc/CRestoreFolderDlg.h"
 #include "media/CFileNode.h"
 #include "os/Folders.h"
 #include "os/StringTable.h"
@@ -18,7 +19,6 @@
 #include "CMenuEx.h"
 
 #include <QDir>
-#include <QFileDialog>
 
 namespace
 {
@@ -149,8 +149,7 @@ void CLumarchDlg::OnRestore()
     QString strStart = os::GetMyPicturesFolder();
     if (strStart.isEmpty() || !QDir(strStart).exists())
         strStart = QDir::homePath();
-    const QString strTarget = QFileDialog::getExistingDirectory(
-        this, os::LoadResString(IDS_RESTORE_CHOOSE_FOLDER), strStart);
+    const QString strTarget = CRestoreFolderDlg::Choose(strStart, this);
     if (strTarget.isEmpty() || IsDiscBusy())
         return;
     BeginDiscReading();

@@ -33,6 +33,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QTest>
 #include <QTimer>
@@ -61,9 +62,13 @@ public:
     }
 
     QStringList m_notes;
+    QStringList m_questions; // the boxes the folder chooser put up
     QStringList m_conflicts; // the file names the conflict dialog showed on both sides
     QStringList m_conflictTitles;
     int m_nChoosers = 0;
+    // The chooser's questions are answered by this button (Yes); a chooser still open after
+    // its folder was given is cancelled with Escape.
+    UINT m_nQuestionButton = IDOK;
 
 private:
     void Tick()
@@ -74,7 +79,10 @@ private:
         if (auto* pChooser = qobject_cast<QFileDialog*>(pModal))
         {
             if (m_pChooser == pChooser)
+            {
+                QTest::keyClick(pChooser, Qt::Key_Escape);
                 return;
+            }
             m_pChooser = pChooser;
             ++m_nChoosers;
             auto* pEdit = pChooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -82,7 +90,9 @@ private:
             // Pasted rather than typed: a typed path opens the completer, whose pick Return
             // would take instead.
             pEdit->setText(m_strFolder);
-            QTest::keyClick(pEdit, Qt::Key_Return);
+            // Pressed once this tick is over: the chooser may put up a question of its own,
+            // which a later tick answers.
+            QTimer::singleShot(0, pEdit, [pEdit] { QTest::keyClick(pEdit, Qt::Key_Return); });
         }
         else if (auto* pConflict = qobject_cast<CFileConflictDlg*>(pModal))
         {
@@ -90,6 +100,18 @@ private:
                                pConflict->GetText(IDC_CONFLICT_OLD_FOLDER)->toolTip();
             m_conflictTitles << pConflict->GetText(IDC_CONFLICT_OLD_TITLE)->text();
             QTest::mouseClick(pConflict->GetButton(m_nConflictButton), Qt::LeftButton);
+        }
+        else if (auto* pBox = qobject_cast<CMsgDlg*>(pModal);
+                 pBox && qobject_cast<QFileDialog*>(pBox->parentWidget()))
+        {
+            m_questions << pBox->GetMessageLabel()->text();
+            QTest::mouseClick(pBox->GetButton(m_nQuestionButton), Qt::LeftButton);
+        }
+        else if (auto* pRefusal = qobject_cast<QMessageBox*>(pModal))
+        {
+            // Qt's own refusal of the chooser ("Directory not found").
+            m_questions << pRefusal->text();
+            QTest::keyClick(pRefusal, Qt::Key_Escape);
         }
         else if (auto* pBox = qobject_cast<CMsgDlg*>(pModal))
         {
@@ -441,6 +463,36 @@ TEST_F(DiscCheckRestoreTest, RestoringAFolderGivesItsFilesByteForByteWithTheirDa
             << pszFile;
     }
     EXPECT_FALSE(QFileInfo::exists(strTarget + QStringLiteral("/second"))) << "not chosen";
+}
+
+// A folder typed into the chooser that does not exist yet is made there once the user agrees,
+// and the files go into it; declined, nothing is made and nothing restored.
+TEST_F(DiscCheckRestoreTest, TheChooserMakesAFolderThatDoesNotExistYet)
+{
+    ASSERT_NO_FATAL_FAILURE(BurnTwoSessions());
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const QString strTarget = Home("/restored/new one");
+    ASSERT_NO_FATAL_FAILURE(SelectTile(QStringLiteral("first")));
+    {
+        ModalAnswers answers(strTarget, IDC_CONFLICT_SKIP);
+        answers.m_nQuestionButton = IDCANCEL;
+        ASSERT_TRUE(DestEditMenu(ID_EDIT_RESTORE));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !answers.m_questions.isEmpty() && !QApplication::activeModalWidget(); },
+            10000));
+        EXPECT_TRUE(answers.m_notes.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(Home("/restored")));
+    }
+    ASSERT_NO_FATAL_FAILURE(Settle());
+    ModalAnswers answers(strTarget, IDC_CONFLICT_SKIP);
+    const QString strNote = Restore(strTarget, answers);
+    EXPECT_EQ(answers.m_questions.join(QLatin1Char('|')).toStdString(),
+              QStringLiteral("The folder %1 does not exist. Do you want to create it?")
+                  .arg(strTarget)
+                  .toStdString());
+    EXPECT_EQ(strNote, QStringLiteral("Files restored: 2. Skipped: 0."));
+    EXPECT_EQ(ReadAll(strTarget + QStringLiteral("/first/b.jpg")),
+              ReadAll(Source(QStringLiteral("first/b.jpg"))));
 }
 
 // A right click on an entry of the disc offers the disc's commands and nothing else.
