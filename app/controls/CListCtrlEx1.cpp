@@ -1485,11 +1485,12 @@ QString CListCtrlEx1::InfoTip(int nItem) const
         lines.append(pEntry->m_strName);
     if (MediaItem* pItem = pEntry->m_nMediaId ? FindById(pEntry->m_nMediaId) : nullptr)
     {
-        const std::lock_guard lock(pItem->m_csPicture);
-        if (!pItem->m_iptc.m_strCaption.isEmpty())
-            lines.append(pItem->m_iptc.m_strCaption);
-        if (!pItem->m_iptc.m_arrKeywords.isEmpty())
-            lines.append(pItem->m_iptc.m_arrKeywords.join(QStringLiteral(", ")));
+        // The texts are read for the tip alone: a record does not keep them.
+        const IptcRecord iptc = pItem->GetIptc();
+        if (!iptc.m_strCaption.isEmpty())
+            lines.append(iptc.m_strCaption);
+        if (!iptc.m_arrKeywords.isEmpty())
+            lines.append(iptc.m_arrKeywords.join(QStringLiteral(", ")));
         if (lines.size() > (bFits ? 0 : 1) && bFits)
             lines.prepend(pEntry->m_strName);
     }

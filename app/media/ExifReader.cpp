@@ -747,16 +747,16 @@ bool ReadExif(MediaItem& item)
     item.m_bExifDate = false;
     if (!IsExifFileName(item.m_strPath))
         return false;
-    item.m_exif = ExifInfo();
+    ExifInfo exif;
     FILE* pFile = std::fopen(QFile::encodeName(item.m_strPath).constData(), "rb");
     if (!pFile)
         return false;
     {
-        ExifReader reader(&item.m_exif);
+        ExifReader reader(&exif);
         reader.ReadJpegSections(pFile);
         std::fclose(pFile);
     } // the reader's segments are gone now, and with them the thumbnail pointer
-    if (item.m_exif.bHasExif)
-        item.m_bExifDate = ExifReader::ParseExifDate(&item.m_exif, &item.m_stExifDate);
+    if (exif.bHasExif)
+        item.m_bExifDate = ExifReader::ParseExifDate(&exif, &item.m_stExifDate);
     return item.m_bExifDate;
 }

@@ -88,7 +88,7 @@ private:
 // True when the name ends in "jpg" in any case (so ".jpeg" files are not read).
 bool IsExifFileName(const QString& strPath);
 
-// What the photo loader does for EXIF: for a name ending in "jpg", zero m_exif and read the file
-// into it, then take the capture date into m_stExifDate. m_bExifDate tells whether a date was
-// found. The caller holds the item's m_csPicture, or the item is not yet shared.
+// What the photo loader keeps of EXIF: for a name ending in "jpg", the capture date in
+// m_stExifDate. m_bExifDate tells whether a date was found (the record itself is not kept: see
+// MediaItem::GetExif). The caller holds the item's m_csPicture, or the item is not yet shared.
 bool ReadExif(MediaItem& item);

@@ -1,7 +1,5 @@
 #include "IptcReader.h"
 
-#include "MediaItem.h"
-
 #include <QByteArrayView>
 #include <QFile>
 #include <QStringDecoder>
@@ -54,11 +52,6 @@ constexpr DatasetMember kDatasets[] = {
 constexpr unsigned int kPs3BufferSize = 65536;
 // A dataset's text, its terminator included.
 constexpr unsigned int kTextSize = 2001;
-
-struct FileCloser
-{
-    void operator()(FILE* pFile) const { std::fclose(pFile); }
-};
 
 // Holds the parsed block in the record while it is read, and releases it however the read ends.
 class ParsedBlock
@@ -157,20 +150,6 @@ void ClearIptc(IptcRecord& record)
     for (const DatasetMember& dataset : kDatasets)
         (record.*dataset.pMember).clear();
     record.m_arrKeywords.clear();
-}
-
-void ClearIptc(MediaItem& item)
-{
-    ClearIptc(item.m_iptc);
-}
-
-void ReadIptc(MediaItem& item)
-{
-    ClearIptc(item.m_iptc);
-    const std::unique_ptr<FILE, FileCloser> pFile(
-        std::fopen(QFile::encodeName(item.m_strPath).constData(), "rb"));
-    if (pFile)
-        ReadIptc(pFile.get(), item.m_iptc);
 }
 
 void ReadIptc(FILE* pFile, IptcRecord& record)

@@ -1,6 +1,11 @@
 #include "MediaItem.h"
 
+#include "PhotoMetadata.h"
+
 #include <QImage>
+
+// A folder of 100,000 photos has as many records; what is rare or large is read when asked for.
+static_assert(sizeof(MediaItem) <= 600, "a media record must stay small");
 
 MediaItem::MediaItem(INT nId, QString strPath, QString strName, INT nType)
     : m_nId(nId), m_strPath(std::move(strPath)), m_strName(std::move(strName)), m_nType(nType)
@@ -49,4 +54,26 @@ void MediaItem::ReleaseShownLocked()
     m_pSmallPicture.reset();
     m_pPlatformPicture.reset();
     m_pPlatformTemp.reset();
+}
+
+QString MediaItem::LockedPath()
+{
+    const std::lock_guard lock(m_csPicture);
+    return m_strPath;
+}
+
+ExifInfo MediaItem::GetExif()
+{
+    ExifInfo exif;
+    if (m_nType == MEDIA_PHOTO)
+        ReadPhotoDetails(LockedPath(), &exif, nullptr);
+    return exif;
+}
+
+IptcRecord MediaItem::GetIptc()
+{
+    IptcRecord iptc;
+    if (m_nType == MEDIA_PHOTO)
+        ReadPhotoDetails(LockedPath(), nullptr, &iptc);
+    return iptc;
 }

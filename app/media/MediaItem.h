@@ -1,6 +1,8 @@
 #pragma once
 // One photo, video, folder, drive or timeline group shown anywhere: a single shared record per
-// path, owned by the media cache for the whole run.
+// path, owned by the media cache for the whole run. A folder of 100,000 photos holds as many
+// records, so a record keeps only what lists, sorting and the timeline use; the full EXIF and
+// the IPTC texts are read from the file when asked for (GetExif, GetIptc).
 
 #include "ExifInfo.h"
 #include "IptcInfo.h"
@@ -38,6 +40,12 @@ public:
     // The memory of the pictures a list cell shows (small and platform picture, with their
     // image headers), measured under m_csPicture; 0 without them. The picture budget counts it.
     qint64 ShownPictureBytes();
+    // The photo's EXIF record and IPTC texts, read from its file now (as ReadPhotoDetails does);
+    // empty for other items and for a file without them. Takes m_csPicture for the path only,
+    // so the caller must not hold it.
+    ExifInfo GetExif();
+    IptcRecord GetIptc();
+
     // Releases those pictures under m_csPicture, so that the next preparation makes them again.
     void ReleaseShownPictures();
     // The same when m_csPicture is free now; false, releasing nothing, while another holds it.
@@ -64,16 +72,15 @@ public:
     SYSTEMTIME m_stDate;     // the date last returned for the timeline
     DWORD m_nFileSize = 0;   // low 32 bits
     INT m_nType = MEDIA_NOT_SHOWN;
-    ExifInfo m_exif;
     INT m_nReserved1 = 0;
     INT m_nLoadFailed = 0;
     INT m_nReserved2 = 0;
     // Guards the pictures and their sizes; also held while m_strPath or m_strName change after
     // the item was published in the cache.
     std::mutex m_csPicture;
-    IptcRecord m_iptc;
-    bool m_bExifDate = false;
+    bool m_bExifDate = false; // m_stExifDate holds the EXIF capture date
 
 private:
     void ReleaseShownLocked();
+    QString LockedPath();
 };

@@ -5,6 +5,7 @@
 #include "controls/ListMessages.h"
 #include "controls/ProgramFolder.h"
 #include "media/MediaCache.h"
+#include "support/JpegFixture.h"
 #include "WidgetPixels.h"
 
 #include <QDir>
@@ -352,13 +353,12 @@ TEST_F(ListCtrlTest, InfoTipsShowCutNamesAndThePhotosCaptionAndKeywords)
         {"a.jpg", "a very long name of a holiday photo that no caption can hold.jpg", "c.jpg"});
     EXPECT_TRUE(TipAt(m_pList, TileCentre(0)).isEmpty());
     EXPECT_EQ(TipAt(m_pList, TileCentre(1)), m_pList->GetEntry(1)->m_strName);
-    MediaItem* pItem = FindById(m_pList->GetEntry(2)->m_nMediaId);
-    ASSERT_NE(pItem, nullptr);
-    {
-        const std::lock_guard lock(pItem->m_csPicture);
-        pItem->m_iptc.m_strCaption = "Sunset over the bay";
-        pItem->m_iptc.m_arrKeywords = QStringList{"sea", "evening"};
-    }
+    // The texts come from the file when the tip is asked for.
+    ASSERT_TRUE(fixture::JpegFile()
+                    .Iptc({{2, 120, "Sunset over the bay"}, {2, 25, "sea"}, {2, 25, "evening"}})
+                    .Frame(400, 300)
+                    .Scan()
+                    .Save(m_dir.path() + "/c.jpg"));
     EXPECT_EQ(TipAt(m_pList, TileCentre(2)), "c.jpg\nSunset over the bay\nsea, evening");
 }
 

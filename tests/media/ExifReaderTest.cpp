@@ -669,15 +669,16 @@ TEST(ExifReader, ReadExifIntoAnItem)
             EXPECT_EQ(item.m_stExifDate.wMonth, 12);
             EXPECT_EQ(item.m_stExifDate.wDay, 31);
             EXPECT_EQ(item.m_stExifDate.wHour, 0);
-            EXPECT_STREQ(item.m_exif.szModel, "Canon EOS 5D Mark II");
-            // The thumbnail lived in the reader's copy of the segment, which is gone.
-            EXPECT_EQ(item.m_exif.pThumbnail, nullptr);
-            EXPECT_EQ(static_cast<qsizetype>(item.m_exif.nThumbnailSize),
-                      MakeThumbnailBytes().size());
+            // The record is read again when asked for; its thumbnail lived in the reader's
+            // copy of the segment, which is gone.
+            const ExifInfo exif = item.GetExif();
+            EXPECT_STREQ(exif.szModel, "Canon EOS 5D Mark II");
+            EXPECT_EQ(exif.pThumbnail, nullptr);
+            EXPECT_EQ(static_cast<qsizetype>(exif.nThumbnailSize), MakeThumbnailBytes().size());
         }
         if (QString::fromLatin1(row.pszName).endsWith(QLatin1String("JPEG")))
         {
-            EXPECT_STREQ(item.m_exif.szModel, ""); // not read at all
+            EXPECT_STREQ(item.GetExif().szModel, ""); // not read at all
         }
     }
     EXPECT_TRUE(IsExifFileName(QStringLiteral("/a/b.JpG")));

@@ -195,7 +195,7 @@ TEST(IptcReader, FilesWithoutIptcLeaveTheRecordEmpty)
     }
 }
 
-TEST(IptcReader, ReadsTheItemsFileAndForgetsTheLastOne)
+TEST(IptcReader, TheItemsTextsAreReadWhenAskedFor)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -203,19 +203,19 @@ TEST(IptcReader, ReadsTheItemsFileAndForgetsTheLastOne)
     ASSERT_TRUE(JpegFile().Iptc({{2, 25, "one"}, {2, 105, "Headline"}}).Scan().Save(strPath));
 
     MediaItem item(1, strPath, QString(), MEDIA_PHOTO);
-    ReadIptc(item);
-    EXPECT_EQ(item.m_iptc.m_arrKeywords, QStringList(QStringLiteral("one")));
-    EXPECT_EQ(item.m_iptc.m_strHeadline, QStringLiteral("Headline"));
+    IptcRecord iptc = item.GetIptc();
+    EXPECT_EQ(iptc.m_arrKeywords, QStringList(QStringLiteral("one")));
+    EXPECT_EQ(iptc.m_strHeadline, QStringLiteral("Headline"));
 
-    ClearIptc(item);
-    EXPECT_TRUE(AllTexts(item.m_iptc).isEmpty());
-
-    // A later read of a file that lost its block (or vanished) leaves nothing of the earlier one.
-    item.m_iptc.m_strCity = QStringLiteral("stale");
-    item.m_iptc.m_arrKeywords = {QStringLiteral("stale")};
+    // The file as it is now: one that lost its block (or vanished) gives nothing.
+    ASSERT_TRUE(JpegFile().Scan().Save(strPath));
+    EXPECT_TRUE(AllTexts(item.GetIptc()).isEmpty());
     ASSERT_TRUE(QFile::remove(strPath));
-    ReadIptc(item);
-    EXPECT_TRUE(AllTexts(item.m_iptc).isEmpty());
+    EXPECT_TRUE(AllTexts(item.GetIptc()).isEmpty());
+    // Only photos have texts.
+    ASSERT_TRUE(JpegFile().Iptc({{2, 25, "one"}}).Scan().Save(strPath));
+    MediaItem video(2, strPath, QString(), MEDIA_VIDEO);
+    EXPECT_TRUE(AllTexts(video.GetIptc()).isEmpty());
 }
 
 TEST(IptcReader, MediaCacheReadsThePhotosTexts)
@@ -225,9 +225,9 @@ TEST(IptcReader, MediaCacheReadsThePhotosTexts)
     const QString strPhoto = dir.filePath(QStringLiteral("a.jpeg")); // IPTC is read for any photo
     ASSERT_TRUE(JpegFile().Iptc({{2, 25, "cached"}}).Scan().Save(strPhoto));
     MediaCache cache;
-    const MediaItem* pItem = cache.GetOrCreate(strPhoto, MEDIA_PHOTO);
+    MediaItem* pItem = cache.GetOrCreate(strPhoto, MEDIA_PHOTO);
     ASSERT_NE(pItem, nullptr);
-    EXPECT_EQ(pItem->m_iptc.m_arrKeywords, QStringList(QStringLiteral("cached")));
+    EXPECT_EQ(pItem->GetIptc().m_arrKeywords, QStringList(QStringLiteral("cached")));
     EXPECT_FALSE(pItem->m_bExifDate);
 }
 

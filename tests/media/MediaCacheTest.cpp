@@ -47,8 +47,6 @@ TEST(MediaItem, StartsWithNothingLoaded)
                  item.m_pPlatformPicture);
     EXPECT_EQ(item.m_nLoadFailed, 0);
     EXPECT_FALSE(item.m_bExifDate);
-    EXPECT_FALSE(item.m_exif.bHasExif);
-    EXPECT_TRUE(item.m_iptc.m_arrKeywords.isEmpty());
 }
 
 TEST(MediaItem, DefaultNames)

@@ -34,7 +34,7 @@ TEST(PhotoMetadata, ReadsExifAndIptcOfJpegFilesOnly)
     {
         const char* pszName;
         std::optional<JpegFile> file; // none: no file
-        bool bExif;                   // EXIF kept in the item, with its date
+        bool bExif;                   // EXIF read, its date kept in the item
         bool bTexts;                  // the IPTC texts read
         bool bHasFrame;               // the frame size comes with the EXIF
     } rows[] = {
@@ -60,37 +60,36 @@ TEST(PhotoMetadata, ReadsExifAndIptcOfJpegFilesOnly)
         MediaItem item(1, strPath, QString(), MEDIA_PHOTO);
         // Left over from an earlier read of the path.
         item.m_bExifDate = true;
-        item.m_exif.bHasExif = true;
-        std::strcpy(item.m_exif.szModel, "stale");
-        item.m_iptc.m_strCity = QStringLiteral("stale");
-        item.m_iptc.m_arrKeywords = {QStringLiteral("stale")};
 
         EXPECT_EQ(ReadPhotoMetadata(item), row.bExif);
         EXPECT_EQ(item.m_bExifDate, row.bExif);
-        EXPECT_EQ(item.m_exif.bHasExif, row.bExif);
-        EXPECT_TRUE(item.m_iptc.m_strCity.isEmpty());
-        EXPECT_EQ(item.m_iptc.m_pIptcData, nullptr);
+        // What the record does not keep, read when asked for.
+        const ExifInfo exif = item.GetExif();
+        const IptcRecord iptc = item.GetIptc();
+        EXPECT_EQ(exif.bHasExif, row.bExif);
+        EXPECT_TRUE(iptc.m_strCity.isEmpty());
+        EXPECT_EQ(iptc.m_pIptcData, nullptr);
         if (row.bExif)
         {
             EXPECT_EQ(item.m_stExifDate.wYear, 2011);
             EXPECT_EQ(item.m_stExifDate.wMonth, 12);
             EXPECT_EQ(item.m_stExifDate.wDay, 31);
-            EXPECT_STREQ(item.m_exif.szModel, "Canon EOS 5D Mark II");
-            EXPECT_EQ(item.m_exif.pThumbnail, nullptr); // it pointed into the reader's segment
+            EXPECT_STREQ(exif.szModel, "Canon EOS 5D Mark II");
+            EXPECT_EQ(exif.pThumbnail, nullptr); // it pointed into the reader's segment
         }
         if (row.bHasFrame)
         {
-            EXPECT_GT(item.m_exif.nWidth, 0);
+            EXPECT_GT(exif.nWidth, 0);
         }
         if (row.bTexts)
         {
-            EXPECT_EQ(item.m_iptc.m_arrKeywords, QStringList(QStringLiteral("harbour")));
-            EXPECT_EQ(item.m_iptc.m_strCaption, QStringLiteral("Evening"));
+            EXPECT_EQ(iptc.m_arrKeywords, QStringList(QStringLiteral("harbour")));
+            EXPECT_EQ(iptc.m_strCaption, QStringLiteral("Evening"));
         }
         else
         {
-            EXPECT_TRUE(item.m_iptc.m_arrKeywords.isEmpty());
-            EXPECT_TRUE(item.m_iptc.m_strCaption.isEmpty());
+            EXPECT_TRUE(iptc.m_arrKeywords.isEmpty());
+            EXPECT_TRUE(iptc.m_strCaption.isEmpty());
         }
     }
 }
@@ -102,9 +101,8 @@ TEST(PhotoMetadata, OtherItemsAreLeftAlone)
     const QString strPath = dir.filePath(QStringLiteral("clip.jpg"));
     ASSERT_TRUE(JpegFile().Exif(MakeCameraExif(false)).Iptc(kTexts).Scan().Save(strPath));
     MediaItem item(1, strPath, QString(), MEDIA_VIDEO);
-    item.m_iptc.m_strCity = QStringLiteral("kept");
     EXPECT_FALSE(ReadPhotoMetadata(item));
-    EXPECT_FALSE(item.m_exif.bHasExif);
-    EXPECT_TRUE(item.m_iptc.m_arrKeywords.isEmpty());
-    EXPECT_EQ(item.m_iptc.m_strCity, QStringLiteral("kept"));
+    EXPECT_FALSE(item.m_bExifDate);
+    EXPECT_FALSE(item.GetExif().bHasExif);
+    EXPECT_TRUE(item.GetIptc().m_arrKeywords.isEmpty());
 }

@@ -386,16 +386,12 @@ TEST(LoadTest, LaterLoadReleasesPicturesAndStaleData)
     auto pItem = Photo("medium.jpg");
     ASSERT_EQ(Load(*pItem, 0), kLoadOk);
     ASSERT_TRUE(pItem->m_pLargePicture && pItem->m_pSmallPicture);
-    pItem->m_iptc.m_strCaption = QStringLiteral("stale");
-    pItem->m_iptc.m_arrKeywords << QStringLiteral("stale");
     pItem->m_bExifDate = true;
     ASSERT_EQ(Load(*pItem, 1), kLoadOk);
     EXPECT_FALSE(pItem->m_pLargePicture || pItem->m_pSmallPicture);
     EXPECT_EQ(pItem->m_nLargeWidth, -1);
     EXPECT_EQ(pItem->m_nSmallWidth, -1);
     EXPECT_EQ(pItem->m_nFormat, 0);
-    EXPECT_TRUE(pItem->m_iptc.m_strCaption.isEmpty());
-    EXPECT_TRUE(pItem->m_iptc.m_arrKeywords.isEmpty());
     EXPECT_FALSE(pItem->m_bExifDate);
     // A load that decodes clears the flag of an earlier failure.
     pItem->m_nLoadFailed = 1;
