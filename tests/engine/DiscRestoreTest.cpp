@@ -434,6 +434,16 @@ TEST_F(DiscRestoreTest, LinksOnTheDiscComeBackAsLinks)
 
     ASSERT_EQ(Restore({RESTORE_ITEM{QStringLiteral("/photos/latest"), false}}), BX_OK);
     EXPECT_EQ(linkOf(Target(QStringLiteral("latest"))), QByteArray("a.jpg"));
+
+    // A file that a later session made a link: named on its own, it is the link.
+    ASSERT_EQ(RunXorriso({QStringLiteral("-dev"), QStringLiteral("stdio:") + Image(),
+                          QStringLiteral("-rm"), QStringLiteral("/photos/a.jpg"),
+                          QStringLiteral("--"), QStringLiteral("-lns"), QStringLiteral("latest"),
+                          QStringLiteral("/photos/a.jpg"), QStringLiteral("-commit")})
+                  .nExit,
+              0);
+    ASSERT_EQ(Restore({RESTORE_ITEM{QStringLiteral("/photos/a.jpg"), false}}), BX_OK);
+    EXPECT_EQ(linkOf(Target(QStringLiteral("a.jpg"))), QByteArray("latest"));
 }
 
 TEST_F(DiscRestoreTest, ChangedDataIsReportedAsKeyMismatch)

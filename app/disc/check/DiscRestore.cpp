@@ -293,10 +293,15 @@ int CDiscRestore::Run(BX_DEVICE_TYPE dev, const std::vector<RESTORE_ITEM>& items
         const QString strName = bRoot ? QString() : strPath.section(QLatin1Char('/'), -1);
         if (!item.bFolder)
         {
-            if (auto it = newest.find(strPath); it != newest.end())
-                add(Job{it->second, nullptr, strName});
-            else if (auto link = links.find(strPath); link != links.end())
+            // A path that was a file in one session and a link in another is what the newer
+            // tree has.
+            const auto it = newest.find(strPath);
+            const auto link = links.find(strPath);
+            if (link != links.end() &&
+                (it == newest.end() || link->second->nListedIn > it->second->nListedIn))
                 add(Job{nullptr, link->second, strName});
+            else if (it != newest.end())
+                add(Job{it->second, nullptr, strName});
             else
                 fail(strPath, QString());
             continue;
