@@ -1,8 +1,28 @@
 #include "CReadSpeedPlot.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+QString AxisLabel(double dValue)
+{
+    // 2.5 keeps its decimal; whole numbers show none.
+    return QString::number(dValue, 'f', dValue == std::floor(dValue) ? 0 : 1);
+}
+
+QFont AxisFont(const QFont& base)
+{
+    QFont font = base;
+    font.setPixelSize(9);
+    return font;
+}
+
+} // namespace
 
 CReadSpeedPlot::CReadSpeedPlot(QWidget* pParent) : QWidget(pParent) {}
 
@@ -22,8 +42,29 @@ double CReadSpeedPlot::GetMaxSpeed() const
     return dMax;
 }
 
+double CReadSpeedPlot::AxisTop(double dMax)
+{
+    if (!(dMax > 0) || !std::isfinite(dMax))
+        return 0;
+    const double dPower = std::pow(10.0, std::floor(std::log10(dMax)));
+    for (const double dStep : {1.0, 2.0, 2.5, 5.0, 10.0})
+        if (dStep * dPower >= dMax * (1 - 1e-9))
+            return dStep * dPower;
+    return 10 * dPower;
+}
+
+std::pair<int, int> CReadSpeedPlot::MeasuredSpan(const std::vector<DISC_READ_STRETCH>& stretches)
+{
+    const auto measured = [](const DISC_READ_STRETCH& s) { return s.bMeasured; };
+    const auto first = std::find_if(stretches.begin(), stretches.end(), measured);
+    if (first == stretches.end())
+        return {0, 0};
+    const auto last = std::find_if(stretches.rbegin(), stretches.rend(), measured);
+    return {static_cast<int>(first - stretches.begin()), static_cast<int>(stretches.rend() - last)};
+}
+
 QRect CReadSpeedPlot::BarRect(const QRect& rcArea, int nIndex, int nCount, double dSpeed,
-                              double dMax)
+                              double dTop)
 {
     if (nCount <= 0 || nIndex < 0 || nIndex >= nCount || rcArea.isEmpty())
         return {};
@@ -31,10 +72,11 @@ QRect CReadSpeedPlot::BarRect(const QRect& rcArea, int nIndex, int nCount, doubl
     const int nLeft = rcArea.left() + rcArea.width() * nIndex / nCount;
     const int nRight = rcArea.left() + rcArea.width() * (nIndex + 1) / nCount;
     const int nGap = nRight - nLeft > 3 ? 1 : 0;
-    int nHeight = rcArea.height();
-    if (dSpeed > 0 && dMax > 0)
-        nHeight = std::clamp(static_cast<int>(rcArea.height() * std::min(dSpeed / dMax, 1.0)), 2,
-                             rcArea.height());
+    int nHeight = std::min(kFootHeight, rcArea.height());
+    if (dSpeed > 0 && dTop > 0)
+        nHeight = std::clamp(
+            static_cast<int>(std::lround(rcArea.height() * std::min(dSpeed / dTop, 1.0))), 2,
+            rcArea.height());
     return QRect(nLeft, rcArea.bottom() + 1 - nHeight, std::max(1, nRight - nLeft - nGap), nHeight);
 }
 
@@ -45,6 +87,18 @@ QColor CReadSpeedPlot::BarColour(const DISC_READ_STRETCH& stretch)
     return stretch.bSlow ? s_clrSlow : s_clrNormal;
 }
 
+QRect CReadSpeedPlot::BarArea(const QRect& rcClient) const
+{
+    const QFontMetrics metrics(AxisFont(font()));
+    const double dTop = AxisTop(GetMaxSpeed());
+    const int nLabels =
+        std::max({metrics.horizontalAdvance(AxisLabel(dTop)),
+                  metrics.horizontalAdvance(AxisLabel(dTop / 2)), metrics.horizontalAdvance("0")});
+    // Half a line of room above and below, so the top and foot labels are not cut.
+    const int nHalfLine = (metrics.height() + 1) / 2;
+    return rcClient.adjusted(nLabels + 8, std::max(3, nHalfLine), -3, -std::max(3, nHalfLine));
+}
+
 void CReadSpeedPlot::paintEvent(QPaintEvent*)
 {
     QPainter dc(this);
@@ -52,22 +106,52 @@ void CReadSpeedPlot::paintEvent(QPaintEvent*)
     dc.fillRect(rc, Qt::white);
     dc.setPen(QColor(180, 180, 180));
     dc.drawRect(rc.adjusted(0, 0, -1, -1));
-    const QRect rcArea = rc.adjusted(3, 3, -3, -3);
-    // Quarter lines help read a bar's height.
-    dc.setPen(QColor(232, 232, 232));
-    for (int i = 1; i < 4; ++i)
+    const QRect rcArea = BarArea(rc);
+    const double dTop = AxisTop(GetMaxSpeed());
+
+    // The speed axis: a line at the bars' left, ticks and labels at 0, half and the top, and
+    // quarter lines across to read a bar's height.
+    const QFont axisFont = AxisFont(font());
+    dc.setFont(axisFont);
+    const QFontMetrics metrics(axisFont);
+    for (int i = 0; i <= 4; ++i)
     {
-        const int y = rcArea.top() + rcArea.height() * i / 4;
-        dc.drawLine(rcArea.left(), y, rcArea.right(), y);
+        const int y = rcArea.bottom() - (rcArea.height() - 1) * i / 4;
+        if (i > 0)
+        {
+            dc.setPen(QColor(232, 232, 232));
+            dc.drawLine(rcArea.left(), y, rcArea.right(), y);
+        }
+        if (i % 2 != 0 || (dTop <= 0 && i > 0))
+            continue;
+        dc.setPen(QColor(100, 100, 100));
+        dc.drawLine(rcArea.left() - 4, y, rcArea.left() - 2, y);
+        const QRect rcLabel(rc.left() + 2, y - metrics.height() / 2, rcArea.left() - rc.left() - 7,
+                            metrics.height());
+        dc.drawText(rcLabel, Qt::AlignRight | Qt::AlignVCenter, AxisLabel(dTop * i / 4));
     }
-    const double dMax = GetMaxSpeed();
-    const int nCount = static_cast<int>(m_stretches.size());
+    dc.setPen(QColor(150, 150, 150));
+    dc.drawLine(rcArea.left() - 1, rcArea.top(), rcArea.left() - 1, rcArea.bottom());
+
+    const auto [nFirst, nEnd] = MeasuredSpan(m_stretches);
+    const int nCount = nEnd - nFirst;
     for (int i = 0; i < nCount; ++i)
     {
-        const DISC_READ_STRETCH& stretch = m_stretches[static_cast<size_t>(i)];
+        const DISC_READ_STRETCH& stretch = m_stretches[static_cast<size_t>(nFirst + i)];
         // No file data lie there (the tree, or room not used yet): nothing was read to plot.
         if (!stretch.bMeasured)
             continue;
-        dc.fillRect(BarRect(rcArea, i, nCount, stretch.dMiBPerSecond, dMax), BarColour(stretch));
+        const QRect rcBar = BarRect(rcArea, i, nCount, stretch.dMiBPerSecond, dTop);
+        dc.fillRect(rcBar, BarColour(stretch));
+        if (stretch.dMiBPerSecond > 0)
+            continue;
+        // The cross above an unreadable foot, as wide as the bar allows.
+        const int nSize = std::max(3, std::min(kMarkSize, rcBar.width()));
+        const QRect rcMark(rcBar.center().x() - nSize / 2, rcBar.top() - 2 - nSize, nSize, nSize);
+        dc.setPen(QPen(s_clrUnreadable, 1.5));
+        dc.setRenderHint(QPainter::Antialiasing);
+        dc.drawLine(rcMark.topLeft(), rcMark.bottomRight());
+        dc.drawLine(rcMark.topRight(), rcMark.bottomLeft());
+        dc.setRenderHint(QPainter::Antialiasing, false);
     }
 }

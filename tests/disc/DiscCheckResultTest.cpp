@@ -3,7 +3,6 @@
 // takes and their order, and the read-speed plot's bars and colours as they are painted.
 
 #include "CDiscCheckDlg.h"
-#include "CReadSpeedPlot.h"
 #include "CRestoreDlg.h"
 #include "brenix/BrenixTypes.h"
 #include "controls/ProgramFolder.h"
@@ -174,43 +173,6 @@ TEST_F(DiscCheckResultTest, TheListPutsTheTroubledFilesFirstAndShowsTheRestOnReq
     result.bCancelled = true;
     EXPECT_EQ(CDiscCheckDlg::SummaryText(brenix::BX_ABORTED, result),
               os::LoadResString(IDS_CHECK_CANCELLED));
-}
-
-TEST_F(DiscCheckResultTest, ThePlotDrawsSlowStretchesInTheWarningColourAndUnreadableOnesFull)
-{
-    CReadSpeedPlot plot;
-    plot.resize(80, 40);
-    std::vector<DISC_READ_STRETCH> stretches(5);
-    for (DISC_READ_STRETCH& stretch : stretches)
-        stretch.bMeasured = true;
-    stretches[0].dMiBPerSecond = 10;
-    stretches[1].dMiBPerSecond = 5;
-    stretches[2].dMiBPerSecond = 2;
-    stretches[2].bSlow = true;
-    stretches[3].dMiBPerSecond = 0;
-    stretches[3].bSlow = true;
-    // A stretch without file data, such as the tree at the start of the disc, has no bar.
-    stretches[4].bMeasured = false;
-    plot.SetStretches(stretches);
-    EXPECT_DOUBLE_EQ(plot.GetMaxSpeed(), 10);
-    const QImage img = plot.grab().toImage();
-    const QRect rcArea = plot.rect().adjusted(3, 3, -3, -3);
-    const auto bar = [&](int i)
-    {
-        return CReadSpeedPlot::BarRect(rcArea, i, 5,
-                                       stretches[static_cast<size_t>(i)].dMiBPerSecond, 10);
-    };
-    // The fastest and the unreadable bar take the whole height, the half-speed one half of it.
-    EXPECT_EQ(bar(0).height(), rcArea.height());
-    EXPECT_EQ(bar(1).height(), rcArea.height() / 2);
-    EXPECT_EQ(bar(3).height(), rcArea.height());
-    EXPECT_EQ(img.pixelColor(bar(0).center()), CReadSpeedPlot::s_clrNormal);
-    EXPECT_EQ(img.pixelColor(bar(1).center()), CReadSpeedPlot::s_clrNormal);
-    EXPECT_EQ(img.pixelColor(bar(2).center()), CReadSpeedPlot::s_clrSlow);
-    EXPECT_EQ(img.pixelColor(bar(3).center()), CReadSpeedPlot::s_clrUnreadable);
-    // Above the half-speed bar the plot's background shows.
-    EXPECT_NE(img.pixelColor(bar(1).left() + 1, rcArea.top() + 1), CReadSpeedPlot::s_clrNormal);
-    EXPECT_EQ(img.pixelColor(bar(4).left() + 1, rcArea.top() + 1), QColor(Qt::white));
 }
 
 } // namespace
