@@ -15,6 +15,11 @@
 //            (CBurnProgress, offscreen, with its controller, its progress messages and its
 //            timer), burn up to the verification phase and from there to the dialog's end.
 //
+//   flat:    with LUMARCH_BENCH_FLAT (a list of counts, "5000,20000,100000"), instead of the
+//            above: for each count a camera folder of that many small photos (3 to 5 KiB each)
+//            in one folder, the job's burn and verification against xorriso -md5 on and
+//            -compare_r, with the time per file and its growth from one count to the next.
+//
 // Ratios are xorriso's time over ours: above 1 we are faster. Goals: burn >= 0.9, compare >= 1.0.
 // LUMARCH_BENCH_MB (default 2048) sizes the tree, LUMARCH_BENCH_ROUNDS (default 3) the rounds
 // (best time of each side counts), LUMARCH_BENCH_DIR the working folder (a temporary one by
@@ -243,6 +248,135 @@ std::pair<double, double> BurnDialogWithMorvane(BX_DEVICE_TYPE dev, const QStrin
             std::chrono::duration<double>(end - verifyStart).count()};
 }
 
+bool XorrisoBurn(const QString& strTree, const QString& strImage)
+{
+    return RunXorriso({QStringLiteral("-md5"), QStringLiteral("on"), QStringLiteral("-joliet"),
+                       QStringLiteral("on"), QStringLiteral("-compliance"),
+                       QStringLiteral("iso_9660_level=3"), QStringLiteral("-stdio_sync"),
+                       QStringLiteral("end"), QStringLiteral("-outdev"),
+                       QStringLiteral("stdio:") + strImage, QStringLiteral("-map"), strTree,
+                       QStringLiteral("/"), QStringLiteral("-commit")});
+}
+
+bool XorrisoCompare(const QString& strTree, const QString& strImage)
+{
+    return RunXorriso({QStringLiteral("-indev"), QStringLiteral("stdio:") + strImage,
+                       QStringLiteral("-compare_r"), strTree, QStringLiteral("/")});
+}
+
+// nFiles small photos in strTree/DCIM: noise of 3 to 5 KiB, as small JPEGs are.
+bool MakeFlatFolder(const QString& strTree, int nFiles)
+{
+    const QString strDir = strTree + QStringLiteral("/DCIM");
+    if (!QDir().mkpath(strDir))
+        return false;
+    std::mt19937_64 random(static_cast<quint64>(nFiles));
+    QByteArray bytes;
+    for (int i = 0; i < nFiles; ++i)
+    {
+        bytes.resize(3072 + static_cast<qsizetype>(random() % 2048));
+        for (qsizetype n = 0; n + 8 <= bytes.size(); n += 8)
+        {
+            const quint64 v = random();
+            std::memcpy(bytes.data() + n, &v, 8);
+        }
+        QFile file(strDir + QStringLiteral("/IMG_%1.JPG").arg(i, 6, 10, QLatin1Char('0')));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return false;
+    }
+    return true;
+}
+
+// The job's burn and verification of flat folders of each count, against xorriso.
+int RunFlat(const QList<int>& counts, int nRounds, const QString& strWork)
+{
+    const int nMost = *std::max_element(counts.begin(), counts.end());
+    const QString strOurs = strWork + QStringLiteral("/morvane.iso");
+    const QString strTheirs = strWork + QStringLiteral("/xorriso.iso");
+    const QByteArray writers = QStringLiteral("bench=%1,profile=0x2B,capacity=%2")
+                                   .arg(strOurs)
+                                   .arg(static_cast<qint64>(nMost) * 16384 + (256LL << 20))
+                                   .toUtf8();
+    if (Init(BX_INIT_EMULATED_ONLY, writers.constData()) != BX_OK || GetDeviceCount() != 1)
+    {
+        std::fprintf(stderr, "BurnBench: the engine did not start\n");
+        return 1;
+    }
+    const BX_DEVICE_TYPE dev = GetDevice(0);
+    AddBurnGroup(0);
+    struct Row
+    {
+        int nFiles;
+        double dBurn, dTheirBurn, dVerify, dTheirCompare;
+    };
+    std::vector<Row> rows;
+    bool bOk = true;
+    for (const int nFiles : counts)
+    {
+        const QString strTree = strWork + QStringLiteral("/flat%1").arg(nFiles);
+        if (!MakeFlatFolder(strTree, nFiles))
+        {
+            std::fprintf(stderr, "BurnBench: cannot write the folder of %d\n", nFiles);
+            bOk = false;
+            break;
+        }
+        Row row{nFiles, 1e300, 1e300, 1e300, 1e300};
+        for (int nRound = 0; nRound < nRounds && bOk; ++nRound)
+        {
+            QFile::remove(strOurs);
+            const auto [dBurn, dVerify] = BurnJobWithMorvane(dev, strTree);
+            QFile::remove(strTheirs);
+            Clock::time_point start = Clock::now();
+            if (dBurn < 0)
+                std::fprintf(stderr, "BurnBench: the job failed on %d files\n", nFiles);
+            bOk = dBurn >= 0 && XorrisoBurn(strTree, strTheirs);
+            const double dTheirBurn = Seconds(start);
+            start = Clock::now();
+            bOk = bOk && XorrisoCompare(strTree, strOurs);
+            const double dTheirCompare = Seconds(start);
+            if (!bOk)
+                break;
+            row.dBurn = std::min(row.dBurn, dBurn);
+            row.dVerify = std::min(row.dVerify, dVerify);
+            row.dTheirBurn = std::min(row.dTheirBurn, dTheirBurn);
+            row.dTheirCompare = std::min(row.dTheirCompare, dTheirCompare);
+        }
+        QDir(strTree).removeRecursively();
+        if (!bOk)
+            break;
+        rows.push_back(row);
+    }
+    QFile::remove(strOurs);
+    QFile::remove(strTheirs);
+    Deinit();
+    if (!bOk)
+    {
+        std::fprintf(stderr, "BurnBench: a flat run failed\n");
+        return 1;
+    }
+    std::printf("flat folder (one folder, 3-5 KiB photos), best of %d; ratio = xorriso / ours, "
+                "goal >= 1.00 with the time per file flat\n",
+                nRounds);
+    std::printf("%8s | %10s %8s %8s %6s | %10s %8s %8s %6s\n", "files", "burn s", "us/file",
+                "xorriso", "ratio", "verify s", "us/file", "compare", "ratio");
+    const Row* pPrev = nullptr;
+    for (const Row& row : rows)
+    {
+        const double dPerBurn = row.dBurn * 1e6 / row.nFiles;
+        const double dPerVerify = row.dVerify * 1e6 / row.nFiles;
+        std::printf("%8d | %10.2f %8.0f %8.2f %6.2f | %10.2f %8.0f %8.2f %6.2f", row.nFiles,
+                    row.dBurn, dPerBurn, row.dTheirBurn, row.dTheirBurn / row.dBurn, row.dVerify,
+                    dPerVerify, row.dTheirCompare, row.dTheirCompare / row.dVerify);
+        if (pPrev)
+            std::printf("   growth per file: burn x%.2f, verify x%.2f",
+                        dPerBurn / (pPrev->dBurn * 1e6 / pPrev->nFiles),
+                        dPerVerify / (pPrev->dVerify * 1e6 / pPrev->nFiles));
+        std::printf("\n");
+        pPrev = &row;
+    }
+    return 0;
+}
+
 int EnvInt(const char* pszName, int nDefault)
 {
     bool bOk = false;
@@ -280,6 +414,21 @@ int main(int argc, char* argv[])
     {
         std::fprintf(stderr, "BurnBench: no working folder\n");
         return 1;
+    }
+    if (const QString strFlat = qEnvironmentVariable("LUMARCH_BENCH_FLAT"); !strFlat.isEmpty())
+    {
+        QList<int> counts;
+        for (const QString& strCount : strFlat.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        {
+            const int nCount = strCount.trimmed().toInt();
+            if (nCount <= 0)
+            {
+                std::fprintf(stderr, "BurnBench: LUMARCH_BENCH_FLAT: counts, as 5000,20000\n");
+                return 1;
+            }
+            counts.push_back(nCount);
+        }
+        return RunFlat(counts, nRounds, tempDir.path());
     }
     const QString strTree = tempDir.filePath(QStringLiteral("tree"));
     const QString strOurs = tempDir.filePath(QStringLiteral("morvane.iso"));

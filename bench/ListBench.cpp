@@ -18,6 +18,7 @@
 #include "controls/ListGeometry.h"
 #include "controls/ProgramFolder.h"
 #include "media/MediaCache.h"
+#include "media/MediaItem.h"
 #include "media/PictureBudget.h"
 #include "support/BenchPhotos.h"
 
@@ -215,6 +216,10 @@ int main(int argc, char* argv[])
                 PictureBudget::Instance().GetUsed() >> 20, PictureBudget::Instance().GetCount());
     std::printf("resident before list %ld MB, with the records %ld MB, at the end %ld MB\n",
                 nBaseMB, nRecordsMB, CurrentRssMB());
+    std::printf("a record             %zu bytes of media item; %.0f bytes a record with its entry "
+                "and path (goal: media item <= 600)\n",
+                sizeof(MediaItem),
+                static_cast<double>(nRecordsMB - nBaseMB) * (1 << 20) / options.nRecords);
     std::printf("peak resident        %ld MB (goal <= %ld + budget %lld + 100)\n", nPeakMB, nBaseMB,
                 options.nBudgetMB);
     delete pList;
