@@ -599,8 +599,12 @@ bool CLumarchDlg::DiscWindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRE
         return true;
     case WM_DISC_TREE:
         // The window reads the compilation tree at any time: the disc-load worker's changes of
-        // it are made here.
+        // it are made here. A change may take entries out (those of a disc just burned) or put
+        // the disc's own in: the destination starts again from the root at once, so that
+        // neither the folder it shows, its history nor its tiles stand for a node that went.
         (*reinterpret_cast<const std::function<void()>*>(lParam))();
+        ResetDestToRoot();
+        StartDestFill();
         return true;
     case WM_TRANSFER_STEP:
     {
