@@ -40,17 +40,17 @@ Face AccentFace(SkinState nState)
     switch (nState)
     {
     case SkinHover:
-        return {QColor(166, 216, 66),
-                QColor(118, 168, 32),
-                QColor(88, 128, 22),
-                Grey(255, 110),
+        return {QColor(80, 132, 22),
+                QColor(64, 110, 16),
+                QColor(50, 88, 10),
+                Grey(255, 90),
                 Grey(255),
                 0,
                 false};
     case SkinPressed:
-        return {QColor(96, 140, 24),
-                QColor(116, 164, 32),
-                QColor(70, 104, 18),
+        return {QColor(56, 98, 12),
+                QColor(70, 118, 18),
+                QColor(42, 76, 8),
                 Grey(0, 40),
                 Grey(250),
                 1,
@@ -64,21 +64,21 @@ Face AccentFace(SkinState nState)
                 0,
                 false};
     case SkinFocus:
-        return {QColor(150, 204, 48),
-                QColor(104, 152, 26),
-                QColor(70, 104, 18),
-                Grey(255, 90),
+        return {QColor(76, 128, 20),
+                QColor(60, 104, 14),
+                QColor(30, 56, 6),
+                Grey(255, 70),
                 Grey(255),
                 0,
                 true,
-                Grey(255, 200)};
+                Grey(255, 230)};
     default:
         break;
     }
-    return {QColor(150, 204, 48),
-            QColor(104, 152, 26),
-            QColor(84, 124, 22),
-            Grey(255, 90),
+    return {QColor(76, 128, 20),
+            QColor(60, 104, 14),
+            QColor(48, 84, 10),
+            Grey(255, 70),
             Grey(255),
             0,
             false};
@@ -160,7 +160,7 @@ Face SwitchFace(bool bOn, SkinState nState)
     case SkinPressed:
         return {Grey(210), Grey(224), Grey(132), Grey(0, 24), s_clrAccentDark, 1, false};
     case SkinFocus:
-        return {Grey(224), Grey(236), s_clrAccent, Grey(0, 18), s_clrAccentDark, 0, true};
+        return {Grey(224), Grey(236), s_clrFocus, Grey(0, 18), s_clrAccentDark, 0, true};
     default:
         break;
     }

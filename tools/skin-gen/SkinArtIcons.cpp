@@ -89,11 +89,11 @@ QImage DrawListRow(const SkinImage& img)
     if (IsName(img, "list_item_bg.png"))
         FillRows(out, Grey(255), Grey(255));
     else if (IsName(img, "list_item_bg_sel.png"))
-        FillRows(out, QColor(110, 156, 32), QColor(86, 126, 20));
+        FillRows(out, QColor(76, 128, 20), QColor(62, 106, 14));
     else if (IsName(img, "list_head_bg.png"))
     {
         // A dark strip whose lines are the separators' two greys.
-        FillRows(out, Grey(132), Grey(100));
+        FillRows(out, Grey(112), Grey(88));
         for (int x = 0; x < out.width(); ++x)
         {
             out.setPixelColor(x, 0, Grey(156));

@@ -48,7 +48,7 @@ void SelectionRing(QPainter& p, const QRectF& rcAround)
     p.setPen(Qt::NoPen);
     p.setBrush(WithAlpha(s_clrAccent, 30));
     p.drawRoundedRect(rc, 3, 3);
-    p.setPen(QPen(s_clrAccent, 2));
+    p.setPen(QPen(s_clrAccentDark, 2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(rc, 3, 3);
     p.setPen(QPen(WithAlpha(Qt::white, 200), 1));

@@ -99,7 +99,7 @@ Face ButtonFace(SkinState nState)
     case SkinDisabled:
         return {Grey(248), Grey(243), Grey(212), Grey(255, 0), s_clrGlyphDisabled, 0, false};
     case SkinFocus:
-        return {Grey(252), Grey(238), s_clrAccent, Grey(255), s_clrGlyph, 0, true};
+        return {Grey(252), Grey(238), s_clrFocus, Grey(255), s_clrGlyph, 0, true};
     case SkinNormal:
         break;
     }
@@ -116,8 +116,12 @@ void DrawFace(QPainter& p, const QRectF& rc, qreal r, const Face& face)
     StrokeRound(p, rcOuter.adjusted(1, 1, -1, -1), qMax<qreal>(r - 1, 0), face.m_clrHighlight);
     p.restore();
     StrokeRound(p, rcOuter, r, face.m_clrBorder);
+    // Two pixels wide, so that the focus is seen beside the face's own lines.
     if (face.m_bRing)
+    {
         StrokeRound(p, rcOuter.adjusted(1, 1, -1, -1), qMax<qreal>(r - 1, 0), face.m_clrRing);
+        StrokeRound(p, rcOuter.adjusted(2, 2, -2, -2), qMax<qreal>(r - 2, 0), face.m_clrRing);
+    }
 }
 
 } // namespace skin

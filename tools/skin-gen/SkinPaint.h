@@ -17,6 +17,8 @@ namespace skin
 inline const QColor s_clrAccent(127, 182, 19);      // menu highlight 0x7FB613
 inline const QColor s_clrAccentLight(151, 220, 23); // menu highlight top 0x97DC17
 inline const QColor s_clrAccentDark(106, 142, 28);  // check mark and pressed close cross
+// The keyboard focus ring: a darker shade of the accent that stands out on white and grey faces.
+inline const QColor s_clrFocus(72, 112, 16);
 inline const QColor s_clrWindowLine(154, 154, 154); // dialog border and divider colour
 inline const QColor s_clrDialog(240, 240, 240);     // dialog background
 inline const QColor s_clrGlyph(78, 82, 88);
@@ -55,7 +57,7 @@ struct Face
     QColor m_clrGlyph;
     qreal m_dy = 0;
     bool m_bRing = false; // keyboard focus ring
-    QColor m_clrRing = WithAlpha(s_clrAccent, 110);
+    QColor m_clrRing = s_clrFocus;
 };
 
 Face ButtonFace(SkinState nState);
