@@ -2,6 +2,7 @@
 
 #include "CEditEx.h"
 #include "HeaderLayout.h"
+#include "ListAccessible.h"
 #include "ListGeometry.h"
 #include "ListMessages.h"
 #include "SkinCatalog.h"
@@ -12,6 +13,7 @@
 #include "media/MediaScan.h"
 #include "media/PictureBudget.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -79,6 +81,7 @@ CListCtrlEx1::CListCtrlEx1(int nPane, QWidget* pParent)
     viewport()->setAcceptDrops(true);
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
+    CListAccessible::Install();
 
     m_font = CreateCellHeightFont(QStringLiteral("Segoe UI"), 17);
     setFont(m_font);
@@ -181,6 +184,12 @@ void CListCtrlEx1::EntriesChanged()
     UpdateScrollBars();
     ScheduleRequests();
     viewport()->update();
+    // A screen reader reads the items anew.
+    if (QAccessible::isActive())
+    {
+        QAccessibleEvent event(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 BOOL CListCtrlEx1::DeleteItem(int nIndex)
@@ -669,7 +678,7 @@ void CListCtrlEx1::PaintReportRow(QPainter& dc, int nIndex, const QRect& rcRow)
     const ListEntry* pEntry = GetEntry(nIndex);
     if (!pEntry)
         return;
-    const bool bSelected = IsSelected(nIndex);
+    const bool bSelected = IsItemSelected(nIndex);
     const QImage& bg = bSelected ? m_imgRowBgSel : m_imgRowBg;
     if (!bg.isNull())
         dc.drawImage(rcRow, bg);
@@ -751,7 +760,7 @@ bool CListCtrlEx1::InSnapshot(int nIndex) const
     return std::binary_search(m_selection.begin(), m_selection.end(), nIndex);
 }
 
-bool CListCtrlEx1::IsSelected(int nIndex) const
+bool CListCtrlEx1::IsItemSelected(int nIndex) const
 {
     if (m_nView == VIEW_REPORT)
         return std::binary_search(m_reportSelected.begin(), m_reportSelected.end(), nIndex);
@@ -838,6 +847,24 @@ void CListCtrlEx1::ToggleCheck(int nIndex)
     SetCheckState(pEntry, pEntry->m_nCheck == CHECK_FULL ? CHECK_NONE : CHECK_FULL);
 }
 
+void CListCtrlEx1::TickSelection()
+{
+    const std::vector<int>& selected = m_nView == VIEW_REPORT ? m_reportSelected : m_selection;
+    std::vector<ListEntry*> entries;
+    for (const int nIndex : selected)
+    {
+        ListEntry* pEntry = GetEntry(nIndex);
+        if (pEntry && HasCheckBox(*pEntry) && !(m_nPane == 1 && pEntry->IsOnDisc()))
+            entries.push_back(pEntry);
+    }
+    // As a click on one of their check boxes: all ticked, unless every one of them was.
+    const bool bAllTicked =
+        std::all_of(entries.begin(), entries.end(),
+                    [](const ListEntry* p) { return p->m_nCheck == CHECK_FULL; });
+    for (ListEntry* pEntry : entries)
+        SetCheckState(pEntry, bAllTicked ? CHECK_NONE : CHECK_FULL);
+}
+
 void CListCtrlEx1::OnThumbnailClick(const QPoint& pt, Qt::KeyboardModifiers modifiers)
 {
     const int nItem = HitTest(pt);
@@ -908,7 +935,7 @@ void CListCtrlEx1::OnReportPress(const QPoint& pt, Qt::KeyboardModifiers modifie
         m_selection.clear();
         return;
     }
-    const bool bWasSelected = IsSelected(nItem);
+    const bool bWasSelected = IsItemSelected(nItem);
     const bool bPlain = !(modifiers & (Qt::ControlModifier | Qt::ShiftModifier));
     // The snapshot remembers a plain click on a row that was already selected.
     m_selection.clear();
@@ -1164,6 +1191,10 @@ void CListCtrlEx1::keyPressEvent(QKeyEvent* pEvent)
         }
         return;
     }
+    case Qt::Key_Space:
+        if (!(m_bTopLevel && m_nPane == 0))
+            TickSelection();
+        return;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
     {

@@ -86,6 +86,10 @@ public:
     void SetSelection(const std::vector<int>& items);
     // In the report view, the rows the user selected.
     std::vector<int> GetReportSelection() const;
+    // Whether the item shows as selected in the current view.
+    bool IsItemSelected(int nIndex) const;
+    // A tick on the item's check box: ticked unless it was, as a click on it does.
+    void ToggleCheck(int nIndex);
 
     void StartRename(int nItem);
 
@@ -152,13 +156,12 @@ private:
     void ReportItem(int nIndex);
     void ClearSelection();
     void AddToSelection(int nIndex);
-    bool IsSelected(int nIndex) const;
     bool InSnapshot(int nIndex) const;
     bool CanRename(const ListEntry& entry) const;
     void OnThumbnailClick(const QPoint& pt, Qt::KeyboardModifiers modifiers);
     void OnReportPress(const QPoint& pt, Qt::KeyboardModifiers modifiers);
     void OnReportClick(const QPoint& pt);
-    void ToggleCheck(int nIndex);
+    void TickSelection();
     void UpdateMarquee(const QPoint& pt);
     void OpenItem(int nIndex);
     void SelectByKey(int nKey);

@@ -214,7 +214,10 @@ bool CPngButtonBase::event(QEvent* pEvent)
 void CPngButtonBase::UpdateAccessibleName()
 {
     // A caption names the button itself (Qt reads text()); an icon-only button is named by its
-    // tooltip.
-    if (text().isEmpty())
-        setAccessibleName(toolTip());
+    // tooltip, unless its owner gave it a name of its own.
+    if (text().isEmpty() && (accessibleName().isEmpty() || accessibleName() == m_strTipName))
+    {
+        m_strTipName = toolTip();
+        setAccessibleName(m_strTipName);
+    }
 }

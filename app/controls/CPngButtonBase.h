@@ -72,6 +72,8 @@ protected:
 private:
     void UpdateAccessibleName();
 
+    QString m_strTipName; // the name last taken from the tooltip
+
     BOOL m_bTracking = FALSE;
     bool m_bInside = false;
 };

@@ -49,6 +49,7 @@ class CPathNavBar;
 class LoadingDlg;
 class MediaItem;
 class QComboBox;
+class QAccessibleInterface;
 class QLabel;
 struct MAIN_WINDOW_STATE;
 
@@ -90,6 +91,9 @@ public:
     static CRect CaptionButtonRect(CaptionButton nButton);
 
     const CRcButton& GetCaptionButton(CaptionButton nButton) const { return *m_buttons[nButton]; }
+    // The window as a screen reader sees it: a frame with its controls, the painted pane
+    // captions and the caption buttons.
+    QAccessibleInterface* MakeAccessible();
     int GetCaptionHeight() const { return m_nCaptionHeight; }
     bool IsClosing() const { return m_bClosing; }
 
@@ -161,6 +165,9 @@ private:
     void PlaceControls();
     void LoadButtonImages();
     void SetToolTips();
+    // The accessible names, each saying which pane the control belongs to, and the Tab order.
+    void NameControls();
+    void SetTabOrder();
 
     // Messages and commands.
     void OnSelectionChanged(QObject* pList);

@@ -3,6 +3,8 @@
 
 #include "CLumarchDlg.h"
 
+#include "CaptionAccessible.h"
+
 #include "controls/CComboBoxEx.h"
 #include "controls/CListCtrlEx1.h"
 #include "controls/CPathNavBar.h"
@@ -17,12 +19,14 @@
 #include "os/StringTable.h"
 #include "res/ResourceIds.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 
 #include <functional>
+#include <mutex>
 
 namespace
 {
@@ -136,6 +140,27 @@ private:
     std::function<void(bool)> m_fnFocus;
 };
 
+// The main window answers a screen reader with its own interface.
+QAccessibleInterface* MainWindowFactory(const QString& /*strClass*/, QObject* pObject)
+{
+    auto* pDlg = dynamic_cast<CLumarchDlg*>(pObject);
+    return pDlg ? pDlg->MakeAccessible() : nullptr;
+}
+
+// "Back (Local)": a control's name with its pane.
+QString InPane(const QString& strName, UINT nPane)
+{
+    QString strText = os::LoadResString(IDS_ACC_IN_PANE);
+    const qsizetype nFirst = strText.indexOf(QLatin1String("%s"));
+    if (nFirst < 0)
+        return strName;
+    strText.replace(nFirst, 2, strName);
+    const qsizetype nSecond = strText.indexOf(QLatin1String("%s"), nFirst + strName.size());
+    if (nSecond >= 0)
+        strText.replace(nSecond, 2, os::LoadResString(nPane));
+    return strText;
+}
+
 } // namespace
 
 CRect CLumarchDlg::ControlRectDlu(UINT nId)
@@ -237,6 +262,31 @@ void CLumarchDlg::CreateControls()
     m_pDestList->installEventFilter(this);
     m_pSourceList->viewport()->installEventFilter(this);
     m_pDestList->viewport()->installEventFilter(this);
+    SetTabOrder();
+}
+
+void CLumarchDlg::SetTabOrder()
+{
+    // Left to right, pane by pane; in a pane its tool row, its navigation row, then its list.
+    static constexpr UINT s_order[] = {
+        IDC_SOURCE_VIEW,   IDC_SOURCE_EDIT,     IDC_SOURCE_THUMBNAILS,
+        IDC_SOURCE_REPORT, IDC_SOURCE_BACK,     IDC_SOURCE_FORWARD,
+        IDC_SOURCE_UP,     IDC_SOURCE_REFRESH,  IDC_SOURCE_PATH,
+        IDC_SOURCE_LIST,   IDC_ADD_TO_ALBUM,    IDC_DEST_EDIT,
+        IDC_NEW_ALBUM,     IDC_DEST_THUMBNAILS, IDC_DEST_REPORT,
+        IDC_DEST_BACK,     IDC_DEST_FORWARD,    IDC_DEST_UP,
+        IDC_WRITER_LIST,   IDC_EJECT,           IDC_DEST_LIST,
+        IDC_BURN};
+    QWidget* pPrevious = nullptr;
+    for (const UINT nId : s_order)
+    {
+        QWidget* pWidget = GetDlgItem(nId);
+        if (!pWidget)
+            continue;
+        if (pPrevious)
+            QWidget::setTabOrder(pPrevious, pWidget);
+        pPrevious = pWidget;
+    }
 }
 
 void CLumarchDlg::PlaceControls()
@@ -311,6 +361,96 @@ void CLumarchDlg::SetToolTips()
         if (QWidget* pWidget = GetDlgItem(nId))
             pWidget->setToolTip(os::LoadResString(nTip));
     }
+    NameControls();
+}
+
+void CLumarchDlg::NameControls()
+{
+    static const std::pair<UINT, UINT> s_names[] = {
+        {IDC_SOURCE_BACK, IDS_TIP_BACK},
+        {IDC_SOURCE_FORWARD, IDS_TIP_FORWARD},
+        {IDC_SOURCE_UP, IDS_ACC_UP},
+        {IDC_SOURCE_REFRESH, IDS_TIP_REFRESH},
+        {IDC_SOURCE_EDIT, IDS_TIP_SELECT},
+        {IDC_SOURCE_THUMBNAILS, IDS_TIP_THUMBNAIL_VIEW},
+        {IDC_SOURCE_REPORT, IDS_TIP_LIST_VIEW},
+        {IDC_SOURCE_PATH, IDS_ACC_LOCATION},
+        {IDC_DEST_BACK, IDS_TIP_BACK},
+        {IDC_DEST_FORWARD, IDS_TIP_FORWARD},
+        {IDC_DEST_UP, IDS_ACC_UP},
+        {IDC_DEST_EDIT, IDS_TIP_SELECT},
+        {IDC_DEST_THUMBNAILS, IDS_TIP_THUMBNAIL_VIEW},
+        {IDC_DEST_REPORT, IDS_TIP_LIST_VIEW},
+        {IDC_NEW_ALBUM, IDS_ACC_NEW_FOLDER},
+        {IDC_WRITER_LIST, IDS_ACC_WRITER},
+        {IDC_EJECT, IDS_TIP_EJECT},
+    };
+    for (const auto& [nId, nName] : s_names)
+    {
+        if (QWidget* pWidget = GetDlgItem(nId))
+        {
+            // The panes meet at 300 dialog units.
+            const UINT nPane = ControlRectDlu(nId).left < 300 ? IDS_PANE_LOCAL : IDS_PANE_DISC;
+            pWidget->setAccessibleName(InPane(os::LoadResString(nName), nPane));
+        }
+    }
+    m_pSourceList->setAccessibleName(os::LoadResString(IDS_PANE_LOCAL));
+    m_pDestList->setAccessibleName(os::LoadResString(IDS_PANE_DISC));
+    m_pPathBar->setAccessibleName(InPane(os::LoadResString(IDS_ACC_LOCATION), IDS_PANE_LOCAL));
+    if (QWidget* pAdd = GetDlgItem(IDC_ADD_TO_ALBUM))
+        pAdd->setAccessibleName(
+            os::LoadResString(IDS_ACC_ADD_TO)
+                .replace(QLatin1String("%s"), os::LoadResString(IDS_PANE_DISC)));
+    if (QWidget* pBurn = GetDlgItem(IDC_BURN))
+        pBurn->setAccessibleName(os::LoadResString(IDS_TIP_BURN));
+    if (auto* pView = static_cast<CPngButton*>(GetDlgItem(IDC_SOURCE_VIEW)))
+        pView->setAccessibleName(InPane(pView->text(), IDS_PANE_LOCAL));
+
+    CCaptionAccessible::InstallForSkinDialogs(os::LoadResString(IDS_ACC_CLOSE));
+    static std::once_flag s_once;
+    std::call_once(s_once, [] { QAccessible::installFactory(&MainWindowFactory); });
+}
+
+QAccessibleInterface* CLumarchDlg::MakeAccessible()
+{
+    std::vector<CAPTION_PIECE> pieces;
+    // The captions painted over the panes and the capacity band.
+    for (const auto& [nPlace, nText] :
+         {std::pair{IDC_PLACEHOLDER_1, IDS_PANE_LOCAL}, std::pair{IDC_PLACEHOLDER_2, IDS_PANE_DISC},
+          std::pair{IDC_PLACEHOLDER_3, IDS_CAPACITY}})
+    {
+        CAPTION_PIECE caption;
+        caption.nRole = QAccessible::StaticText;
+        caption.fnName = [nText = nText] { return os::LoadResString(nText); };
+        caption.fnRect = [this, nPlace = nPlace] { return ControlRect(nPlace); };
+        pieces.push_back(std::move(caption));
+    }
+    for (const auto& [nButton, nName] :
+         {std::pair{CAPTION_HELP, IDS_ACC_HELP}, std::pair{CAPTION_MINIMIZE, IDS_ACC_MINIMIZE},
+          std::pair{CAPTION_CLOSE, IDS_ACC_CLOSE}})
+    {
+        CAPTION_PIECE button;
+        button.fnName = [nName = nName] { return os::LoadResString(nName); };
+        button.fnRect = [this, nButton = nButton]
+        { return m_buttons[nButton]->GetRect().ToQRect(); };
+        button.fnEnabled = [this, nButton = nButton]
+        { return m_buttons[nButton]->GetButtonState() != BUTTON_DISABLED; };
+        button.fnPress = [this, nButton = nButton]
+        {
+            QMetaObject::invokeMethod(
+                this, [this, nButton] { OnCaptionButton(nButton); }, Qt::QueuedConnection);
+        };
+        pieces.push_back(std::move(button));
+    }
+    // The placeholders only mark where the painted pieces go.
+    auto fnLeaveOut = [this](const QWidget* pChild)
+    {
+        for (UINT nId = IDC_PLACEHOLDER_1; nId <= IDC_PLACEHOLDER_9; ++nId)
+            if (GetDlgItem(nId) == pChild)
+                return true;
+        return false;
+    };
+    return new CCaptionAccessible(this, QAccessible::Window, std::move(pieces), fnLeaveOut);
 }
 
 void CLumarchDlg::SetViewCaption(const QString& strCaption)
@@ -318,6 +458,7 @@ void CLumarchDlg::SetViewCaption(const QString& strCaption)
     if (auto* pView = static_cast<CPngButton*>(GetDlgItem(IDC_SOURCE_VIEW)))
     {
         pView->setText(strCaption);
+        pView->setAccessibleName(InPane(strCaption, IDS_PANE_LOCAL));
         pView->update();
     }
 }

@@ -104,6 +104,7 @@ void CLumarchDlg::InitDisc()
     m_pCapBar->SetTextControl(m_pCapacityText);
     m_pCapBar->show();
     m_controls[IDC_CAPACITY_BAR] = m_pCapBar;
+    m_pCapBar->setAccessibleName(os::LoadResString(IDS_CAPACITY));
     QObject::connect(m_pWriterCombo, qOverload<int>(&QComboBox::activated), this,
                      [this](int nItem) { OnWriterChosen(nItem); });
 
