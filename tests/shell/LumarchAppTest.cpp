@@ -7,6 +7,7 @@
 #include "framework/WindowMessages.h"
 #include "res/ResourceIds.h"
 #include "LockHolder.h"
+#include "TempHome.h"
 
 #include <QApplication>
 #include <QDir>
@@ -42,6 +43,7 @@ class LumarchAppTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(m_home.isValid());
         ASSERT_TRUE(m_dir.isValid());
         m_strSavedFolder = QDir::currentPath();
         m_services.strProgramFolder = QStringLiteral(LUMARCH_PROGRAM_DIR);
@@ -108,6 +110,8 @@ protected:
         EXPECT_EQ(m_events.size(), 3u);
     }
 
+    // The main window of a run would offer back a compilation saved in the real home, and wait.
+    TempHome m_home;
     QTemporaryDir m_dir;
     QString m_strSavedFolder;
     std::unique_ptr<os::CLocale> m_pLocale;
