@@ -31,8 +31,14 @@ void CLumarchDlg::OnBurn()
     state.pBurnState = &m_disc.m_nBurnState;
     state.bFits = CompilationFits();
     state.enableEject = [this](bool bEnable) { EnableControl(IDC_EJECT, bEnable); };
+    // Enabled only through the window's rules, which also wait for a disc read or a transfer.
     state.enableBurn = [this](bool bEnable)
-    { EnableControl(IDC_BURN, bEnable && CompilationFits()); };
+    {
+        if (bEnable)
+            ApplyEnabling();
+        else
+            EnableControl(IDC_BURN, false);
+    };
     state.insertDisc = [this](int nMode)
     {
         CInsertDisc dlg(m_disc.m_writer, nMode, this);
