@@ -376,3 +376,12 @@ QString SkinPath(const QString& strName)
 {
     return SkinFolder() + QLatin1Char('/') + strName;
 }
+
+QString SkinDoubleName(const QString& strName)
+{
+    const qsizetype nDot = strName.lastIndexOf(QLatin1Char('.'));
+    const qsizetype nSlash = strName.lastIndexOf(QLatin1Char('/'));
+    if (nDot <= nSlash + 1)
+        return strName + QStringLiteral("@2x");
+    return strName.left(nDot) + QStringLiteral("@2x") + strName.mid(nDot);
+}

@@ -104,3 +104,7 @@ QString SkinFolder();
 
 // The full path of a skin image: SkinFolder() + "/" + the name.
 QString SkinPath(const QString& strName);
+
+// The name (or path) of the same image drawn at twice the size for dense screens, beside it:
+// "Btn_normal.png" gives "Btn_normal@2x.png".
+QString SkinDoubleName(const QString& strName);

@@ -25,10 +25,11 @@ bool IsName(const SkinImage& img, const char* pszName)
 void FillRows(QImage& img, const QColor& clrTop, const QColor& clrBottom)
 {
     QPainter p(&img);
-    QLinearGradient grad(0, 0, 0, img.height());
+    const QRect rc(QPoint(0, 0), LogicalSize(img));
+    QLinearGradient grad(0, 0, 0, rc.height());
     grad.setColorAt(0, clrTop);
     grad.setColorAt(1, clrBottom);
-    p.fillRect(img.rect(), grad);
+    p.fillRect(rc, grad);
 }
 
 // The on-disc mark: a small disc with an accent tick.
@@ -85,7 +86,7 @@ QImage DrawListIcon(const SkinImage& img)
 
 QImage DrawListRow(const SkinImage& img)
 {
-    QImage out(img.m_nWidth, img.m_nHeight, QImage::Format_ARGB32_Premultiplied);
+    QImage out = NewImage(img.m_nWidth, img.m_nHeight);
     if (IsName(img, "list_item_bg.png"))
         FillRows(out, Grey(255), Grey(255));
     else if (IsName(img, "list_item_bg_sel.png"))
@@ -94,10 +95,10 @@ QImage DrawListRow(const SkinImage& img)
     {
         // A dark strip whose lines are the separators' two greys.
         FillRows(out, Grey(112), Grey(88));
-        for (int x = 0; x < out.width(); ++x)
+        for (int x = 0; x < img.m_nWidth; ++x)
         {
-            out.setPixelColor(x, 0, Grey(156));
-            out.setPixelColor(x, out.height() - 1, Grey(82));
+            SetLogicalPixel(out, x, 0, Grey(156));
+            SetLogicalPixel(out, x, img.m_nHeight - 1, Grey(82));
         }
     }
     else

@@ -39,8 +39,8 @@ void Rows(QImage& img, int y0, int y1, const QColor& clrTop, const QColor& clrBo
             QColor::fromRgbF(clrTop.redF() + (clrBottom.redF() - clrTop.redF()) * t,
                              clrTop.greenF() + (clrBottom.greenF() - clrTop.greenF()) * t,
                              clrTop.blueF() + (clrBottom.blueF() - clrTop.blueF()) * t);
-        for (int x = 0; x < img.width(); ++x)
-            img.setPixelColor(x, y, clr);
+        for (int x = 0; x < LogicalSize(img).width(); ++x)
+            SetLogicalPixel(img, x, y, clr);
     }
 }
 
@@ -48,8 +48,8 @@ void SideBorders(QImage& img, int y0, int y1, const QColor& clr)
 {
     for (int y = y0; y < y1; ++y)
     {
-        img.setPixelColor(0, y, clr);
-        img.setPixelColor(img.width() - 1, y, clr);
+        SetLogicalPixel(img, 0, y, clr);
+        SetLogicalPixel(img, LogicalSize(img).width() - 1, y, clr);
     }
 }
 
@@ -58,7 +58,7 @@ QImage CaptionBand(int w, int h)
     QImage img = NewImage(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            img.setPixelColor(x, y, CaptionRow(y, h));
+            SetLogicalPixel(img, x, y, CaptionRow(y, h));
     SideBorders(img, 0, h, Grey(115));
     CutWindowCorners(img, true, Grey(115));
     return img;
@@ -74,8 +74,8 @@ QImage ToolbarBand(int w, int h)
     const int xMid = (s_nSourceRight + s_nDestLeft) / 2;
     for (int y = 10; y < h - 10; ++y)
     {
-        img.setPixelColor(xMid - 1, y, Grey(214));
-        img.setPixelColor(xMid, y, Grey(255));
+        SetLogicalPixel(img, xMid - 1, y, Grey(214));
+        SetLogicalPixel(img, xMid, y, Grey(255));
     }
     return img;
 }

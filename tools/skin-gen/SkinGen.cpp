@@ -1,9 +1,11 @@
 // Draws every image of the skin catalogue into the skin folder given on the command line, and
-// the images the list also loads from the program folder into that folder. With --sheet FILE it
+// the images the list also loads from the program folder into that folder, each once at its
+// catalogue size and once drawn at twice the size as NAME@2x.png. With --sheet FILE it
 // also writes a contact sheet of the whole skin. With --icons DIR NAME it writes the program's
 // icon set for the desktop instead. Run by the build on the offscreen platform.
 
 #include "SkinArt.h"
+#include "SkinPaint.h"
 #include "SkinSheet.h"
 
 #include "controls/SkinCatalog.h"
@@ -74,20 +76,26 @@ int main(int argc, char** argv)
         return Fail(QStringLiteral("cannot make the output folders"));
 
     QHash<QString, QImage> drawn;
-    for (const SkinImage& entry : SkinImages())
+    for (const int nScale : {1, 2})
     {
-        const QImage img = skin::DrawSkinImage(entry);
-        if (img.isNull())
-            return Fail(QStringLiteral("no picture for %1").arg(entry.m_strName));
-        if (img.width() != entry.m_nWidth || img.height() != entry.m_nHeight)
-            return Fail(QStringLiteral("%1 drawn at the wrong size").arg(entry.m_strName));
-        if (!Save(img, strSkin, entry.m_strName))
-            return Fail(QStringLiteral("cannot write %1").arg(entry.m_strName));
-        if (entry.m_bBesideProgram && !strProgram.isEmpty() &&
-            !Save(img, strProgram, entry.m_strName))
-            return Fail(QStringLiteral("cannot write %1 beside the program").arg(entry.m_strName));
-        drawn.insert(entry.m_strName, img);
+        skin::SetDrawScale(nScale);
+        for (const SkinImage& entry : SkinImages())
+        {
+            const QString strName = nScale == 1 ? entry.m_strName : SkinDoubleName(entry.m_strName);
+            const QImage img = skin::DrawSkinImage(entry);
+            if (img.isNull())
+                return Fail(QStringLiteral("no picture for %1").arg(strName));
+            if (img.width() != entry.m_nWidth * nScale || img.height() != entry.m_nHeight * nScale)
+                return Fail(QStringLiteral("%1 drawn at the wrong size").arg(strName));
+            if (!Save(img, strSkin, strName))
+                return Fail(QStringLiteral("cannot write %1").arg(strName));
+            if (entry.m_bBesideProgram && !strProgram.isEmpty() && !Save(img, strProgram, strName))
+                return Fail(QStringLiteral("cannot write %1 beside the program").arg(strName));
+            if (nScale == 1)
+                drawn.insert(entry.m_strName, img);
+        }
     }
+    skin::SetDrawScale(1);
     if (!strSheet.isEmpty() && !skin::ContactSheet(drawn).save(strSheet, "PNG"))
         return Fail(QStringLiteral("cannot write the sheet %1").arg(strSheet));
     return 0;

@@ -17,11 +17,40 @@ QColor WithAlpha(QColor clr, int nAlpha)
     return clr;
 }
 
+namespace
+{
+int s_nDrawScale = 1;
+}
+
+void SetDrawScale(int nScale)
+{
+    s_nDrawScale = qMax(1, nScale);
+}
+
+int DrawScale()
+{
+    return s_nDrawScale;
+}
+
 QImage NewImage(int nWidth, int nHeight)
 {
-    QImage img(nWidth, nHeight, QImage::Format_ARGB32_Premultiplied);
+    QImage img(nWidth * s_nDrawScale, nHeight * s_nDrawScale, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(s_nDrawScale);
     img.fill(Qt::transparent);
     return img;
+}
+
+QSize LogicalSize(const QImage& img)
+{
+    return img.deviceIndependentSize().toSize();
+}
+
+void SetLogicalPixel(QImage& img, int x, int y, const QColor& clr)
+{
+    const int s = qRound(img.devicePixelRatio());
+    for (int dy = 0; dy < s; ++dy)
+        for (int dx = 0; dx < s; ++dx)
+            img.setPixelColor(x * s + dx, y * s + dy, clr);
 }
 
 void Paint(QImage& img, const std::function<void(QPainter&)>& fnDraw)
@@ -70,20 +99,21 @@ void CutWindowCorners(QImage& img, bool bTop, const QColor& clrBorder)
 {
     // Rows from the outer edge inwards: 3, 2, 1 transparent pixels, the first opaque one in the
     // border colour; the same staircase as the dialogs' frame corners.
-    const int w = img.width();
+    const int w = LogicalSize(img).width();
+    const int h = LogicalSize(img).height();
     for (int step = 0; step < 3; ++step)
     {
-        const int y = bTop ? step : img.height() - 1 - step;
+        const int y = bTop ? step : h - 1 - step;
         const int nCut = 3 - step;
         for (int i = 0; i < nCut; ++i)
         {
-            img.setPixelColor(i, y, Qt::transparent);
-            img.setPixelColor(w - 1 - i, y, Qt::transparent);
+            SetLogicalPixel(img, i, y, Qt::transparent);
+            SetLogicalPixel(img, w - 1 - i, y, Qt::transparent);
         }
         if (step > 0)
         {
-            img.setPixelColor(nCut, y, clrBorder);
-            img.setPixelColor(w - 1 - nCut, y, clrBorder);
+            SetLogicalPixel(img, nCut, y, clrBorder);
+            SetLogicalPixel(img, w - 1 - nCut, y, clrBorder);
         }
     }
 }

@@ -27,8 +27,20 @@ inline const QColor s_clrGlyphDisabled(184, 186, 190);
 QColor Grey(int v, int nAlpha = 255);
 QColor WithAlpha(QColor clr, int nAlpha);
 
-// A transparent image of the given size.
+// The scale every image is drawn at: 1, or 2 for the screens of twice the density. The images
+// keep their catalogue size in logical pixels (the painter is scaled by the image's device pixel
+// ratio), so the drawing code is the same at both scales.
+void SetDrawScale(int nScale);
+int DrawScale();
+
+// A transparent image of the given logical size at the draw scale.
 QImage NewImage(int nWidth, int nHeight);
+
+// The image's size in logical pixels.
+QSize LogicalSize(const QImage& img);
+
+// Sets the device pixels of one logical pixel.
+void SetLogicalPixel(QImage& img, int x, int y, const QColor& clr);
 
 // Runs fnDraw with an antialiased painter on img.
 void Paint(QImage& img, const std::function<void(QPainter&)>& fnDraw);
