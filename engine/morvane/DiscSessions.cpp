@@ -133,6 +133,55 @@ bool ReadHead(burn::burn_drive* pDrive, DWORD nStart, DWORD* pEnd)
     return true;
 }
 
+// The primary volume descriptor of the head at nStart (block nStart + 16) into block.
+bool ReadDescriptor(burn::burn_drive* pDrive, DWORD nStart, std::vector<char>& block)
+{
+    block.resize(kBlock);
+    off_t nGot = 0;
+    return burn_read_data(pDrive, static_cast<off_t>(nStart + 16) * kBlock, block.data(), kBlock,
+                          &nGot, 2 | 4) > 0 &&
+           nGot == kBlock && std::memcmp(block.data(), "\1CD001", 6) == 0;
+}
+
+ULONGLONG LittleEndian32(const std::vector<char>& block, size_t nAt)
+{
+    ULONGLONG n = 0;
+    for (size_t i = 0; i < 4; ++i)
+        n |= static_cast<ULONGLONG>(static_cast<unsigned char>(block[nAt + i])) << (8 * i);
+    return n;
+}
+
+// Where the head at block 0 is the superblock copy of a later session's head, that session's
+// start. The copy is the newest head as written, its volume space size (bytes 80 to 87) counting
+// from block 0 instead of from the session's start; the session's tree follows its descriptors,
+// so its head lies a few blocks before the root directory the copy names.
+bool FindCopiedHead(burn::burn_drive* pDrive, DWORD nClaimedEnd, DWORD* pStart)
+{
+    std::vector<char> copy;
+    if (!ReadDescriptor(pDrive, 0, copy))
+        return false;
+    constexpr size_t kSizeAt = 80, kSizeEnd = 88, kRootBlockAt = 158;
+    constexpr DWORD kDescriptorRoom = 64; // volume descriptors and tags before the tree
+    const ULONGLONG nRoot = LittleEndian32(copy, kRootBlockAt);
+    if (nRoot < kSessionAlign + 17 || nRoot > nClaimedEnd)
+        return false;
+    const DWORD nLast = static_cast<DWORD>(nRoot - 17) / kHeadStep * kHeadStep;
+    std::vector<char> head;
+    for (DWORD nAt = nLast; nAt >= kSessionAlign && nAt + kDescriptorRoom >= nLast;
+         nAt -= kHeadStep)
+    {
+        if (ReadDescriptor(pDrive, nAt, head) &&
+            std::memcmp(head.data(), copy.data(), kSizeAt) == 0 &&
+            std::memcmp(head.data() + kSizeEnd, copy.data() + kSizeEnd, kBlock - kSizeEnd) == 0 &&
+            LittleEndian32(head, kSizeAt) + nAt == nClaimedEnd)
+        {
+            *pStart = nAt;
+            return true;
+        }
+    }
+    return false;
+}
+
 // Searches blocks nFrom to nTo (the readable part of where the sessions should lie, up to
 // nClaimedEnd) for session heads, one block every kHeadStep, and appends the sessions found.
 int FindHeads(burn::burn_drive* pDrive, DWORD nFrom, DWORD nTo, DWORD nClaimedEnd,
@@ -143,13 +192,10 @@ int FindHeads(burn::burn_drive* pDrive, DWORD nFrom, DWORD nTo, DWORD nClaimedEn
     {
         if (pCancel && pCancel->load())
             return BX_ABORTED;
-        off_t nGot = 0;
         DWORD nEnd = 0;
         // A primary volume descriptor ("\1CD001") is looked at closer, by libisoburn.
-        if (burn_read_data(pDrive, static_cast<off_t>(nAt + 16) * kBlock, block.data(), kBlock,
-                           &nGot, 2 | 4) > 0 &&
-            nGot == kBlock && std::memcmp(block.data(), "\1CD001", 6) == 0 &&
-            ReadHead(pDrive, nAt, &nEnd) && nEnd > nAt + 16 && nEnd <= nClaimedEnd)
+        if (ReadDescriptor(pDrive, nAt, block) && ReadHead(pDrive, nAt, &nEnd) && nEnd > nAt + 16 &&
+            nEnd <= nClaimedEnd)
         {
             found.push_back(FoundSession{nAt, nEnd, false, false, DiscLostSession::Why::NoHead});
             nAt = (nEnd + kHeadStep - 1) / kHeadStep * kHeadStep;
@@ -205,6 +251,24 @@ int ReadDiscSessions(CDriveSession& session, DiscSessionsContent* pContent,
     DWORD nClaimedEnd = 0;
     if (!ReadHead(pDrive, 0, &nClaimedEnd))
         nClaimedEnd = 0;
+    // Where the chain of heads breaks at its first link, libisoburn's table of contents shows
+    // the whole alleged image as one session at block 0. When that head is the copy of a later
+    // one, the sessions before it are searched by their heads, and the first is lost.
+    DWORD nCopied = 0;
+    if (found.size() == 1 && found[0].nStart == 0 && !found[0].bLost &&
+        FindCopiedHead(pDrive, nClaimedEnd, &nCopied))
+    {
+        std::vector<FoundSession> heads;
+        if (FindHeads(pDrive, kSessionAlign, nCopied, nCopied, pCancel, heads) == BX_ABORTED)
+            return BX_ABORTED;
+        heads.push_back(
+            FoundSession{nCopied, nClaimedEnd, false, false, DiscLostSession::Why::NoHead});
+        if (heads.front().nStart > kSessionAlign)
+            heads.insert(heads.begin(), FoundSession{kSessionAlign, heads.front().nStart, false,
+                                                     true, DiscLostSession::Why::NoHead});
+        found = std::move(heads);
+        nEnd = nClaimedEnd;
+    }
     if (nClaimedEnd > nEnd)
     {
         const int nSearched = FindHeads(pDrive, nEnd, std::min(nClaimedEnd, nReadableBlocks),

@@ -160,7 +160,7 @@ TEST_F(DiscCheckTest, DamagedTreeIsCheckedAnywayButIsNotGood)
 struct LostCase
 {
     const char* pszName;
-    bool bCut; // the image ends where session 3 starts; else session 2's head is broken
+    bool bCut; // the image ends where session 3 starts; else the lost session's head is broken
     int nLost; // the lost session
     DISC_LOST_SESSION::Why nWhy;
 };
@@ -181,8 +181,8 @@ TEST_P(LostSessionTest, SessionThatCannotBeReadIsLostWithItsBlocksAndTheResultIs
     DISC_FULL_INFO info;
     ASSERT_EQ(GetDiscInfo(Dvd(), info), BX_OK);
     ASSERT_EQ(info.sessions.size(), 3u);
-    const DWORD nStart2 = info.sessions[1].dwStart;
     const DWORD nStart3 = info.sessions[2].dwStart;
+    const DWORD nLostStart = info.sessions[static_cast<size_t>(c.nLost - 1)].dwStart;
     DiscRead read = Explore(Dvd());
     ASSERT_EQ(read.nResult, BX_OK);
     // The replaced a.jpg's data lie in session 2, listed only by session 3's tree.
@@ -195,7 +195,7 @@ TEST_P(LostSessionTest, SessionThatCannotBeReadIsLostWithItsBlocksAndTheResultIs
     {
         QFile image(Image());
         ASSERT_TRUE(image.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(image.seek((qint64(nStart2) + 16) * 2048 + 2)); // "CD001" -> "C\xC4001"
+        ASSERT_TRUE(image.seek((qint64(nLostStart) + 16) * 2048 + 2)); // "CD001" -> "C\xC4001"
         ASSERT_TRUE(image.putChar('\xC4'));
     }
 
@@ -207,13 +207,13 @@ TEST_P(LostSessionTest, SessionThatCannotBeReadIsLostWithItsBlocksAndTheResultIs
     const DISC_LOST_SESSION& lost = result.lostSessions.front();
     EXPECT_EQ(lost.nSession, c.nLost);
     EXPECT_EQ(lost.nWhy, c.nWhy);
-    const DWORD nFirst = c.bCut ? nStart3 : nStart2;
     // From the end of the session before it (the alignment of session starts apart).
-    EXPECT_LE(lost.nFirstBlock, nFirst);
-    EXPECT_GT(lost.nFirstBlock + 32, nFirst);
+    EXPECT_LE(lost.nFirstBlock, nLostStart);
+    EXPECT_GT(lost.nFirstBlock + 32, nLostStart);
     if (!c.bCut)
     {
-        EXPECT_EQ(lost.nFirstBlock + lost.nBlocks, nStart3);
+        EXPECT_EQ(lost.nFirstBlock + lost.nBlocks,
+                  info.sessions[static_cast<size_t>(c.nLost)].dwStart);
         // The newest tree still lists the files of the lost session.
         const std::map<QString, State> states = States(result);
         EXPECT_EQ(states.at(QStringLiteral("/a.jpg")), State(DiscFileState::Changed, 2));
@@ -230,6 +230,8 @@ TEST_P(LostSessionTest, SessionThatCannotBeReadIsLostWithItsBlocksAndTheResultIs
 INSTANTIATE_TEST_SUITE_P(
     Cases, LostSessionTest,
     ::testing::Values(LostCase{"BrokenHead", false, 2, DISC_LOST_SESSION::Why::NoHead},
+                      // The table of contents then shows one session over the whole disc.
+                      LostCase{"BrokenFirstHead", false, 1, DISC_LOST_SESSION::Why::NoHead},
                       LostCase{"CutImage", true, 3, DISC_LOST_SESSION::Why::PastEnd}),
     [](const ::testing::TestParamInfo<LostCase>& info) { return std::string(info.param.pszName); });
 

@@ -104,6 +104,31 @@ TEST_F(LumarchCheckTest, DamagedFileSystemsExitOneAndSayWhatIsLost)
     }
 }
 
+TEST_F(LumarchCheckTest, ABrokenHeadOfEitherSessionOfALumarchDiscIsLost)
+{
+    // The disc loads through the newest head's copy at block 0 either way.
+    BurnTwoSessions();
+    const QByteArray good = ReadAll(Image());
+    DISC_FULL_INFO info;
+    ASSERT_EQ(GetDiscInfo(Dvd(), info), BX_OK);
+    ASSERT_EQ(info.sessions.size(), 2u);
+    for (int nBroken = 1; nBroken <= 2; ++nBroken)
+    {
+        SCOPED_TRACE(nBroken);
+        const DWORD nStart = info.sessions[static_cast<size_t>(nBroken - 1)].dwStart;
+        QByteArray image = good;
+        image[(qint64(nStart) + 16) * 2048 + 2] = '\xC4'; // "CD001" -> "C\xC4001"
+        WriteFile(Image(), image);
+        const ToolRun run = RunCheck({Image()});
+        EXPECT_EQ(run.nExit, 1) << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains("Disc check: 2 session(s)")) << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains(
+            QStringLiteral("LOST        session %1  blocks %2-").arg(nBroken).arg(nStart).toUtf8()))
+            << run.out.toStdString();
+        EXPECT_FALSE(run.out.contains("Result: every file")) << run.out.toStdString();
+    }
+}
+
 TEST_F(LumarchCheckTest, ErasedImageIsBlankUnlessItsOldSessionsAreAskedFor)
 {
     BurnTwoSessions();

@@ -414,6 +414,55 @@ TEST_F(DiscCheckRestoreTest, AFlippedByteNamesTheFileAsChanged)
                                               "/first/b.jpg 1 Good"}));
 }
 
+TEST_F(DiscCheckRestoreTest, ASessionWhoseHeadCannotBeReadIsNamedAndTheDiscIsNotGood)
+{
+    // "CD001" of one session's volume descriptor becomes "C\xC4001". The disc still loads
+    // through the newest head's copy at block 0; the check names the session it cannot read.
+    struct Case
+    {
+        size_t nBroken;    // 0-based session whose head is broken
+        QString strCounts; // how the counts line starts
+        QString strLost;   // the lost session as the line names it
+    };
+    const Case cases[] = {
+        // The newest tree still lists every file, and each is good.
+        {0, QStringLiteral("Good: 3   Changed: 0"), QStringLiteral(": 1 (32-")},
+        // c.jpg is listed only by the newest tree, which cannot be reached from its own head.
+        {1, QStringLiteral("Good: 2   Changed: 0"), QStringLiteral(": 2 (128-")},
+    };
+    for (const Case& one : cases)
+    {
+        SCOPED_TRACE(one.nBroken);
+        ASSERT_NO_FATAL_FAILURE(BurnTwoSessions());
+        brenix::DISC_FULL_INFO info;
+        ASSERT_EQ(brenix::GetDiscInfo(m_dev, info), brenix::BX_OK);
+        ASSERT_EQ(info.sessions.size(), 2u);
+        {
+            QFile image(Image());
+            ASSERT_TRUE(image.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(image.seek((qint64(info.sessions[one.nBroken].dwStart) + 16) * 2048 + 2));
+            ASSERT_TRUE(image.putChar('\xC4'));
+        }
+        ASSERT_NO_FATAL_FAILURE(Open());
+        CheckWatcher watcher(m_pDlg.get());
+        ASSERT_NO_FATAL_FAILURE(RunCheck(watcher));
+        EXPECT_EQ(watcher.m_nResult, 0);
+        EXPECT_EQ(watcher.m_strHeadline, os::LoadResString(IDS_CHECK_PROBLEMS));
+        EXPECT_TRUE(watcher.m_strCounts.startsWith(one.strCounts))
+            << watcher.m_strCounts.toStdString();
+        EXPECT_TRUE(watcher.m_strCounts.contains(os::LoadResString(IDS_CHECK_DAMAGED)))
+            << watcher.m_strCounts.toStdString();
+        EXPECT_TRUE(watcher.m_strCounts.contains(
+            QStringLiteral("Sessions that could not be read, so their files were not checked") +
+            one.strLost))
+            << watcher.m_strCounts.toStdString();
+        m_pDlg.reset();
+        brenix::Deinit();
+        m_bEngine = false;
+        QFile::remove(Image());
+    }
+}
+
 TEST_F(DiscCheckRestoreTest, CancelStopsTheCheckAndShowsWhatWasChecked)
 {
     // A slow drive: 4 MB at 1 MiB/s.
