@@ -1,5 +1,6 @@
 #include "CCompilationAdder.h"
 
+#include "CFolderNameIndex.h"
 #include "SourceMarking.h"
 #include "media/CFileNode.h"
 #include "media/CompilationTree.h"
@@ -54,8 +55,9 @@ bool IsMediaFile(const QString& strName)
 CCompilationAdder::CCompilationAdder(CFileNode* pRoot, CONFLICT_MEMORY& memory, Asker fnAsk)
     : m_pRoot(pRoot), m_memory(memory), m_fnAsk(std::move(fnAsk)), m_nNextId(MaxId(pRoot) + 1)
 {
-    Recompute();
 }
+
+CCompilationAdder::~CCompilationAdder() = default;
 
 void CCompilationAdder::SetDisc(bool bDiscLoaded, INT nFileSystem, DWORD dwUsedOnDisc)
 {
@@ -65,15 +67,76 @@ void CCompilationAdder::SetDisc(bool bDiscLoaded, INT nFileSystem, DWORD dwUsedO
     Recompute();
 }
 
-void CCompilationAdder::Recompute()
+DWORD CCompilationAdder::GetCompilationSize() const
 {
-    m_dwSize = CompilationSize(m_pRoot, m_nFileSystem, m_dwUsed);
+    if (!m_bSizeKnown)
+    {
+        m_dwSize = CompilationSize(m_pRoot, m_nFileSystem, m_dwUsed);
+        m_bSizeKnown = true;
+    }
+    return m_dwSize;
 }
 
 void CCompilationAdder::MarkChainNew(CFileNode* pFolder)
 {
     for (CFileNode* pNode = pFolder; pNode; pNode = pNode->GetParent())
+    {
+        if (pNode->IsOnDisc() && !pNode->GetOriginKey().isEmpty())
+            m_pDiscKeys.reset();
         pNode->SetOnDisc(false, false);
+    }
+}
+
+CFolderNameIndex& CCompilationAdder::NamesOf(CFileNode* pFolder)
+{
+    std::unique_ptr<CFolderNameIndex>& pNames = m_names[pFolder];
+    if (!pNames)
+        pNames = std::make_unique<CFolderNameIndex>(*pFolder->GetFolder(true));
+    return *pNames;
+}
+
+bool CCompilationAdder::IsOnDisc(const QString& strKey)
+{
+    if (!m_pDiscKeys)
+        m_pDiscKeys = std::make_unique<CompilationKeys>(m_pRoot);
+    return m_pDiscKeys->IsOnDisc(strKey);
+}
+
+void CCompilationAdder::Replaced(CFileNode* pTarget, CFileNode* pEntry, const CFileNode& source)
+{
+    const QString strOldName = pEntry->GetName();
+    const QString strOldKey = pEntry->GetOriginKey();
+    const bool bWasNewFile = !pEntry->IsOnDisc() && !pEntry->IsDirectory();
+    if (pEntry->IsOnDisc() && !strOldKey.isEmpty())
+        m_pDiscKeys.reset();
+    pEntry->CopyFrom(source);
+    // A folder's contents are made anew by the copy.
+    if (pEntry->IsDirectory())
+        m_names.erase(pEntry);
+    NamesOf(pTarget).Renamed(pEntry, strOldName);
+    const QString& strNewKey = pEntry->GetOriginKey();
+    if (pEntry->IsOnDisc() && !strNewKey.isEmpty())
+        m_pDiscKeys.reset();
+    if (!m_bNewKeysKnown)
+        return;
+    // Content only this entry had is gone, and content no other entry has is now its own; in
+    // every other case the keys are gathered anew.
+    bool bKept = true;
+    if (bWasNewFile && !strOldKey.isEmpty())
+    {
+        if (m_newKeyCounts.value(strOldKey) > 1)
+            bKept = false;
+        m_newKeyCounts.remove(strOldKey);
+        m_newKeys.remove(strOldKey);
+    }
+    if (bKept && !pEntry->IsOnDisc() && !pEntry->IsDirectory() && !strNewKey.isEmpty())
+    {
+        if (m_newKeyCounts.value(strNewKey) > 0)
+            bKept = false;
+        m_newKeys.insert(strNewKey, pEntry);
+        m_newKeyCounts.insert(strNewKey, 1);
+    }
+    m_bNewKeysKnown = bKept;
 }
 
 CONFLICT_ANSWER CCompilationAdder::Ask(int nMode, CFileNode* pNew, CFileNode* pExisting)
@@ -94,13 +157,13 @@ QString CCompilationAdder::KeyOf(const QString& strPath)
 
 bool CCompilationAdder::InsertDuplicate(CFileNode* pTarget, CFileNode* pNode)
 {
-    FolderContents* pContents = pTarget->GetFolder(true);
+    CFolderNameIndex& names = NamesOf(pTarget);
     const QString strName = pNode->GetName();
     for (int n = 1; n < 100000; ++n)
     {
         pNode->SetName(NumberedName(strName, n));
         CFileNode* pExisting = nullptr;
-        if (pContents->InsertSorted(pNode, &pExisting, 1, 3) != FolderContents::kInsertDuplicate)
+        if (names.Insert(pNode, &pExisting) != FolderContents::kInsertDuplicate)
             return true;
     }
     return false;
@@ -120,6 +183,7 @@ CFileNode* CCompilationAdder::NewEntryWithKey(const QString& strKey, CFileNode* 
     if (!m_bNewKeysKnown)
     {
         m_newKeys.clear();
+        m_newKeyCounts.clear();
         std::vector<CFileNode*> pending{m_pRoot};
         while (!pending.empty())
         {
@@ -130,7 +194,10 @@ CFileNode* CCompilationAdder::NewEntryWithKey(const QString& strKey, CFileNode* 
                 if (pChild->IsDirectory())
                     pending.push_back(pChild);
                 else if (!pChild->IsOnDisc() && !pChild->GetOriginKey().isEmpty())
+                {
                     m_newKeys.insert(pChild->GetOriginKey(), pChild);
+                    ++m_newKeyCounts[pChild->GetOriginKey()];
+                }
             }
         }
         m_bNewKeysKnown = true;
@@ -198,13 +265,13 @@ int CCompilationAdder::Place(std::unique_ptr<CFileNode> pNew, CFileNode* pTarget
     pNew->SetId(m_nNextId++);
     if (!bFolder)
         pNew->SetOriginKey(strKey);
-    FolderContents* pContents = pTarget->GetFolder(true);
-    CFileNode* pExisting = pContents->FindChildByName(pNew->GetName());
+    CFolderNameIndex& names = NamesOf(pTarget);
+    CFileNode* pExisting = names.Find(pNew->GetName());
     if (!pExisting)
     {
         CFileNode* pEntry = pNew.get();
         CFileNode* pDuplicate = nullptr;
-        if (pContents->InsertSorted(pEntry, &pDuplicate, 1, 3) != 0)
+        if (names.Insert(pEntry, &pDuplicate) != 0)
             return ADD_FAILED;
         pNew.release(); // the folder's list holds it now
         return Settle(pEntry, pTarget, fnFill, ppEntry);
@@ -240,11 +307,10 @@ int CCompilationAdder::Place(std::unique_ptr<CFileNode> pNew, CFileNode* pTarget
     switch (nChoice)
     {
     case CONFLICT_REPLACE:
-        pExisting->CopyFrom(*pNew);
+        // The replaced entry's content is gone from the compilation.
+        Replaced(pTarget, pExisting, *pNew);
         pNew.reset();
         ++m_nChanges;
-        // The replaced entry's content is gone from the compilation: gather the keys anew.
-        m_bNewKeysKnown = false;
         MarkChainNew(pTarget);
         Recompute();
         if (ppEntry)
@@ -278,7 +344,8 @@ int CCompilationAdder::Settle(CFileNode* pEntry, CFileNode* pTarget, const Fill&
         if (!pFilled || pFilled->m_children.GetCount() == 0)
         {
             // A folder that received nothing (every file skipped) would burn as an empty folder.
-            pTarget->GetFolder(true)->RemoveChild(pEntry);
+            m_names.erase(pEntry);
+            NamesOf(pTarget).Remove(pEntry);
             Recompute();
             return nResult == ADD_OK ? ADD_NOTHING_NEW : nResult;
         }
@@ -286,6 +353,7 @@ int CCompilationAdder::Settle(CFileNode* pEntry, CFileNode* pTarget, const Fill&
     else if (m_bNewKeysKnown)
     {
         m_newKeys.insert(pEntry->GetOriginKey(), pEntry);
+        ++m_newKeyCounts[pEntry->GetOriginKey()];
     }
     ++m_nChanges;
     MarkChainNew(pTarget);
@@ -302,7 +370,7 @@ int CCompilationAdder::AddMember(const QString& strPath, CFileNode* pFolder)
     if (m_bDiscLoaded)
     {
         strKey = KeyOf(strPath);
-        bBurned = IsKeyOnDisc(m_pRoot, strKey);
+        bBurned = IsOnDisc(strKey);
     }
     return AddPath(strPath, pFolder, bBurned, strKey.isEmpty() ? nullptr : &strKey, nullptr);
 }
@@ -366,11 +434,13 @@ int CCompilationAdder::FillGroup(CFileNode* pFolder, const ADD_GROUP& group)
 
 int CCompilationAdder::MergeTree(CFileNode* pTarget, CFileNode* pSourceRoot, int* pAnswer)
 {
-    FolderContents* pTargetContents = pTarget->GetFolder(true);
+    // The disc's entries come in with their own marks.
+    m_pDiscKeys.reset();
+    CFolderNameIndex& names = NamesOf(pTarget);
     int nResult = ADD_OK;
     for (CFileNode* pChild : Children(pSourceRoot))
     {
-        CFileNode* pExisting = pTargetContents->FindChildByName(pChild->GetName());
+        CFileNode* pExisting = names.Find(pChild->GetName());
         if (pExisting && pExisting->IsDirectory() && pChild->IsDirectory())
         {
             const int nSub = MergeTree(pExisting, pChild, pAnswer);
@@ -386,7 +456,7 @@ int CCompilationAdder::MergeTree(CFileNode* pTarget, CFileNode* pSourceRoot, int
 
         CFileNode* pDuplicate = nullptr;
         pChild->SetParent(pTarget);
-        if (!pExisting && pTargetContents->InsertSorted(pChild, &pDuplicate, 1, 3) == 0)
+        if (!pExisting && names.Insert(pChild, &pDuplicate) == 0)
         {
             m_nNextId = pChild->AssignIds(m_nNextId);
             if (!pChild->IsOnDisc())
@@ -412,7 +482,7 @@ int CCompilationAdder::MergeTree(CFileNode* pTarget, CFileNode* pSourceRoot, int
             *pAnswer = nChoice;
         if (nChoice == CONFLICT_REPLACE && pExisting->IsDirectory() == pChild->IsDirectory())
         {
-            pExisting->CopyFrom(*pChild);
+            Replaced(pTarget, pExisting, *pChild);
             pChild->SetParent(pSourceRoot);
         }
         else if (nChoice == CONFLICT_REPLACE || nChoice == CONFLICT_DUPLICATE)
@@ -441,6 +511,7 @@ int CCompilationAdder::MergeTree(CFileNode* pTarget, CFileNode* pSourceRoot, int
             nResult = ADD_NOTHING_NEW;
         }
     }
+    m_pDiscKeys.reset();
     Recompute();
     return nResult;
 }

@@ -16,9 +16,12 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class CFileNode;
+class CFolderNameIndex;
+class CompilationKeys;
 class ContentKeyCache;
 
 // AddPath's results.
@@ -87,6 +90,9 @@ public:
 
     // pRoot: the compilation; memory: the window's conflict memory, answers are stored there.
     CCompilationAdder(CFileNode* pRoot, CONFLICT_MEMORY& memory, Asker fnAsk);
+    ~CCompilationAdder();
+    CCompilationAdder(const CCompilationAdder&) = delete;
+    CCompilationAdder& operator=(const CCompilationAdder&) = delete;
 
     // The disc's contents are in the compilation: files added from folders are checked against
     // its on-disc entries. nFileSystem and dwUsedOnDisc count the compilation's size.
@@ -109,8 +115,9 @@ public:
     // (may be null) receives the last name answer. ADD_CANCELLED when the user cancelled.
     int MergeTree(CFileNode* pTarget, CFileNode* pSourceRoot, int* pAnswer);
 
-    // The compilation's size in sectors after the last change.
-    DWORD GetCompilationSize() const { return m_dwSize; }
+    // The compilation's size in sectors after the last change (counted when asked for: the count
+    // walks the whole tree).
+    DWORD GetCompilationSize() const;
     // The files left out because their content key could not be computed.
     const QStringList& GetUnreadable() const { return m_unreadable; }
 
@@ -131,11 +138,19 @@ private:
     // strName (which the name question covers); null when none.
     CFileNode* NewEntryWithKey(const QString& strKey, CFileNode* pTarget, const QString& strName);
     QString KeyOf(const QString& strPath);
+    // Some entry of the compilation with the content is on the disc, from the keys gathered once
+    // per run.
+    bool IsOnDisc(const QString& strKey);
     bool Cancelled() const { return m_pCancel && m_pCancel->load(); }
-    void Recompute();
-    static void MarkChainNew(CFileNode* pFolder);
+    void Recompute() { m_bSizeKnown = false; }
+    void MarkChainNew(CFileNode* pFolder);
+    // The names of pFolder's children, indexed on first use; every change of the children during
+    // the run goes through it.
+    CFolderNameIndex& NamesOf(CFileNode* pFolder);
+    // pEntry took the values of pSource in place (CopyFrom), in pTarget's list.
+    void Replaced(CFileNode* pTarget, CFileNode* pEntry, const CFileNode& pSource);
     // Inserts pNode under a free "%s(%d).%s" name; false when no number is free.
-    static bool InsertDuplicate(CFileNode* pTarget, CFileNode* pNode);
+    bool InsertDuplicate(CFileNode* pTarget, CFileNode* pNode);
 
     CFileNode* m_pRoot;
     CONFLICT_MEMORY& m_memory;
@@ -146,12 +161,17 @@ private:
     bool m_bDiscLoaded = false;
     INT m_nFileSystem = 5;
     DWORD m_dwUsed = 0;
-    DWORD m_dwSize = 0;
+    mutable DWORD m_dwSize = 0;
+    mutable bool m_bSizeKnown = false;
     INT m_nNextId = 1;
     QStringList m_unreadable;
     // Entries placed or replaced so far: tells whether a merge into a folder changed it.
     int m_nChanges = 0;
     // The new entries by content key, gathered on first use and kept up as entries go in.
     QHash<QString, CFileNode*> m_newKeys;
+    QHash<QString, int> m_newKeyCounts; // entries with each key, so that a replace can tell
     bool m_bNewKeysKnown = false;
+    // The compilation's contents and which of them are on the disc, gathered on first use.
+    std::unique_ptr<CompilationKeys> m_pDiscKeys;
+    std::unordered_map<const CFileNode*, std::unique_ptr<CFolderNameIndex>> m_names;
 };

@@ -40,18 +40,6 @@ bool CompilationKeys::IsOnDisc(const QString& strKey) const
     return !strKey.isEmpty() && m_keys.value(strKey, false);
 }
 
-bool IsKeyOnDisc(CFileNode* pRoot, const QString& strKey)
-{
-    if (!pRoot || strKey.isEmpty())
-        return false;
-    for (CFileNode* pNode : pRoot->FindAllByOriginKey(strKey))
-    {
-        if (pNode->IsOnDisc())
-            return true;
-    }
-    return false;
-}
-
 void MarkSourceItems(const std::vector<MARK_ITEM>& items, const CompilationKeys& compilation,
                      MarkMode nMode, ContentKeyCache& keys, const std::atomic_bool& bCancel,
                      const std::function<void(const MARK_ITEM& item)>& fnChanged)

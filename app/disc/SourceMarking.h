@@ -57,6 +57,3 @@ enum class MarkMode
 void MarkSourceItems(const std::vector<MARK_ITEM>& items, const CompilationKeys& compilation,
                      MarkMode nMode, ContentKeyCache& keys, const std::atomic_bool& bCancel,
                      const std::function<void(const MARK_ITEM& item)>& fnChanged);
-
-// Some entry below pRoot with the key is on the disc.
-bool IsKeyOnDisc(CFileNode* pRoot, const QString& strKey);

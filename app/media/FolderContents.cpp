@@ -20,6 +20,12 @@ void TakeOut(CFileNodeList& children, POSITION pos, CFileNode* pChild)
     if (nRemaining == 0)
         CFileNode::DeleteUnheld(pChild);
 }
+// A code unit in upper case; the upper case of a unit of the basic plane stays in that plane.
+char32_t UpperUnit(QChar ch)
+{
+    return QChar::toUpper(static_cast<char32_t>(ch.unicode()));
+}
+
 // Ordinal comparison without regard to case, as disc names compare: each code unit is taken in
 // upper case ("_" sorts after the letters, as on the system the names come from).
 int CompareNoCase(const QString& a, const QString& b)
@@ -27,8 +33,8 @@ int CompareNoCase(const QString& a, const QString& b)
     const qsizetype nCommon = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < nCommon; ++i)
     {
-        const char32_t ca = QChar::toUpper(static_cast<char32_t>(a.at(i).unicode()));
-        const char32_t cb = QChar::toUpper(static_cast<char32_t>(b.at(i).unicode()));
+        const char32_t ca = UpperUnit(a.at(i));
+        const char32_t cb = UpperUnit(b.at(i));
         if (ca != cb)
             return ca < cb ? -1 : 1;
     }
@@ -249,6 +255,42 @@ bool FolderContents::RemoveChild(CFileNode* pNode)
     if (nRemaining == 0)
         CFileNode::DeleteUnheld(pNode);
     return true;
+}
+
+void FolderContents::RemoveChildAt(POSITION pos, CFileNode* pChild)
+{
+    TakeOut(m_children, pos, pChild);
+}
+
+POSITION FolderContents::InsertChildBefore(POSITION posBefore, CFileNode* pNode)
+{
+    if (!pNode)
+        throw CInvalidArgException(QStringLiteral("FolderContents::InsertChildBefore: null node"));
+    if (!posBefore)
+        return m_children.AddTail(pNode);
+    const std::lock_guard lock(m_children.GetLock());
+    POSITION posAfter = posBefore;
+    m_children.GetPrev(posAfter);
+    if (!posAfter)
+        return m_children.AddHead(pNode);
+    ++pNode->m_nListCount;
+    try
+    {
+        return m_children.InsertAfter(posAfter, pNode);
+    }
+    catch (...)
+    {
+        --pNode->m_nListCount;
+        throw;
+    }
+}
+
+QString FolderContents::SortKey(const QString& strName)
+{
+    QString strKey(strName.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < strName.size(); ++i)
+        strKey[i] = QChar(static_cast<char16_t>(UpperUnit(strName.at(i))));
+    return strKey;
 }
 
 int FolderContents::RemoveNodes(bool bOnlyOnDisc)

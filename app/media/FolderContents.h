@@ -36,6 +36,15 @@ public:
     // Takes pNode out of the children; deletes it when no other list holds it. False when it is
     // not a child.
     bool RemoveChild(CFileNode* pNode);
+    // As RemoveChild, for the child at pos (no search).
+    void RemoveChildAt(POSITION pos, CFileNode* pChild);
+    // Puts pNode into the children right before posBefore, at the tail when that is null, and
+    // counts the membership. For callers that know the place already (an index of the names).
+    POSITION InsertChildBefore(POSITION posBefore, CFileNode* pNode);
+
+    // The long name as the sorts compare it without regard to case: each code unit in upper
+    // case. Two names order as their keys do under QString's ordinal comparison.
+    static QString SortKey(const QString& strName);
     // Removes, depth first, every file (and every folder left empty) that is on disc, or every
     // one when bOnlyOnDisc is clear. A folder that still has children stays. Returns the number
     // of nodes taken out, 0 when nothing was.
