@@ -18,6 +18,7 @@
 #include <QTextEdit>
 #include <QWindow>
 
+#include <algorithm>
 #include <tuple>
 
 namespace
@@ -338,22 +339,30 @@ void CSkinDialog::DrawTitle(QPainter* pDC, const CRect&)
 
 void CSkinDialog::SetStuff(const QImage& hSrcDC, StuffMap stuff)
 {
-    auto pCopy = std::make_unique<QImage>(size(), QImage::Format_RGB32);
+    // The rectangles are logical pixels; the copy is as dense as the densest piece given, so a
+    // picture drawn for a dense screen keeps its pixels.
+    const qreal dSource = hSrcDC.devicePixelRatio();
+    const qreal dRatio =
+        std::max(dSource, m_pStuffBitmap ? m_pStuffBitmap->devicePixelRatio() : 1.0);
+    auto pCopy = std::make_unique<QImage>(size() * dRatio, QImage::Format_RGB32);
     if (pCopy->isNull())
         return;
+    pCopy->setDevicePixelRatio(dRatio);
     pCopy->fill(Qt::black);
     QPainter painter(pCopy.get());
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     // The pieces of earlier calls stay registered, so their pixels move into the new copy.
     if (m_pStuffBitmap)
-        painter.drawImage(0, 0, *m_pStuffBitmap);
+        painter.drawImage(QRectF(QPointF(0, 0), size()), *m_pStuffBitmap);
     for (const auto& [rcDest, rcSource] : stuff)
     {
         CRect rcMoved = rcDest;
         rcMoved.left += 3;
         rcMoved.right += 3;
-        painter.drawImage(QPoint(rcMoved.left, rcMoved.top), hSrcDC,
-                          QRect(rcSource.left, rcSource.top, rcDest.Width(), rcDest.Height()));
+        painter.drawImage(QRectF(rcMoved.left, rcMoved.top, rcDest.Width(), rcDest.Height()),
+                          hSrcDC,
+                          QRectF(rcSource.left * dSource, rcSource.top * dSource,
+                                 rcDest.Width() * dSource, rcDest.Height() * dSource));
         m_stuff[rcMoved] = rcSource;
     }
     painter.end();
@@ -364,9 +373,13 @@ void CSkinDialog::DrawStuff(QPainter* pDC)
 {
     if (m_stuff.empty() || !m_pStuffBitmap)
         return;
+    const qreal r = m_pStuffBitmap->devicePixelRatio();
     for (const auto& entry : m_stuff)
-        pDC->drawImage(QPoint(entry.first.left, entry.first.top), *m_pStuffBitmap,
-                       entry.first.ToQRect());
+    {
+        const QRectF rc(entry.first.ToQRect());
+        pDC->drawImage(rc, *m_pStuffBitmap,
+                       QRectF(rc.x() * r, rc.y() * r, rc.width() * r, rc.height() * r));
+    }
 }
 
 void CSkinDialog::SetLinePoint(CPoint ptStart, CPoint ptEnd)

@@ -4,6 +4,7 @@
 #include "controls/DialogTemplate.h"
 #include "controls/ProgramValues.h"
 #include "controls/SkinCatalog.h"
+#include "controls/SkinImageFile.h"
 #include "framework/CResourceModule.h"
 #include "os/StringTable.h"
 #include "res/ResourceIds.h"
@@ -28,7 +29,7 @@ QString TemplateText(UINT nControlId, const char* pszDefault)
 CMsgDlg::CMsgDlg(const QString& strMessage, int nButtons, int nIconKind, QWidget* pParent)
     : CSkinDialog(IDD, pParent), m_strMessage(strMessage), m_nButtons(nButtons),
       m_btnOK(new CPngButtonWord(this)), m_btnCancel(new CPngButtonWord(this)),
-      m_pIcon(std::make_unique<QImage>(SkinPath(IconFileName(nIconKind)))),
+      m_pIcon(std::make_unique<QImage>(LoadSkinImage(SkinPath(IconFileName(nIconKind))))),
       m_pMessage(new QLabel(this)), m_pIconPlace(new QLabel(this))
 {
     setWindowTitle(TemplateText(0, "Lumarch"));

@@ -1,5 +1,7 @@
 #include "controls/CPngButton.h"
 
+#include "controls/SkinImageFile.h"
+
 #include "GlazeryColor.h"
 
 #include <QPainter>
@@ -23,7 +25,7 @@ void CPngButton::SetImages(const QString& strNormal, const QString& strHover,
     m_pImgDisabled = LoadImageFile(strDisabled.isEmpty() ? strNormal : strDisabled);
     m_pImgFocus = strFocus.isEmpty() ? nullptr : LoadImageFile(strFocus);
     if (!m_pImgNormal->isNull())
-        resize(m_pImgNormal->size());
+        resize(SkinImageSize(*m_pImgNormal));
     update();
 }
 

@@ -1,6 +1,7 @@
 #include "controls/CPngButtonBase.h"
 
 #include "controls/CMemDC.h"
+#include "controls/SkinImageFile.h"
 #include "framework/GdiFont.h"
 
 #include <QGuiApplication>
@@ -20,10 +21,7 @@ CPngButtonBase::~CPngButtonBase() = default;
 
 std::unique_ptr<QImage> CPngButtonBase::LoadImageFile(const QString& strPath)
 {
-    auto pImage = std::make_unique<QImage>();
-    if (!strPath.isEmpty())
-        pImage->load(strPath);
-    return pImage;
+    return std::make_unique<QImage>(LoadSkinImage(strPath));
 }
 
 QString CPngButtonBase::ButtonFace()
@@ -81,9 +79,11 @@ void CPngButtonBase::DrawSlices(QPainter* pDC, const QImage* pImage, const QRect
 {
     if (!pImage || pImage->isNull())
         return;
+    const QSize sz = SkinImageSize(*pImage);
     for (const ImagePiece& piece :
-         ThreeSlices(rc.width(), rc.height(), pImage->width(), pImage->height(), nCap, bTile))
-        pDC->drawImage(piece.rcTarget.translated(rc.topLeft()), *pImage, piece.rcSource);
+         ThreeSlices(rc.width(), rc.height(), sz.width(), sz.height(), nCap, bTile))
+        pDC->drawImage(QRectF(piece.rcTarget.translated(rc.topLeft())), *pImage,
+                       SkinSourceRect(*pImage, piece.rcSource));
 }
 
 void CPngButtonBase::DrawCaption(QPainter* pDC, const QRectF& rcLayout, const QFont& font,

@@ -32,7 +32,8 @@ public:
     ButtonLook GetLook() const;
     BOOL IsTracking() const { return m_bTracking; }
 
-    // An image file; a file that cannot be read gives a null image, which draws nothing.
+    // An image file, its @2x drawing on a dense screen (SkinImageFile.h); a file that cannot be
+    // read gives a null image, which draws nothing.
     static std::unique_ptr<QImage> LoadImageFile(const QString& strPath);
     // The face of the buttons' 12 and 14 pixel fonts: "Tahoma" on the classic look, else
     // "Segoe UI".

@@ -1,5 +1,6 @@
 #include "controls/CPngButtonIconOnly.h"
 
+#include "controls/SkinImageFile.h"
 #include "framework/GdiFont.h"
 
 #include "GlazeryColor.h"
@@ -47,8 +48,11 @@ void CPngButtonIconOnly::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
                               ? m_pIconDisabled.get()
                               : m_pIcon.get();
     if (pIcon && !pIcon->isNull())
-        pDC->drawImage(
-            QPoint((rc.width() - pIcon->width()) / 2, (rc.height() - pIcon->height()) / 2), *pIcon);
+    {
+        const QSize sz = SkinImageSize(*pIcon);
+        pDC->drawImage(QPoint((rc.width() - sz.width()) / 2, (rc.height() - sz.height()) / 2),
+                       *pIcon);
+    }
 
     QRectF rcText(0, 0, rc.width(), rc.height());
     if ((m_format & Qt::AlignHorizontal_Mask) == Qt::AlignLeft)

@@ -1,5 +1,7 @@
 #include "controls/CPngButtonSwitch.h"
 
+#include "controls/SkinImageFile.h"
+
 #include <QPainter>
 
 CPngButtonSwitch::CPngButtonSwitch(BOOL bOn, QWidget* pParent) : CPngButtonBase(pParent), m_bOn(bOn)
@@ -21,7 +23,7 @@ void CPngButtonSwitch::SetImages(const QString& strOffNormal, const QString& str
         m_pImgOn[i] = LoadImageFile(on[i]);
     }
     if (!m_pImgOff[0]->isNull())
-        resize(m_pImgOff[0]->size());
+        resize(SkinImageSize(*m_pImgOff[0]));
     update();
 }
 

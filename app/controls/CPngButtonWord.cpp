@@ -1,6 +1,7 @@
 #include "controls/CPngButtonWord.h"
 
 #include "controls/SkinCatalog.h"
+#include "controls/SkinImageFile.h"
 #include "framework/GdiFont.h"
 
 #include "GlazeryColor.h"
@@ -26,9 +27,9 @@ void CPngButtonWord::SetImages(const QString& strNormal, const QString& strHover
     m_pImgDisabled = LoadImageFile(strDisabled);
     m_pImgFocus = LoadImageFile(strFocus);
     if (bFixedWidth)
-        resize(s_nFixedWidth, m_pImgNormal->height());
+        resize(s_nFixedWidth, SkinImageSize(*m_pImgNormal).height());
     else if (!m_pImgNormal->isNull())
-        resize(m_pImgNormal->size());
+        resize(SkinImageSize(*m_pImgNormal));
     update();
 }
 

@@ -1,6 +1,7 @@
 #include "controls/CRadioButton.h"
 
 #include "controls/SkinCatalog.h"
+#include "controls/SkinImageFile.h"
 #include "framework/GdiFont.h"
 
 #include "GlazeryColor.h"
@@ -88,8 +89,9 @@ void CRadioButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
     int iw = 0;
     if (pImage && !pImage->isNull())
     {
-        iw = pImage->width();
-        pDC->drawImage(QPoint(0, (rc.height() - pImage->height()) / 2), *pImage);
+        const QSize sz = SkinImageSize(*pImage);
+        iw = sz.width();
+        pDC->drawImage(QPoint(0, (rc.height() - sz.height()) / 2), *pImage);
     }
     const QRectF rcText(iw + 4, 0, rc.width() - iw - 4, rc.height());
     DrawCaption(pDC, rcText, m_pFontUser ? *m_pFontUser : m_pFont, m_brText,

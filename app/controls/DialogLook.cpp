@@ -1,6 +1,7 @@
 #include "DialogLook.h"
 
 #include "CMsgDlg.h"
+#include "SkinImageFile.h"
 #include "CSkinDialog.h"
 
 #include <QLabel>
@@ -14,11 +15,14 @@ void SetIconPiece(CSkinDialog& dlg, const QImage& icon, const QWidget* pPlace)
 {
     if (icon.isNull() || !pPlace)
         return;
+    // In the icon's logical size, at its density.
+    const QSize sz = SkinImageSize(icon);
     QImage piece(icon.size(), QImage::Format_RGB32);
+    piece.setDevicePixelRatio(icon.devicePixelRatio());
     piece.fill(QColor(240, 240, 240));
     QPainter(&piece).drawImage(0, 0, icon);
-    dlg.SetStuff(piece, {{CRect::FromQRect(QRect(pPlace->pos(), icon.size())),
-                          CRect(0, 0, icon.width(), icon.height())}});
+    dlg.SetStuff(piece, {{CRect::FromQRect(QRect(pPlace->pos(), sz)),
+                          CRect(0, 0, sz.width(), sz.height())}});
 }
 
 int CentreMessageOnIcon(QLabel* pMessage, const QString& strText, const QWidget* pIconPlace,
@@ -28,7 +32,7 @@ int CentreMessageOnIcon(QLabel* pMessage, const QString& strText, const QWidget*
     const int nTextHeight = fm.boundingRect(QRect(0, 0, pMessage->width(), 10000),
                                             Qt::AlignLeft | Qt::TextWordWrap, strText)
                                 .height();
-    const int nIconHeight = icon.isNull() ? pIconPlace->height() : icon.height();
+    const int nIconHeight = icon.isNull() ? pIconPlace->height() : SkinImageSize(icon).height();
     const int nTop = std::max(CMsgDlg::s_nMessageMargin,
                               CMsgDlg::MessageTop(pIconPlace->y(), nIconHeight, nTextHeight));
     pMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -1,0 +1,232 @@
+// The skin on a screen of twice the density: the folder holds every image drawn at twice its size,
+// the controls read those and paint them one device pixel for one. The whole program runs at
+// QT_SCALE_FACTOR=2; the pixel tests of the other programs cover the single density.
+
+#include "controls/CMsgDlg.h"
+#include "controls/CPngButton.h"
+#include "controls/CPngButtonIconOnly.h"
+#include "controls/SkinCatalog.h"
+#include "controls/SkinImageFile.h"
+#include "SmallWindowsTestSupport.h"
+#include "WidgetPixels.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// Before the test environment makes the application.
+const bool s_bScaled = qputenv("QT_SCALE_FACTOR", "2");
+
+const QString s_strSkinDir = QStringLiteral(LUMARCH_SKIN_DIR);
+
+QString SkinFile(const QString& strName)
+{
+    return s_strSkinDir + QLatin1Char('/') + strName;
+}
+
+// How many 2 x 2 blocks of img are not one colour: none in a picture merely doubled.
+int DetailedBlocks(const QImage& img)
+{
+    const QImage argb = img.convertToFormat(QImage::Format_ARGB32);
+    int nBlocks = 0;
+    for (int y = 0; y + 1 < argb.height(); y += 2)
+        for (int x = 0; x + 1 < argb.width(); x += 2)
+        {
+            const QRgb c = argb.pixel(x, y);
+            if (argb.pixel(x + 1, y) != c || argb.pixel(x, y + 1) != c ||
+                argb.pixel(x + 1, y + 1) != c)
+                ++nBlocks;
+        }
+    return nBlocks;
+}
+
+// The picture's pixels over the dialogs' grey, as a piece of a grabbed window. (Qt reads a file
+// named NAME@2x.png with a device pixel ratio of 2.)
+QImage OverGrey(QImage img)
+{
+    img.setDevicePixelRatio(1.0);
+    QImage out(img.size(), QImage::Format_RGB32);
+    out.fill(QColor(240, 240, 240));
+    QPainter p(&out);
+    p.drawImage(0, 0, img);
+    return out;
+}
+
+TEST(HiDpiSkinFolder, EveryImageHasItsDoubleAtTwiceTheSizeLikeIt)
+{
+    for (const SkinImage& entry : SkinImages())
+    {
+        SCOPED_TRACE(entry.m_strName.toStdString());
+        const QImage one(SkinFile(entry.m_strName));
+        const QImage two(SkinFile(SkinDoubleName(entry.m_strName)));
+        ASSERT_FALSE(two.isNull());
+        EXPECT_EQ(two.size(), one.size() * 2);
+        EXPECT_EQ(two.hasAlphaChannel(), one.hasAlphaChannel());
+        // The same picture: halved it is close to the single one on average.
+        const QImage half = two.scaled(one.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                .convertToFormat(QImage::Format_ARGB32);
+        const QImage ref = one.convertToFormat(QImage::Format_ARGB32);
+        qint64 nDiff = 0;
+        for (int y = 0; y < ref.height(); ++y)
+            for (int x = 0; x < ref.width(); ++x)
+            {
+                const QRgb a = half.pixel(x, y);
+                const QRgb b = ref.pixel(x, y);
+                nDiff += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) +
+                         qAbs(qBlue(a) - qBlue(b)) + qAbs(qAlpha(a) - qAlpha(b));
+            }
+        EXPECT_LT(double(nDiff) / (ref.width() * ref.height() * 4), 12.0);
+    }
+}
+
+// Drawn, not enlarged: edges and glyphs fall between the single image's pixels.
+TEST(HiDpiSkinFolder, DrawnImagesAreSharperThanDoubled)
+{
+    for (const char* pszName :
+         {"icon_warring.png", "btn_burn_n.png", "Logo.png", "Btn_normal.png", "btn_sys_close_n.png",
+          "list_thumb_folder_base.png", "cb_check.png", "Icon_Refresh.png"})
+    {
+        SCOPED_TRACE(pszName);
+        const QImage one(SkinFile(QLatin1String(pszName)));
+        const QImage two(SkinFile(SkinDoubleName(QLatin1String(pszName))));
+        const QImage doubled = one.scaled(one.size() * 2);
+        ASSERT_EQ(DetailedBlocks(doubled), 0);
+        EXPECT_GT(DetailedBlocks(two), one.width() * one.height() / 50);
+    }
+}
+
+TEST(HiDpiSkinLoad, PicksTheDoubleByTheRatioAndFallsBackToTheSingle)
+{
+    const QString strPath = SkinFile(QStringLiteral("icon_info.png"));
+    const QImage one = LoadSkinImage(strPath, 1.0);
+    EXPECT_EQ(one.size(), QSize(32, 32));
+    EXPECT_EQ(one.devicePixelRatio(), 1.0);
+    EXPECT_TRUE(pixels::SameImage(one, QImage(strPath)));
+
+    for (const qreal dRatio : {1.25, 2.0, 3.0})
+    {
+        SCOPED_TRACE(dRatio);
+        const QImage two = LoadSkinImage(strPath, dRatio);
+        EXPECT_EQ(two.size(), QSize(64, 64));
+        EXPECT_EQ(two.devicePixelRatio(), 2.0);
+        EXPECT_EQ(SkinImageSize(two), QSize(32, 32));
+        EXPECT_TRUE(pixels::SameImage(two, QImage(SkinDoubleName(strPath))));
+    }
+    // The application itself runs at twice the density.
+    EXPECT_EQ(SkinDeviceRatio(), 2.0);
+    EXPECT_EQ(LoadSkinImage(strPath).devicePixelRatio(), 2.0);
+
+    // A folder without doubles (an older or a user's skin) still shows its images.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString strOnly = dir.filePath(QStringLiteral("only.png"));
+    ASSERT_TRUE(one.save(strOnly));
+    const QImage fallback = LoadSkinImage(strOnly, 2.0);
+    EXPECT_EQ(fallback.size(), QSize(32, 32));
+    EXPECT_EQ(fallback.devicePixelRatio(), 1.0);
+    EXPECT_TRUE(LoadSkinImage(dir.filePath(QStringLiteral("missing.png")), 2.0).isNull());
+    EXPECT_TRUE(LoadSkinImage(QString(), 2.0).isNull());
+}
+
+class HiDpiControls : public EnglishProgram
+{
+};
+
+// A picture button keeps its logical size and paints the double pixel for pixel.
+TEST_F(HiDpiControls, PictureButtonPaintsTheDoubleAtItsSize)
+{
+    QWidget window;
+    window.resize(300, 100);
+    auto* pButton = new CPngButton(&window);
+    const SkinStateSet set = SkinStateNames(QStringLiteral("btn_burn"));
+    pButton->SetImages(SkinPath(set.m_strNormal), SkinPath(set.m_strHover),
+                       SkinPath(set.m_strPressed), SkinPath(set.m_strDisabled),
+                       SkinPath(set.m_strFocus));
+    pButton->move(10, 10);
+    window.setFocusPolicy(Qt::StrongFocus);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.setFocus();
+    const SkinImage* pEntry = FindSkinImage(set.m_strNormal);
+    ASSERT_NE(pEntry, nullptr);
+    EXPECT_EQ(pButton->size(), QSize(pEntry->m_nWidth, pEntry->m_nHeight));
+
+    const QImage grab = pButton->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage two =
+        QImage(SkinFile(SkinDoubleName(set.m_strNormal))).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(grab.size(), two.size());
+    // The opaque pixels are the double's own (the transparent corners show the window).
+    int nOpaque = 0;
+    int nDiffer = 0;
+    for (int y = 0; y < two.height(); ++y)
+        for (int x = 0; x < two.width(); ++x)
+        {
+            if (qAlpha(two.pixel(x, y)) < 255)
+                continue;
+            ++nOpaque;
+            const QColor a = grab.pixelColor(x, y);
+            if (!pixels::Near(a, two.pixelColor(x, y), 3))
+                ++nDiffer;
+        }
+    EXPECT_GT(nOpaque, two.width() * two.height() / 2);
+    EXPECT_EQ(nDiffer, 0);
+}
+
+// The icon of an icon button sits centred at its logical size, drawn from the double.
+TEST_F(HiDpiControls, IconButtonCentresTheDoublesIcon)
+{
+    QWidget window;
+    window.resize(100, 60);
+    auto* pButton = new CPngButtonIconOnly(&window);
+    const SkinStateSet frame = SkinStateNames(QStringLiteral("Btn"));
+    const SkinStateSet icon = SkinStateNames(QStringLiteral("Icon_Refresh"));
+    pButton->SetImages(SkinPath(icon.m_strNormal), SkinPath(frame.m_strNormal),
+                       SkinPath(frame.m_strHover), SkinPath(frame.m_strPressed),
+                       SkinPath(frame.m_strDisabled), SkinPath(frame.m_strFocus),
+                       SkinPath(icon.m_strDisabled));
+    pButton->setGeometry(10, 10, 40, 30);
+    window.setFocusPolicy(Qt::StrongFocus);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.setFocus();
+    const QImage grab = pButton->grab().toImage();
+    EXPECT_EQ(grab.size(), QSize(80, 60));
+    const QImage iconTwo(SkinFile(SkinDoubleName(icon.m_strNormal)));
+    // The icon's dark glyph, in device pixels inside the frame: as wide as the double's, about
+    // the centre.
+    const QRect rcInner(8, 8, 64, 44);
+    const QRect rcInk =
+        pixels::PixelBox(grab.copy(rcInner), pixels::DarkerThan(120)).translated(rcInner.topLeft());
+    const QRect rcIconInk =
+        pixels::PixelBox(iconTwo.convertToFormat(QImage::Format_ARGB32),
+                         [](const QColor& c) { return c.alpha() > 200 && c.lightness() < 120; });
+    ASSERT_FALSE(rcInk.isNull());
+    ASSERT_FALSE(rcIconInk.isNull());
+    EXPECT_NEAR(rcInk.width(), rcIconInk.width(), 2);
+    EXPECT_NEAR(rcInk.center().x(), 40, 3);
+    EXPECT_NEAR(rcInk.center().y(), 30, 3);
+    EXPECT_GT(DetailedBlocks(grab.copy(rcInk)), 20);
+}
+
+// The message box shows the double of its icon at the icon's place.
+TEST_F(HiDpiControls, MessageBoxShowsTheDoubleIcon)
+{
+    CMsgDlg dlg(QStringLiteral("Text"), 0, CMsgDlg::ICON_WARNING);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    const QImage two(SkinFile(SkinDoubleName(QStringLiteral("icon_warring.png"))));
+    const QImage expected = OverGrey(two);
+    const QLabel* pPlace = dlg.GetIconPlace();
+    const QImage grab = pixels::Grab(&dlg);
+    ASSERT_EQ(grab.size(), dlg.size() * 2);
+    const QImage painted = grab.copy(QRect((pPlace->pos() + QPoint(3, 0)) * 2, two.size()));
+    EXPECT_TRUE(pixels::SameImage(painted, expected, 1));
+}
+
+} // namespace
