@@ -500,12 +500,17 @@ void CLumarchDlg::StartSourceFill(bool bRefresh)
     BeginFill(0);
     EnableControl(IDC_SOURCE_EDIT, false);
     const QString strPlace = m_strSourcePath;
+    // Sorted here, off the window thread: a folder of 100,000 photos takes a fraction of a
+    // second. Every listing of the collection starts by name, so the order holds until the next
+    // fill.
+    const PANE_SORT sort = InitialSourceSort(!strPlace.isEmpty());
     m_hSourceWorker.Start(
-        [this, strPlace, nGeneration](const std::atomic_bool& bCancel)
+        [this, strPlace, sort, nGeneration](const std::atomic_bool& bCancel)
         {
             std::vector<MediaItem*> items;
             bool bSubfolders = true;
             CollectSourceItems(strPlace, items, bCancel, &bSubfolders);
+            SortSourceItems(items, sort);
             TimelineIndex timeline;
             AddTimelineDates(items, timeline);
             if (bCancel)
@@ -634,7 +639,7 @@ void CLumarchDlg::ListSourceItems()
     m_sourceFill.Stop();
     m_pSourceList->DeleteAllItems();
     m_shown.clear();
-    m_sourceSort.Reset();
+    m_sourceSort = InitialSourceSort(!m_bMyComputer && m_nSourceMode == 0);
     if (m_bSourceDriveColumns != m_bMyComputer)
         SetReportColumns(m_pSourceList, m_bMyComputer);
     m_pSourceList->GetHeaderCtrl()->SetSortKey(m_sourceSort.nKey);

@@ -5,7 +5,10 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdlib>
+#include <mutex>
+#include <numeric>
 
 bool ApplyColumnClick(PANE_SORT& sort, int nColumn)
 {
@@ -98,4 +101,36 @@ int ComparePaneRows(const ListEntry& a, const ListEntry& b, int nKey, int nTypeO
         return 0;
     }
     return nKey < 0 ? -nResult : nResult;
+}
+
+PANE_SORT InitialSourceSort(bool bFolder)
+{
+    PANE_SORT sort;
+    sort.nKey = bFolder ? 4 : 0;
+    return sort;
+}
+
+void SortSourceItems(std::vector<MediaItem*>& items, const PANE_SORT& sort)
+{
+    if (std::abs(sort.nKey) < 2 || std::abs(sort.nKey) > 4)
+        return;
+    std::vector<ListEntry> rows(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        rows[i].m_nType = items[i]->m_nType;
+        // A rename changes the name under the picture lock. Lowered once here, the comparison's
+        // own lowering finds nothing to change and copies nothing.
+        const std::lock_guard lock(items[i]->m_csPicture);
+        rows[i].m_strName = items[i]->m_strName.toLower();
+    }
+    std::vector<size_t> order(items.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b)
+                     { return ComparePaneRows(rows[a], rows[b], sort.nKey, sort.nTypeOrder) < 0; });
+    std::vector<MediaItem*> sorted;
+    sorted.reserve(items.size());
+    for (const size_t i : order)
+        sorted.push_back(items[i]);
+    items = std::move(sorted);
 }

@@ -1,20 +1,32 @@
 #pragma once
-// Sorting a pane's report view by a column click: the pane's signed sort key (positive
-// ascending; 2 type, 3 on-disc mark, 4 name, 5 date) and type order (which of the three type
-// weightings column 2 uses), and the comparison of two rows. Plain logic.
+// Sorting a pane by a column click: the pane's signed sort key (positive ascending; 2 type, 3
+// on-disc mark, 4 name, 5 date; 0 the order the records came in) and type order (which of the
+// three type weightings column 2 uses), and the comparison of two rows. Plain logic.
 
+#include "media/MediaItem.h"
 #include "os/WinTypes.h"
+
+#include <vector>
 
 struct ListEntry;
 
 struct PANE_SORT
 {
-    int nKey = 2;
+    // Both panes list by name, folders first, as the compilation keeps its children.
+    int nKey = 4;
     int nTypeOrder = 1;
 
     // What a fresh set of records starts with.
     void Reset() { *this = PANE_SORT(); }
 };
+
+// The sort a freshly listed source place starts with: a folder by name; My Computer and the
+// timeline keep the order of their drives and dates (key 0, no column marked).
+PANE_SORT InitialSourceSort(bool bFolder);
+
+// Orders a place's media items as ComparePaneRows orders their rows (stable), by name and type;
+// key 0 keeps their order. The list shows the collection in its order.
+void SortSourceItems(std::vector<MediaItem*>& items, const PANE_SORT& sort);
 
 // Applies a click on column nColumn: 2 sets the key to 2 and advances the type order 1, 2, 3,
 // 1; 3 to 5 take the column ascending, or reverse it when it is the key already. False for a

@@ -23,14 +23,19 @@ protected:
                               QSize(640, 640), true));
     }
 
-    // One photo of Garden ticked, added and burned as a session of its own; the disc put back.
+    // One photo of Garden ticked, added and burned as a session of its own; the disc put back
+    // and the photo unticked, or the next add would ask about it as burned before.
     void BurnOne(const char* pszName, int nCompilation)
     {
-        Tick(Source(), IndexOf(Source(), QLatin1String(pszName)));
+        const int nItem = IndexOf(Source(), QLatin1String(pszName));
+        Tick(Source(), nItem);
         AddTicked(nCompilation);
         Burn();
         CloseTray();
         ASSERT_TRUE(OnDisc(Dest(), QLatin1String(pszName))) << Listed(Dest());
+        QTest::mouseClick(Source()->viewport(), Qt::LeftButton, {},
+                          Source()->GetCheckBoxRect(nItem).center());
+        ASSERT_EVENTUALLY(Source()->GetEntry(nItem)->m_nCheck == CHECK_NONE);
     }
     const QLabel* CapacityText() const
     {

@@ -271,6 +271,22 @@ protected:
         ASSERT_EVENTUALLY(Dest()->GetItemCount() == nCount);
         Settle();
     }
+    // Unticks the source tiles of those names that are ticked: a burned photo still ticked is
+    // asked about again by the next add.
+    void Untick(const QStringList& names)
+    {
+        for (const QString& strName : names)
+        {
+            const int nItem = IndexOf(Source(), strName);
+            ASSERT_GE(nItem, 0) << strName.toStdString();
+            if (Source()->GetEntry(nItem)->m_nCheck == CHECK_NONE)
+                continue;
+            Source()->EnsureVisible(nItem);
+            QTest::mouseClick(Source()->viewport(), Qt::LeftButton, {},
+                              Source()->GetCheckBoxRect(nItem).center());
+            ASSERT_EVENTUALLY(Source()->GetEntry(nItem)->m_nCheck == CHECK_NONE);
+        }
+    }
     // Burn, answered to the result note.
     void Burn(ModalAnswers& answers)
     {
@@ -456,6 +472,7 @@ TEST_F(BurnJourneyTest, DiscOfTwoSessionsIsErasedFromTheEditMenu)
     ASSERT_NO_FATAL_FAILURE(AddPhotos({QStringLiteral("a.jpg")}, 1));
     ASSERT_NO_FATAL_FAILURE(Burn(answers));
     ASSERT_NO_FATAL_FAILURE(CloseTray());
+    ASSERT_NO_FATAL_FAILURE(Untick({QStringLiteral("a.jpg")}));
     ASSERT_NO_FATAL_FAILURE(AddPhotos({QStringLiteral("b.jpg")}, 2));
     ASSERT_NO_FATAL_FAILURE(Burn(answers));
     ASSERT_NO_FATAL_FAILURE(CloseTray());
@@ -464,19 +481,8 @@ TEST_F(BurnJourneyTest, DiscOfTwoSessionsIsErasedFromTheEditMenu)
     ASSERT_EVENTUALLY(OnDisc(Dest()) ==
                       (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
     ASSERT_GT(m_pDlg->GetDiscStatus().m_dwUsed, 0u);
-    // A new photo waits to be burned; it is no part of the disc. The burned ones are unticked
-    // first, or they would be asked about again.
-    for (const QString& strName : {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")})
-    {
-        const int nItem = IndexOf(Source(), strName);
-        ASSERT_GE(nItem, 0);
-        if (Source()->GetEntry(nItem)->m_nCheck == CHECK_NONE)
-            continue;
-        Source()->EnsureVisible(nItem);
-        QTest::mouseClick(Source()->viewport(), Qt::LeftButton, {},
-                          Source()->GetCheckBoxRect(nItem).center());
-        ASSERT_EVENTUALLY(Source()->GetEntry(nItem)->m_nCheck == CHECK_NONE);
-    }
+    // A new photo waits to be burned; it is no part of the disc.
+    ASSERT_NO_FATAL_FAILURE(Untick({QStringLiteral("b.jpg")}));
     ASSERT_NO_FATAL_FAILURE(AddPhotos({QStringLiteral("c.jpg")}, 3));
 
     ASSERT_TRUE(DestEditMenu(ID_EDIT_ERASE_DISC));

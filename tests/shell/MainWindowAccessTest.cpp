@@ -1,11 +1,14 @@
 // The main window with the keyboard and as a screen reader sees it: Tab goes left to right, pane
 // by pane; every control has a name that tells its pane; the window is a frame with its caption
-// buttons.
+// buttons; the source pane lists a folder by name with the sort arrow on Name.
 #include "CLumarchDlg.h"
 #include "CSkinImageSet.h"
 #include "EventWait.h"
 #include "TempHome.h"
+#include "controls/CHeaderCtrlEx.h"
 #include "controls/CListCtrlEx1.h"
+#include "controls/HeaderLayout.h"
+#include "controls/ListEntry.h"
 #include "controls/ProgramFolder.h"
 #include "controls/ProgramValues.h"
 #include "controls/SkinCatalog.h"
@@ -169,6 +172,21 @@ TEST_F(MainWindowAccessTest, EveryControlHasANameThatTellsItsPane)
     ASSERT_NE(pMinimize->actionInterface(), nullptr);
     pMinimize->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_pDlg->isMinimized(); }));
+}
+
+TEST_F(MainWindowAccessTest, TheSourcePaneListsByNameWithTheArrowOnName)
+{
+    const CListCtrlEx1* pList = m_pDlg->GetSourceList();
+    QStringList names;
+    for (int i = 0; i < pList->GetItemCount(); ++i)
+        names << pList->GetEntry(i)->m_strName;
+    EXPECT_EQ(names, (QStringList{"Zoo", "A.jpg", "b.jpg", "c.jpg"}));
+    EXPECT_EQ(pList->GetHeaderCtrl()->GetSortKey(), 4);
+    const HeaderCell cell = LayoutHeaderCell(CListCtrlEx1::COL_NAME, QRect(0, 0, 174, 31), false,
+                                             pList->GetHeaderCtrl()->GetSortKey(), QSize(16, 16));
+    EXPECT_TRUE(cell.bArrow);
+    EXPECT_TRUE(cell.bArrowUp);
+    EXPECT_EQ(m_pDlg->GetDestList()->GetHeaderCtrl()->GetSortKey(), 4);
 }
 
 } // namespace

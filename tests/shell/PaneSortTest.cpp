@@ -2,6 +2,7 @@
 #include "SourceRename.h"
 #include "DriveTexts.h"
 #include "controls/ListEntry.h"
+#include "media/MediaCache.h"
 #include "media/MediaItem.h"
 #include "os/Drives.h"
 #include "res/ResourceIds.h"
@@ -48,7 +49,7 @@ TEST(PaneSortTest, ClicksOnDateReverseAndClicksOnTypeCycle)
     PANE_SORT sort;
     EXPECT_FALSE(ApplyColumnClick(sort, 0));
     EXPECT_FALSE(ApplyColumnClick(sort, 1));
-    EXPECT_EQ(sort.nKey, 2);
+    EXPECT_EQ(sort.nKey, 4);
     ASSERT_TRUE(ApplyColumnClick(sort, 5));
     EXPECT_EQ(sort.nKey, 5);
     ApplyColumnClick(sort, 5);
@@ -103,11 +104,13 @@ TEST(PaneSortTest, NameDescendingPutsFoldersLastAndDatesCompareByDay)
 {
     const std::vector<ListEntry> rows = {Row("b", MEDIA_PHOTO), Row("Folder", MEDIA_FOLDER),
                                          Row("C", MEDIA_VIDEO), Row("a", MEDIA_PHOTO)};
+    // A pane starts by name ascending, so the first click on Name reverses it.
     PANE_SORT sort;
-    ApplyColumnClick(sort, 4);
     EXPECT_EQ(Sorted(rows, sort), (QStringList{"Folder", "a", "b", "C"}));
     ApplyColumnClick(sort, 4);
     EXPECT_EQ(Sorted(rows, sort), (QStringList{"C", "b", "a", "Folder"}));
+    ApplyColumnClick(sort, 4);
+    EXPECT_EQ(Sorted(rows, sort), (QStringList{"Folder", "a", "b", "C"}));
 
     // Same day, whatever the time: equal. Day 9 before day 10 (space-padded, not "10" < "9").
     EXPECT_EQ(
@@ -121,6 +124,44 @@ TEST(PaneSortTest, NameDescendingPutsFoldersLastAndDatesCompareByDay)
               0);
     EXPECT_LT(ComparePaneRows(Row("x", MEDIA_FOLDER, 2025), Row("y", MEDIA_PHOTO, 2001), 5, 1), 0);
     EXPECT_EQ(ComparePaneRows(Row("x", MEDIA_PHOTO), Row("y", MEDIA_FOLDER), 6, 1), 0);
+}
+
+TEST(PaneSortTest, AFolderIsListedByNameWithFoldersFirstWhileDrivesAndDatesKeepTheirOrder)
+{
+    auto item = [](const char* pszName, INT nType)
+    {
+        MediaItem* pItem =
+            GetOrCreateLight(QStringLiteral("/pane-sort/") + QLatin1String(pszName), nType);
+        pItem->m_strName = QString::fromUtf8(pszName);
+        return pItem;
+    };
+    MediaItem* pFolderZ = item("Z trip", MEDIA_FOLDER);
+    MediaItem* pPhotoB = item("b.jpg", MEDIA_PHOTO);
+    MediaItem* pPhotoRenamed = item("zz.jpg", MEDIA_PHOTO);
+    MediaItem* pVideoA = item("A.mp4", MEDIA_VIDEO);
+    // As a scan hands them over: folders first, then photos, then videos.
+    const std::vector<MediaItem*> scanned = {pFolderZ, pPhotoB, pPhotoRenamed, pVideoA};
+    pPhotoRenamed->m_strName = QStringLiteral("a renamed.jpg");
+    auto names = [](const std::vector<MediaItem*>& items)
+    {
+        QStringList shown;
+        for (const MediaItem* pItem : items)
+            shown << pItem->m_strName;
+        return shown;
+    };
+
+    const PANE_SORT folder = InitialSourceSort(true);
+    EXPECT_EQ(folder.nKey, 4);
+    std::vector<MediaItem*> items = scanned;
+    SortSourceItems(items, folder);
+    EXPECT_EQ(names(items), (QStringList{"Z trip", "a renamed.jpg", "A.mp4", "b.jpg"}));
+
+    // My Computer and the timeline: no column marked, the order kept.
+    const PANE_SORT other = InitialSourceSort(false);
+    EXPECT_EQ(other.nKey, 0);
+    items = scanned;
+    SortSourceItems(items, other);
+    EXPECT_EQ(names(items), (QStringList{"Z trip", "b.jpg", "a renamed.jpg", "A.mp4"}));
 }
 
 TEST(DriveTextsTest, SizesInMegabytesBelowAGigabyteElseInTenthsOfGigabytes)
