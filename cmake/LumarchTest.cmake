@@ -27,7 +27,10 @@ function(lumarch_add_test name label)
     target_compile_definitions(${name} PRIVATE
         LUMARCH_SOURCE_DIR="${PROJECT_SOURCE_DIR}" LUMARCH_FIXTURE_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
     # NO_PRETTY_VALUES: parameter names come from each suite's name generator, never from a byte dump.
+    # The offscreen screen is a common desktop's 1920 x 1080 (Qt's own is 800 x 800, smaller than
+    # the main window, which then shrinks to fit it).
     gtest_discover_tests(${name} TEST_PREFIX "${name}/" NO_PRETTY_VALUES
-        PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+        PROPERTIES LABELS ${label}
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/support/OffscreenScreen.json"
         DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -30,7 +30,10 @@
 #include "res/ResourceIds.h"
 
 #include "CMenuEx.h"
+#include "MainWindowLayout.h"
 #include "WindowPlacement.h"
+#include "os/Folders.h"
+#include "os/ProfileFile.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -39,6 +42,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QWindow>
 
 #include <cmath>
@@ -51,6 +55,36 @@ constexpr CRect s_rcTemplate(0, 0, 600, 363);
 const QColor s_clrCaptionText(72, 72, 72);
 // Timer 1: the folder watch's fallback look.
 constexpr UINT s_nFolderWatchTimer = 1;
+// How far in from its edges the window is taken to resize it.
+constexpr int s_nResizeBorder = 5;
+
+// The bands and the background widen in the middle of each pane; the corners, the separator
+// where the panes meet and the margins keep their drawn size. Only the background grows in
+// height, between the toolbar band and the bottom band.
+const SLICE_AXIS& SkinColumns()
+{
+    static const SLICE_AXIS s_axis{{40, 400, 500, 860}, {0.0, 0.5, 0.0, 0.5, 0.0}};
+    return s_axis;
+}
+const SLICE_AXIS& BandRows()
+{
+    static const SLICE_AXIS s_axis{{}, {0.0}};
+    return s_axis;
+}
+const SLICE_AXIS& BackgroundRows()
+{
+    static const SLICE_AXIS s_axis{{160, 500}, {0.0, 1.0, 0.0}};
+    return s_axis;
+}
+
+// A skin picture's size at the screen scale.
+QSize ScaledSize(const QImage& img)
+{
+    return {static_cast<int>(std::lround(img.width() * g_dScaleX)),
+            static_cast<int>(std::lround(img.height() * g_dScaleY))};
+}
+
+const QLatin1StringView s_strPlacement("MainWindow");
 
 QImage LoadSkin(const QString& strName)
 {
@@ -71,8 +105,11 @@ CLumarchDlg::CLumarchDlg(const CSkinImageSet* pImages, QWidget* pParent)
 {
     setObjectName(QStringLiteral("CLumarchDlg"));
     glazery::KeepScreenPosition(this);
-    const CRect rcWindow = MapDialogRect(s_rcTemplate, g_dScaleX, g_dScaleY);
-    setFixedSize(rcWindow.Width(), rcWindow.Height());
+    const QSize szDesigned = DesignedSize();
+    resize(szDesigned);
+    const QScreen* pScreen = screen();
+    setMinimumSize(MainWindowLayout::MinimumSize(
+        szDesigned, pScreen ? pScreen->availableGeometry().size() : QSize()));
     for (int i = 0; i < CAPTION_COUNT; ++i)
     {
         const CaptionButton nButton = static_cast<CaptionButton>(i);
@@ -97,6 +134,55 @@ CLumarchDlg::~CLumarchDlg()
         m_pFolderWatch->Stop();
     m_hSourceWorker.Stop();
     m_hTransferWorker.Stop();
+}
+
+QSize CLumarchDlg::DesignedSize()
+{
+    const CRect rcWindow = MapDialogRect(s_rcTemplate, g_dScaleX, g_dScaleY);
+    return {rcWindow.Width(), rcWindow.Height()};
+}
+
+QString CLumarchDlg::PlacementPath()
+{
+    return os::GetLumarchDataFolder() + QStringLiteral("/window.ini");
+}
+
+void CLumarchDlg::RestorePlacement()
+{
+    const QString strPath = PlacementPath();
+    auto value = [&](const char* pszKey)
+    { return os::GetPrivateProfileInt(s_strPlacement, QLatin1String(pszKey), 0, strPath); };
+    const QRect rcSaved(value("Left"), value("Top"), value("Width"), value("Height"));
+    const QScreen* pScreen = QGuiApplication::screenAt(rcSaved.center());
+    if (!pScreen)
+        pScreen = screen();
+    if (!pScreen)
+        return;
+    const QRect rcAvailable = pScreen->availableGeometry();
+    setMinimumSize(MainWindowLayout::MinimumSize(DesignedSize(), rcAvailable.size()));
+    setGeometry(
+        MainWindowLayout::StartGeometry(rcSaved, DesignedSize(), rcAvailable, m_nCaptionHeight));
+    if (value("Maximized") != 0)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void CLumarchDlg::SavePlacement() const
+{
+    const QString strPath = os::PreparePrivateFile(QStringLiteral("window.ini"));
+    if (strPath.isEmpty())
+        return;
+    const bool bMaximized = isMaximized();
+    const QRect rc = bMaximized ? normalGeometry() : geometry();
+    if (rc.isEmpty())
+        return;
+    os::CProfileFile profile;
+    if (!profile.Load(strPath))
+        return;
+    for (const auto& [pszKey, nValue] :
+         {std::pair{"Left", rc.left()}, std::pair{"Top", rc.top()}, std::pair{"Width", rc.width()},
+          std::pair{"Height", rc.height()}, std::pair{"Maximized", bMaximized ? 1 : 0}})
+        profile.SetString(s_strPlacement, QLatin1String(pszKey), QString::number(nValue));
+    profile.Save(strPath);
 }
 
 CRect CLumarchDlg::CaptionButtonRect(CaptionButton nButton)
@@ -157,12 +243,10 @@ BOOL CLumarchDlg::OnInitDialog()
     SetTimer(this, s_nFolderWatchTimer, CFolderWatch::kPeriodMs);
 
     const QImage* pTop = SkinImage(CSkinImageSet::BG_TOP);
-    const QImage* pBottom = SkinImage(CSkinImageSet::BG_BOTTOM);
-    setMask(
-        WindowRegion(pTop ? *pTop : QImage(), pBottom ? *pBottom : QImage(), size(), g_dScaleY));
-    m_rcClient = CRect::FromQRect(rect());
     m_nCaptionHeight = pTop ? static_cast<int>(std::lround(pTop->height() * g_dScaleY))
                             : Scaled(CaptionButtonRect(CAPTION_CLOSE)).bottom() + 10;
+    RestorePlacement();
+    LayOut();
     setMouseTracking(true);
 
     m_shadow.Create(this);
@@ -177,6 +261,65 @@ BOOL CLumarchDlg::OnInitDialog()
         GetProgramFolder(), OnlineRequest::Current(RequestLanguageCode(), SystemLanguageCode()));
     m_pUpdateCheck->Start();
     return TRUE;
+}
+
+void CLumarchDlg::LayOut()
+{
+    const QSize szDesigned = DesignedSize();
+    for (int i = 0; i < CAPTION_COUNT; ++i)
+    {
+        const QRect rc =
+            MainWindowLayout::Place(Scaled(CaptionButtonRect(static_cast<CaptionButton>(i))),
+                                    {1.0, 0.0, 1.0, 0.0}, szDesigned, size());
+        m_buttons[i]->SetRect(CRect::FromQRect(rc));
+    }
+    if (m_bInitialized && !m_controls.empty())
+        LayOutControls();
+    const QImage* pTop = SkinImage(CSkinImageSet::BG_TOP);
+    const QImage* pBottom = SkinImage(CSkinImageSet::BG_BOTTOM);
+    setMask(WindowRegion(pTop ? *pTop : QImage(), pBottom ? *pBottom : QImage(), size(), g_dScaleX,
+                         g_dScaleY));
+    m_rcClient = CRect::FromQRect(rect());
+    update();
+}
+
+void CLumarchDlg::resizeEvent(QResizeEvent* pEvent)
+{
+    QDialog::resizeEvent(pEvent);
+    LayOut();
+}
+
+Qt::Edges CLumarchDlg::ResizeEdgesAt(const QPoint& pt) const
+{
+    Qt::Edges edges;
+    if (isMaximized() || isFullScreen())
+        return edges;
+    if (pt.x() < s_nResizeBorder)
+        edges |= Qt::LeftEdge;
+    else if (pt.x() >= width() - s_nResizeBorder)
+        edges |= Qt::RightEdge;
+    if (pt.y() < s_nResizeBorder)
+        edges |= Qt::TopEdge;
+    else if (pt.y() >= height() - s_nResizeBorder)
+        edges |= Qt::BottomEdge;
+    return edges;
+}
+
+void CLumarchDlg::mouseDoubleClickEvent(QMouseEvent* pEvent)
+{
+    const QPoint pt = pEvent->position().toPoint();
+    if (pEvent->button() == Qt::LeftButton && ButtonAt(pt) < 0 && pt.y() >= 0 &&
+        pt.y() < m_nCaptionHeight && !ResizeEdgesAt(pt))
+    {
+        // The caption band maximises the window and gives its size back.
+        ClearHover();
+        if (isMaximized())
+            showNormal();
+        else
+            showMaximized();
+        return;
+    }
+    QDialog::mouseDoubleClickEvent(pEvent);
 }
 
 void CLumarchDlg::LoadCaptionImages()
@@ -226,7 +369,7 @@ QRegion CLumarchDlg::OpaqueRegion(const QImage& img)
 }
 
 QRegion CLumarchDlg::WindowRegion(const QImage& imgTop, const QImage& imgBottom, const QSize& sz,
-                                  double dScaleY)
+                                  double dScaleX, double dScaleY)
 {
     const int W = sz.width();
     const int H = sz.height();
@@ -236,11 +379,11 @@ QRegion CLumarchDlg::WindowRegion(const QImage& imgTop, const QImage& imgBottom,
         nHeight = qBound(0, nHeight, H);
         if (nHeight == 0)
             return {};
-        const QImage scaled =
-            (img.width() == W && img.height() == nHeight)
-                ? img
-                : img.scaled(W, nHeight, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        return OpaqueRegion(scaled);
+        if (img.width() == W && img.height() == nHeight)
+            return OpaqueRegion(img);
+        const QSize szDesigned(static_cast<int>(std::lround(img.width() * dScaleX)), nHeight);
+        return OpaqueRegion(
+            CSkinImageSet::Sliced(img, szDesigned, QSize(W, nHeight), SkinColumns(), BandRows()));
     };
     int nTop = 0;
     int nBottom = 0;
@@ -269,23 +412,26 @@ void CLumarchDlg::DrawBands(QPainter& dc)
     const int H = height();
     auto scaledHeight = [](const QImage& img)
     { return static_cast<int>(std::lround(img.height() * g_dScaleY)); };
+    auto band = [&](const QImage& img, int y)
+    {
+        CSkinImageSet::DrawSliced(dc, img, ScaledSize(img), QRect(0, y, W, scaledHeight(img)),
+                                  SkinColumns(), BandRows());
+    };
     if (const QImage* pMain = SkinImage(CSkinImageSet::BG_MAIN))
-        dc.drawImage(QRect(0, 0, W, H), *pMain);
+        CSkinImageSet::DrawSliced(dc, *pMain, ScaledSize(*pMain), QRect(0, 0, W, H), SkinColumns(),
+                                  BackgroundRows());
     else
         dc.fillRect(rect(), QColor(240, 240, 240));
     int nTop = 0;
     if (const QImage* pTop = SkinImage(CSkinImageSet::BG_TOP))
     {
         nTop = scaledHeight(*pTop);
-        dc.drawImage(QRect(0, 0, W, nTop), *pTop);
+        band(*pTop, 0);
     }
     if (const QImage* pTop2 = SkinImage(CSkinImageSet::BG_TOP2))
-        dc.drawImage(QRect(0, nTop, W, scaledHeight(*pTop2)), *pTop2);
+        band(*pTop2, nTop);
     if (const QImage* pBottom = SkinImage(CSkinImageSet::BG_BOTTOM))
-    {
-        const int nBottom = scaledHeight(*pBottom);
-        dc.drawImage(QRect(0, H - nBottom, W, nBottom), *pBottom);
-    }
+        band(*pBottom, H - scaledHeight(*pBottom));
     if (const QImage* pLogo = SkinImage(CSkinImageSet::LOGO))
     {
         const QSize sz(static_cast<int>(std::lround(pLogo->width() * g_dScaleX)),
@@ -339,6 +485,13 @@ void CLumarchDlg::mousePressEvent(QMouseEvent* pEvent)
         return;
     }
     const QPoint pt = pEvent->position().toPoint();
+    if (const Qt::Edges edges = ResizeEdgesAt(pt))
+    {
+        ClearHover();
+        if (QWindow* pWindow = windowHandle())
+            pWindow->startSystemResize(edges);
+        return;
+    }
     const int nButton = ButtonAt(pt);
     if (nButton >= 0)
     {
@@ -359,7 +512,25 @@ void CLumarchDlg::mousePressEvent(QMouseEvent* pEvent)
 
 void CLumarchDlg::mouseMoveEvent(QMouseEvent* pEvent)
 {
-    const int nButton = ButtonAt(pEvent->position().toPoint());
+    const QPoint pt = pEvent->position().toPoint();
+    if (!(pEvent->buttons() & Qt::LeftButton))
+    {
+        const Qt::Edges edges = ResizeEdgesAt(pt);
+        const bool bLeftOrRight = edges & (Qt::LeftEdge | Qt::RightEdge);
+        const bool bTopOrBottom = edges & (Qt::TopEdge | Qt::BottomEdge);
+        if (bLeftOrRight && bTopOrBottom)
+            setCursor(edges == (Qt::LeftEdge | Qt::TopEdge) ||
+                              edges == (Qt::RightEdge | Qt::BottomEdge)
+                          ? Qt::SizeFDiagCursor
+                          : Qt::SizeBDiagCursor);
+        else if (bLeftOrRight)
+            setCursor(Qt::SizeHorCursor);
+        else if (bTopOrBottom)
+            setCursor(Qt::SizeVerCursor);
+        else
+            unsetCursor();
+    }
+    const int nButton = ButtonAt(pt);
     for (int i = 0; i < CAPTION_COUNT; ++i)
     {
         CRcButton& button = *m_buttons[i];
@@ -632,6 +803,7 @@ void CLumarchDlg::OnClose()
     KillTimer(this, s_nFolderWatchTimer);
     // A confirmed exit gives the new entries up.
     ClearCompilationSave(CompilationSavePath());
+    SavePlacement();
     done(IDCANCEL);
 }
 

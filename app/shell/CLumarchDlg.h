@@ -80,9 +80,15 @@ public:
 
     // The window's shape at size sz: the opaque pixels of the top band at the top, those of the
     // bottom band at the bottom and the whole rectangle between; a missing band counts as a
-    // full rectangle of its place. The bands are stretched to the width and scaled by dScaleY.
+    // full rectangle of its place. The bands are scaled by the screen scale and stretched to the
+    // width in their middle pieces, so their corners keep their shape.
     static QRegion WindowRegion(const QImage& imgTop, const QImage& imgBottom, const QSize& sz,
-                                double dScaleY = 1.0);
+                                double dScaleX = 1.0, double dScaleY = 1.0);
+    // The size the template gives the window at the screen scale: its default and, where the
+    // screen allows, its least size.
+    static QSize DesignedSize();
+    // The profile the window keeps its size and place in between runs.
+    static QString PlacementPath();
     // The pixels of img that are not transparent: alpha of at least 128 and not the magenta key.
     static QRegion OpaqueRegion(const QImage& img);
 
@@ -158,11 +164,20 @@ protected:
     void leaveEvent(QEvent* pEvent) override;
     void keyPressEvent(QKeyEvent* pEvent) override;
     void closeEvent(QCloseEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
+    void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
 
 private:
     // Controls (CLumarchDlgControls.cpp).
     void CreateControls();
     void PlaceControls();
+    // The controls and caption buttons where the window's size puts them, and its shape.
+    void LayOut();
+    void LayOutControls();
+    void RestorePlacement();
+    void SavePlacement() const;
+    // The window edges a point lies on, within the border the window is resized by.
+    Qt::Edges ResizeEdgesAt(const QPoint& pt) const;
     void LoadButtonImages();
     void SetToolTips();
     // The accessible names, each saying which pane the control belongs to, and the Tab order.

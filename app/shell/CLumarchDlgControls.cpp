@@ -4,6 +4,7 @@
 #include "CLumarchDlg.h"
 
 #include "CaptionAccessible.h"
+#include "MainWindowLayout.h"
 
 #include "controls/CComboBoxEx.h"
 #include "controls/CListCtrlEx1.h"
@@ -35,52 +36,66 @@ struct CONTROL_TEMPLATE
 {
     UINT nId;
     CRect rcDlu;
+    // The share of the window's growth each edge follows (see MainWindowLayout).
+    EDGE_SHARES shares;
 };
+
+// Which edges a control follows as the window grows: the panes share the width, the source pane
+// the left half and the destination pane the right half; the lists take the height, the bottom
+// band keeps to the bottom.
+constexpr EDGE_SHARES s_leftPane{0.0, 0.0, 0.5, 0.0};     // stretches with the source pane
+constexpr EDGE_SHARES s_leftPaneEnd{0.5, 0.0, 0.5, 0.0};  // at the source pane's right
+constexpr EDGE_SHARES s_rightPane{0.5, 0.0, 1.0, 0.0};    // stretches with the destination pane
+constexpr EDGE_SHARES s_rightPaneEnd{1.0, 0.0, 1.0, 0.0}; // at the window's right
+constexpr EDGE_SHARES s_leftList{0.0, 0.0, 0.5, 1.0};
+constexpr EDGE_SHARES s_rightList{0.5, 0.0, 1.0, 1.0};
+constexpr EDGE_SHARES s_bottomLeft{0.0, 1.0, 0.0, 1.0};
+constexpr EDGE_SHARES s_bottomRight{1.0, 1.0, 1.0, 1.0};
 
 // Template 102. Each pane has a tool row beside its caption and a navigation row above its list.
 constexpr CONTROL_TEMPLATE s_controls[] = {
-    {IDC_SOURCE_LIST, {8, 76, 289, 323}},
-    {IDC_DEST_LIST, {309, 76, 590, 323}},
+    {IDC_SOURCE_LIST, {8, 76, 289, 323}, s_leftList},
+    {IDC_DEST_LIST, {309, 76, 590, 323}, s_rightList},
     // Source tool row: view menu, Edit menu, the two view switches.
-    {IDC_SOURCE_VIEW, {134, 25, 219, 41}},
-    {IDC_SOURCE_EDIT, {222, 25, 249, 41}},
-    {IDC_SOURCE_THUMBNAILS, {251, 25, 270, 40}},
-    {IDC_SOURCE_REPORT, {270, 25, 289, 40}},
+    {IDC_SOURCE_VIEW, {134, 25, 219, 41}, s_leftPaneEnd},
+    {IDC_SOURCE_EDIT, {222, 25, 249, 41}, s_leftPaneEnd},
+    {IDC_SOURCE_THUMBNAILS, {251, 25, 270, 40}, s_leftPaneEnd},
+    {IDC_SOURCE_REPORT, {270, 25, 289, 40}, s_leftPaneEnd},
     // Source navigation row: Back, Forward, Up, Refresh, the path combo (and the hidden Open).
-    {IDC_SOURCE_BACK, {8, 53, 28, 69}},
-    {IDC_SOURCE_FORWARD, {29, 53, 49, 69}},
-    {IDC_SOURCE_UP, {51, 53, 70, 69}},
-    {IDC_SOURCE_REFRESH, {71, 53, 90, 69}},
-    {IDC_SOURCE_PATH, {92, 54, 289, 69}},
-    {IDC_SOURCE_OPEN, {92, 54, 112, 69}},
-    // The arrow between the panes.
-    {IDC_ADD_TO_ALBUM, {290, 180, 309, 219}},
+    {IDC_SOURCE_BACK, {8, 53, 28, 69}, {}},
+    {IDC_SOURCE_FORWARD, {29, 53, 49, 69}, {}},
+    {IDC_SOURCE_UP, {51, 53, 70, 69}, {}},
+    {IDC_SOURCE_REFRESH, {71, 53, 90, 69}, {}},
+    {IDC_SOURCE_PATH, {92, 54, 289, 69}, s_leftPane},
+    {IDC_SOURCE_OPEN, {92, 54, 112, 69}, {}},
+    // The arrow between the panes, half-way down the lists.
+    {IDC_ADD_TO_ALBUM, {290, 180, 309, 219}, {0.5, 0.5, 0.5, 0.5}},
     // Destination tool row: Edit menu, new album, the two view switches.
-    {IDC_DEST_EDIT, {502, 25, 529, 41}},
-    {IDC_NEW_ALBUM, {531, 25, 551, 41}},
-    {IDC_DEST_THUMBNAILS, {552, 25, 571, 40}},
-    {IDC_DEST_REPORT, {571, 25, 590, 40}},
+    {IDC_DEST_EDIT, {502, 25, 529, 41}, s_rightPaneEnd},
+    {IDC_NEW_ALBUM, {531, 25, 551, 41}, s_rightPaneEnd},
+    {IDC_DEST_THUMBNAILS, {552, 25, 571, 40}, s_rightPaneEnd},
+    {IDC_DEST_REPORT, {571, 25, 590, 40}, s_rightPaneEnd},
     // Destination navigation row: Back, Forward, Up, the writers, Eject.
-    {IDC_DEST_BACK, {309, 53, 329, 69}},
-    {IDC_DEST_FORWARD, {330, 53, 350, 69}},
-    {IDC_DEST_UP, {352, 53, 371, 69}},
-    {IDC_WRITER_LIST, {373, 54, 567, 69}},
-    {IDC_EJECT, {570, 53, 590, 69}},
-    // Bottom band: capacity bar and text, Burn.
-    {IDC_CAPACITY_BAR, {67, 340, 280, 350}},
-    {IDC_CAPACITY_TEXT, {286, 338, 480, 352}},
-    {IDC_BURN, {513, 333, 588, 354}},
+    {IDC_DEST_BACK, {309, 53, 329, 69}, s_leftPaneEnd},
+    {IDC_DEST_FORWARD, {330, 53, 350, 69}, s_leftPaneEnd},
+    {IDC_DEST_UP, {352, 53, 371, 69}, s_leftPaneEnd},
+    {IDC_WRITER_LIST, {373, 54, 567, 69}, s_rightPane},
+    {IDC_EJECT, {570, 53, 590, 69}, s_rightPaneEnd},
+    // Bottom band: capacity bar and text, Burn. The bar spans the source pane's width.
+    {IDC_CAPACITY_BAR, {67, 340, 280, 350}, {0.0, 1.0, 0.5, 1.0}},
+    {IDC_CAPACITY_TEXT, {286, 338, 480, 352}, {0.5, 1.0, 0.5, 1.0}},
+    {IDC_BURN, {513, 333, 588, 354}, s_bottomRight},
     // Placeholders, hidden: where the painted pieces go. The three captions ("Local", "Disc",
     // "Capacity") are drawn in the first three; the others mark the bands and the pane frames.
-    {IDC_PLACEHOLDER_1, {11, 27, 130, 39}},
-    {IDC_PLACEHOLDER_2, {311, 27, 498, 39}},
-    {IDC_PLACEHOLDER_3, {11, 331, 64, 358}},
-    {IDC_PLACEHOLDER_4, {0, 0, 600, 22}},
-    {IDC_PLACEHOLDER_5, {0, 22, 600, 47}},
-    {IDC_PLACEHOLDER_6, {0, 329, 600, 363}},
-    {IDC_PLACEHOLDER_7, {7, 75, 290, 324}},
-    {IDC_PLACEHOLDER_8, {308, 75, 591, 324}},
-    {IDC_PLACEHOLDER_9, {290, 76, 309, 323}},
+    {IDC_PLACEHOLDER_1, {11, 27, 130, 39}, {}},
+    {IDC_PLACEHOLDER_2, {311, 27, 498, 39}, s_rightPane},
+    {IDC_PLACEHOLDER_3, {11, 331, 64, 358}, s_bottomLeft},
+    {IDC_PLACEHOLDER_4, {0, 0, 600, 22}, {0.0, 0.0, 1.0, 0.0}},
+    {IDC_PLACEHOLDER_5, {0, 22, 600, 47}, {0.0, 0.0, 1.0, 0.0}},
+    {IDC_PLACEHOLDER_6, {0, 329, 600, 363}, {0.0, 1.0, 1.0, 1.0}},
+    {IDC_PLACEHOLDER_7, {7, 75, 290, 324}, s_leftList},
+    {IDC_PLACEHOLDER_8, {308, 75, 591, 324}, s_rightList},
+    {IDC_PLACEHOLDER_9, {290, 76, 309, 323}, {0.5, 0.0, 0.5, 1.0}},
 };
 
 QString Skin(const QString& strName)
@@ -291,15 +306,23 @@ void CLumarchDlg::SetTabOrder()
 
 void CLumarchDlg::PlaceControls()
 {
+    LayOutControls();
+    m_pPathBar->raise();
+    m_pPathCombo->hide();
+}
+
+void CLumarchDlg::LayOutControls()
+{
+    const QSize szDesigned = DesignedSize();
     for (const CONTROL_TEMPLATE& control : s_controls)
     {
         if (QWidget* pWidget = GetDlgItem(control.nId))
-            pWidget->setGeometry(MapDialogRect(control.rcDlu, g_dScaleX, g_dScaleY).ToQRect());
+            pWidget->setGeometry(MainWindowLayout::Place(
+                MapDialogRect(control.rcDlu, g_dScaleX, g_dScaleY).ToQRect(), control.shares,
+                szDesigned, size()));
     }
     // The path bar lies over the combo.
     m_pPathBar->setGeometry(m_pPathCombo->geometry());
-    m_pPathBar->raise();
-    m_pPathCombo->hide();
 }
 
 void CLumarchDlg::LoadButtonImages()

@@ -1,6 +1,7 @@
 #include "CLumarchApp.h"
 #include "CLumarchDlg.h"
 #include "CSkinImageSet.h"
+#include "controls/CPathNavBar.h"
 #include "controls/ProgramFolder.h"
 #include "controls/SkinCatalog.h"
 #include "controls/ProgramValues.h"
@@ -19,6 +20,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -26,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 namespace
@@ -292,6 +295,148 @@ TEST_F(LumarchDlgTest, HelpButtonOffersTheHelpMenu)
         QDir(QStringLiteral(LUMARCH_PROGRAM_DIR)).filePath(QStringLiteral("help/LMAenu.html")));
     EXPECT_EQ(State(CLumarchDlg::CAPTION_HELP), BUTTON_NORMAL);
     EXPECT_EQ(m_pFinished->count(), 0);
+}
+
+// A control's rectangle in the window.
+QRect Geometry(const CLumarchDlg& dlg, UINT nId)
+{
+    const QWidget* pControl = dlg.GetDlgItem(nId);
+    return pControl ? pControl->geometry() : QRect();
+}
+
+TEST_F(LumarchDlgTest, ControlsKeepToTheirEdgesAsTheWindowGrows)
+{
+    Show();
+    EXPECT_EQ(m_pDlg->minimumSize(), QSize(900, 590));
+    const UINT ids[] = {IDC_SOURCE_LIST, IDC_DEST_LIST,    IDC_SOURCE_BACK, IDC_SOURCE_VIEW,
+                        IDC_SOURCE_PATH, IDC_ADD_TO_ALBUM, IDC_DEST_BACK,   IDC_WRITER_LIST,
+                        IDC_EJECT,       IDC_DEST_REPORT,  IDC_BURN,        IDC_CAPACITY_BAR};
+    std::map<UINT, QRect> before;
+    for (const UINT nId : ids)
+        before[nId] = Geometry(*m_pDlg, nId);
+    const CRect rcClose = m_pDlg->GetCaptionButton(CLumarchDlg::CAPTION_CLOSE).GetRect();
+
+    m_pDlg->resize(1300, 790); // 400 wider, 200 taller
+    QCoreApplication::processEvents();
+    auto now = [&](UINT nId) { return Geometry(*m_pDlg, nId); };
+    // Each pane takes half the width, the lists all the height.
+    EXPECT_EQ(now(IDC_SOURCE_LIST), before[IDC_SOURCE_LIST].adjusted(0, 0, 200, 200));
+    EXPECT_EQ(now(IDC_DEST_LIST), before[IDC_DEST_LIST].adjusted(200, 0, 400, 200));
+    EXPECT_EQ(now(IDC_SOURCE_PATH), before[IDC_SOURCE_PATH].adjusted(0, 0, 200, 0));
+    EXPECT_EQ(m_pDlg->GetPathBar()->geometry(), now(IDC_SOURCE_PATH));
+    EXPECT_EQ(now(IDC_WRITER_LIST), before[IDC_WRITER_LIST].adjusted(200, 0, 400, 0));
+    // Buttons keep their size at their edge: the left, where the panes meet, the right, the foot.
+    EXPECT_EQ(now(IDC_SOURCE_BACK), before[IDC_SOURCE_BACK]);
+    EXPECT_EQ(now(IDC_SOURCE_VIEW), before[IDC_SOURCE_VIEW].translated(200, 0));
+    EXPECT_EQ(now(IDC_DEST_BACK), before[IDC_DEST_BACK].translated(200, 0));
+    EXPECT_EQ(now(IDC_ADD_TO_ALBUM), before[IDC_ADD_TO_ALBUM].translated(200, 100));
+    EXPECT_EQ(now(IDC_EJECT), before[IDC_EJECT].translated(400, 0));
+    EXPECT_EQ(now(IDC_DEST_REPORT), before[IDC_DEST_REPORT].translated(400, 0));
+    EXPECT_EQ(now(IDC_BURN), before[IDC_BURN].translated(400, 200));
+    EXPECT_EQ(now(IDC_CAPACITY_BAR), before[IDC_CAPACITY_BAR].adjusted(0, 200, 200, 200));
+    EXPECT_EQ(m_pDlg->GetCaptionButton(CLumarchDlg::CAPTION_CLOSE).GetRect(),
+              CRect(rcClose.left + 400, rcClose.top, rcClose.right + 400, rcClose.bottom));
+    // The shape follows: rounded corners at the new size, nothing cut inside.
+    const QRegion mask = m_pDlg->mask();
+    EXPECT_EQ(mask.boundingRect(), QRect(0, 0, 1300, 790));
+    EXPECT_FALSE(mask.contains(QPoint(1299, 789)));
+    EXPECT_TRUE(mask.contains(QPoint(650, 789)));
+    EXPECT_TRUE(mask.contains(QPoint(1290, 400)));
+
+    // Painted, the background keeps its bands at the top and the bottom and the frames of the
+    // lists around the lists.
+    ASSERT_EVENTUALLY(!m_pDlg->IsCheckingPlace() && !m_pDlg->IsSourceFilling() &&
+                      !m_pDlg->IsDestFilling());
+    const QImage shot = pixels::Grab(m_pDlg.get());
+    const QImage& bottom = m_images.Image(CSkinImageSet::BG_BOTTOM);
+    EXPECT_EQ(shot.pixel(1000, 790 - 10), bottom.pixel(600, bottom.height() - 10) | 0xFF000000);
+    const QImage& main = m_images.Image(CSkinImageSet::BG_MAIN);
+    // The gap between the panes: the background's middle, at the middle, and the frames'
+    // shadow at the lists' foot.
+    EXPECT_EQ(shot.pixel(650, 140), main.pixel(450, 140));
+    EXPECT_EQ(shot.pixel(300, 790 - (590 - 525)), main.pixel(200, 525));
+
+    // Smaller than designed is refused: the designed size is the least.
+    m_pDlg->resize(600, 400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_pDlg->size(), QSize(900, 590));
+    EXPECT_EQ(now(IDC_BURN), before[IDC_BURN]);
+}
+
+TEST_F(LumarchDlgTest, DoubleClickOnTheCaptionMaximisesAndRestores)
+{
+    Show();
+    const QRect rcBurn = Geometry(*m_pDlg, IDC_BURN);
+    const QPoint ptCaption(450, m_pDlg->GetCaptionHeight() / 2);
+    QTest::mouseDClick(m_pDlg.get(), Qt::LeftButton, Qt::NoModifier, ptCaption);
+    ASSERT_EVENTUALLY(m_pDlg->isMaximized());
+    const QRect rcScreen = m_pDlg->screen()->availableGeometry();
+    ASSERT_EVENTUALLY(m_pDlg->size() == rcScreen.size());
+    EXPECT_EQ(Geometry(*m_pDlg, IDC_BURN),
+              rcBurn.translated(rcScreen.width() - 900, rcScreen.height() - 590));
+    QTest::mouseDClick(m_pDlg.get(), Qt::LeftButton, Qt::NoModifier, ptCaption);
+    ASSERT_EVENTUALLY(!m_pDlg->isMaximized() && m_pDlg->size() == QSize(900, 590));
+    // Below the caption band a double click is no maximise.
+    QTest::mouseDClick(m_pDlg.get(), Qt::LeftButton, Qt::NoModifier,
+                       QPoint(450, m_pDlg->GetCaptionHeight() + 60));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m_pDlg->isMaximized());
+}
+
+TEST_F(LumarchDlgTest, SizeAndPlaceComeBackAtTheNextStart)
+{
+    Show();
+    const QRect rcList = Geometry(*m_pDlg, IDC_DEST_LIST);
+    m_pDlg->setGeometry(120, 80, 1200, 760);
+    QCoreApplication::processEvents();
+    const QRect rcSet = m_pDlg->geometry();
+    PostMessage(m_pDlg.get(), WM_CLOSE);
+    ASSERT_EVENTUALLY(m_pFinished->count() == 1);
+    m_pFinished.reset();
+    m_pDlg = std::make_unique<CLumarchDlg>(&m_images);
+    Show();
+    EXPECT_EQ(m_pDlg->geometry(), rcSet);
+    EXPECT_EQ(Geometry(*m_pDlg, IDC_DEST_LIST), rcList.adjusted(150, 0, 300, 170));
+
+    // Closed maximised, it opens maximised, and gives back the size it had before.
+    m_pDlg->showMaximized();
+    ASSERT_EVENTUALLY(m_pDlg->isMaximized());
+    PostMessage(m_pDlg.get(), WM_CLOSE);
+    QCoreApplication::processEvents();
+    m_pDlg = std::make_unique<CLumarchDlg>(&m_images);
+    Show();
+    EXPECT_TRUE(m_pDlg->isMaximized());
+    m_pDlg->showNormal();
+    ASSERT_EVENTUALLY(m_pDlg->geometry() == rcSet);
+}
+
+TEST_F(LumarchDlgTest, ATooSmallScreenTakesTheWholeWindowWithEveryControl)
+{
+    // At scale 2 the designed 1800 x 1180 is taller than the screen.
+    g_dScaleX = g_dScaleY = 2.0;
+    CLumarchDlg dlg(&m_images);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    const QRect rcScreen = dlg.screen()->availableGeometry();
+    ASSERT_LT(rcScreen.height(), 1180);
+    EXPECT_TRUE(rcScreen.contains(dlg.geometry())) << dlg.geometry().height();
+    EXPECT_EQ(dlg.height(), rcScreen.height());
+    for (const UINT nId :
+         {IDC_SOURCE_LIST, IDC_DEST_LIST, IDC_SOURCE_VIEW, IDC_SOURCE_EDIT, IDC_SOURCE_REPORT,
+          IDC_SOURCE_BACK, IDC_SOURCE_REFRESH, IDC_ADD_TO_ALBUM, IDC_DEST_EDIT, IDC_NEW_ALBUM,
+          IDC_DEST_REPORT, IDC_DEST_BACK, IDC_WRITER_LIST, IDC_EJECT, IDC_CAPACITY_BAR,
+          IDC_CAPACITY_TEXT, IDC_BURN})
+    {
+        const QWidget* pControl = dlg.GetDlgItem(nId);
+        if (!pControl || pControl->isHidden())
+            continue;
+        SCOPED_TRACE(nId);
+        EXPECT_TRUE(dlg.rect().contains(pControl->geometry()));
+        EXPECT_FALSE(pControl->geometry().isEmpty());
+    }
+    EXPECT_TRUE(
+        dlg.rect().contains(dlg.GetCaptionButton(CLumarchDlg::CAPTION_CLOSE).GetRect().ToQRect()));
+    dlg.hide();
 }
 
 TEST_F(LumarchDlgTest, ScaledScreenScalesTheWindowAndItsButtons)
