@@ -191,7 +191,10 @@ void CDiscLoad::DoExplore(DISC_LOAD_FACTS& facts, const std::atomic_bool& bCance
                                    &m_status.m_fileSystem, &m_status.m_nDiscValue, &nValue2, &read);
     facts.bExplored = m_outcome.nReadResult == BX_OK;
     if (!facts.bExplored)
+    {
+        m_status.m_bDiscDamaged = m_outcome.nReadResult == BX_ERR_DISC_DAMAGED;
         return;
+    }
     m_status.m_bDiscDamaged = read.bDamaged;
     // Files other programs wrote carry no MD5: they are read back once for their keys, so
     // that local copies of them are still recognised.

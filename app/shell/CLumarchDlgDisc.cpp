@@ -313,6 +313,9 @@ void CLumarchDlg::OnDiscLoadDone(WPARAM nRun)
     m_disc = status;
     m_disc.m_nBurnState = nBurnState;
     SyncDiscFigures();
+    // Otherwise the disc would just show nothing.
+    if (outcome.nReadResult == brenix::BX_ERR_DISC_DAMAGED)
+        CMsgDlg::ShowMessage(IDS_DISC_TREE_DAMAGED, 0, CMsgDlg::ICON_WARNING, this);
     if (!outcome.bJustBurned && !CompilationFits())
         CInsertDisc(m_disc.m_writer, CInsertDisc::MODE_NO_SPACE, this).DoModal();
     StartDestFill();

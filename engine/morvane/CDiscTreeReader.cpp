@@ -99,7 +99,8 @@ int CDiscTreeReader::Read(brenix::CDriveSession& session, CFileNode* pRoot, Disc
     if (LoadDiscImage(pDrive, session.ReadableBytes(), &pImage, &facts.bDamaged) != brenix::BX_OK)
     {
         brenix::CDriveSession::TakeLibraryMessages();
-        return brenix::BX_ERR_MEDIUM;
+        // A tree that leads back into itself is there, but damaged beyond loading.
+        return facts.bDamaged ? brenix::BX_ERR_DISC_DAMAGED : brenix::BX_ERR_MEDIUM;
     }
     // The newest session's first block: from the table of contents (on overwritable media and
     // image files msc1 is 0, the superblock copy that points at the newest session).

@@ -36,7 +36,8 @@ class CDiscTreeReader
 public:
     // Appends the disc's folders and files to pRoot's children (pRoot must be a folder). A blank
     // disc gives no children. A damaged disc gives what can be read of its tree, and
-    // pFacts->bDamaged. BX_ERR_MEDIUM when the disc holds no readable ISO 9660 image.
+    // pFacts->bDamaged. BX_ERR_MEDIUM when the disc holds no readable ISO 9660 image,
+    // BX_ERR_DISC_DAMAGED when its tree leads back into itself and is not loaded at all.
     static int Read(brenix::CDriveSession& session, CFileNode* pRoot, DiscTreeFacts* pFacts);
 };
 

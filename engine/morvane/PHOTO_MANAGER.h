@@ -19,7 +19,8 @@ public:
     // all marked as on disc (see CDiscTreeReader.h), and reports the disc's label, file system
     // type 5, in *pValue1 the first block of the newest session (-1 on a blank disc) and in
     // *pValue2 the number of sessions. A blank disc gives an empty tree and 0; a disc without a
-    // readable ISO 9660 image gives BX_ERR_MEDIUM. Any of the out pointers may be null.
+    // readable ISO 9660 image gives BX_ERR_MEDIUM, one whose newest tree leads back into itself
+    // (so nothing of it is read) BX_ERR_DISC_DAMAGED. Any of the out pointers may be null.
     //
     // A disc whose file system fails its own checks (a damaged directory record) or reaches
     // beyond what the medium holds is still read, as far as its tree goes, and reported in

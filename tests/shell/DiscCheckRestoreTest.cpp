@@ -37,6 +37,7 @@
 #include <QProgressBar>
 #include <QTest>
 #include <QTimer>
+#include <QtEndian>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -461,6 +462,49 @@ TEST_F(DiscCheckRestoreTest, ASessionWhoseHeadCannotBeReadIsNamedAndTheDiscIsNot
         m_bEngine = false;
         QFile::remove(Image());
     }
+}
+
+TEST_F(DiscCheckRestoreTest, ADiscWhoseNewestTreeLeadsBackIntoItselfSaysItsFileSystemIsDamaged)
+{
+    ASSERT_NO_FATAL_FAILURE(BurnTwoSessions());
+    {
+        // The newest root's record of "second" made to point at that root.
+        QFile image(Image());
+        ASSERT_TRUE(image.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(image.seek(16 * 2048 + 158));
+        const QByteArray rootAt = image.read(4);
+        const quint32 nRoot = qFromLittleEndian<quint32>(rootAt.constData());
+        ASSERT_TRUE(image.seek(qint64(nRoot) * 2048));
+        const QByteArray root = image.read(2048);
+        const qsizetype nName = root.indexOf(QByteArray("\x06SECOND", 7));
+        ASSERT_GT(nName, 32);
+        const qint64 nRecord = qint64(nRoot) * 2048 + nName - 32;
+        QByteArray extent(8, 0);
+        qToLittleEndian(nRoot, extent.data());
+        qToBigEndian(nRoot, extent.data() + 4);
+        ASSERT_TRUE(image.seek(nRecord + 2));
+        ASSERT_EQ(image.write(extent), 8);
+    }
+    ModalAnswers answers(QString(), IDOK);
+    m_pDlg = std::make_unique<CLumarchDlg>(&m_images);
+    m_pDlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pDlg.get()));
+    ASSERT_NO_FATAL_FAILURE(Settle());
+    ASSERT_EVENTUALLY(m_pDlg->GetDiscStatus().m_bDiscUnreadable);
+    ASSERT_NO_FATAL_FAILURE(Settle());
+    // Nothing of the disc can be listed: the window says why instead of showing an empty disc.
+    EXPECT_EQ(answers.m_notes, QStringList{os::LoadResString(IDS_DISC_TREE_DAMAGED)});
+    EXPECT_EQ(Dest()->GetItemCount(), 0);
+    EXPECT_TRUE(m_pDlg->GetDiscStatus().m_bDiscDamaged);
+    // Check Disc still reads the first session and names the second.
+    CheckWatcher watcher(m_pDlg.get());
+    ASSERT_NO_FATAL_FAILURE(RunCheck(watcher));
+    EXPECT_EQ(watcher.m_strHeadline, os::LoadResString(IDS_CHECK_PROBLEMS));
+    EXPECT_TRUE(watcher.m_strCounts.startsWith(QStringLiteral("Good: 2   Changed: 0")))
+        << watcher.m_strCounts.toStdString();
+    EXPECT_TRUE(watcher.m_strCounts.contains(QStringLiteral("not checked: 2 (128-")))
+        << watcher.m_strCounts.toStdString();
+    EXPECT_EQ(watcher.m_allRows, (QStringList{"/first/a.jpg 1 Good", "/first/b.jpg 1 Good"}));
 }
 
 TEST_F(DiscCheckRestoreTest, CancelStopsTheCheckAndShowsWhatWasChecked)
