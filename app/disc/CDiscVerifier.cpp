@@ -133,17 +133,16 @@ int CDiscVerifier::Compare(CFileNode* pEntry)
         FolderContents* pContents = pEntry->GetFolder(false);
         if (!pContents)
             return Fail(Failure::NoContents, pEntry->GetPath(0), RESULT_NO_CONTENTS);
-        int nResult = RESULT_EQUAL;
-        pContents->m_children.ForEach(
-            [&](CFileNode* pChild)
-            {
-                if (m_pJob && m_pJob->IsAborted())
-                    nResult = BX_ABORTED;
-                else
-                    nResult = Compare(pChild);
-                return nResult == RESULT_EQUAL;
-            });
-        return nResult;
+        // Each file is read from the disc: not under the folder's list lock.
+        for (CFileNode* pChild : pContents->m_children.Snapshot())
+        {
+            if (m_pJob && m_pJob->IsAborted())
+                return BX_ABORTED;
+            const int nResult = Compare(pChild);
+            if (nResult != RESULT_EQUAL)
+                return nResult;
+        }
+        return RESULT_EQUAL;
     }
     if (pEntry->IsOnDisc())
         return RESULT_EQUAL;

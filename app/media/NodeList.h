@@ -15,6 +15,7 @@
 #include "os/WinTypes.h"
 
 #include <mutex>
+#include <vector>
 
 template <class T>
 class NodeList
@@ -115,6 +116,20 @@ public:
                 return false;
         }
         return true;
+    }
+
+    // The list's nodes as they are now, under one taking of the lock: for walks whose steps read
+    // a disc or call into a library with locks of its own, which must not run under this lock
+    // (the window thread takes it too, and the lock order would go round).
+    std::vector<T*> Snapshot() const
+    {
+        const std::lock_guard lock(m_cs);
+        std::vector<T*> nodes;
+        nodes.reserve(static_cast<size_t>(m_list.GetCount()));
+        POSITION pos = m_list.GetHeadPosition();
+        while (pos)
+            nodes.push_back(static_cast<T*>(m_list.GetNext(pos)));
+        return nodes;
     }
 
     std::recursive_mutex& GetLock() const { return m_cs; }

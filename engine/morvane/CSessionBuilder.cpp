@@ -140,27 +140,26 @@ int CSessionBuilder::AddChildren(IsoDir* pDir, CFileNode* pFolder, int nDepth)
     // Every entry is checked in list order, and folders filled as they come; the new files of
     // this folder go in at the end, all together.
     Folder folder(pDir);
-    int nResult = brenix::BX_OK;
-    pContents->m_children.ForEach(
-        [&](CFileNode* pChild)
+    // The steps call into libisofs under the library lock: not under the folder's list lock.
+    for (CFileNode* pChild : pContents->m_children.Snapshot())
+    {
+        int nResult = brenix::BX_OK;
+        if (pChild->IsDirectory())
         {
-            if (pChild->IsDirectory())
-            {
-                if (pChild->IsOnDisc() && !HasNewEntries(pChild))
-                    return true;
-                IsoDir* pSub = nullptr;
-                nResult = EnsureFolder(folder, pChild, &pSub);
-                if (nResult == brenix::BX_OK)
-                    nResult = AddChildren(pSub, pChild, nDepth + 1);
-            }
-            else if (!pChild->IsOnDisc())
-            {
-                nResult = CheckFile(folder, pChild);
-            }
-            return nResult == brenix::BX_OK;
-        });
-    if (nResult != brenix::BX_OK)
-        return nResult;
+            if (pChild->IsOnDisc() && !HasNewEntries(pChild))
+                continue;
+            IsoDir* pSub = nullptr;
+            nResult = EnsureFolder(folder, pChild, &pSub);
+            if (nResult == brenix::BX_OK)
+                nResult = AddChildren(pSub, pChild, nDepth + 1);
+        }
+        else if (!pChild->IsOnDisc())
+        {
+            nResult = CheckFile(folder, pChild);
+        }
+        if (nResult != brenix::BX_OK)
+            return nResult;
+    }
     return AddFiles(folder);
 }
 
