@@ -232,8 +232,12 @@ CDriveDevice::Medium CDriveDevice::ReadMediumLocked()
     // when another program's data is on it.
     const int nEmulation = isoburn_needs_emulation(pDrive);
     const bool bEmulation = nEmulation == 1;
+    // A pressed disc (CD-ROM, DVD-ROM) is "unsuitable" for the emulation too, yet its table of
+    // contents is the drive's and libisoburn reads its sessions: whatever it holds is no other
+    // program's data to erase, just a closed disc.
+    const bool bPressed = m_identity.kind == Kind::Real && IsPressedProfile(medium.nProfile);
     // A read-only image has no emulation either, and its sessions come from their heads.
-    medium.bForeign = m_identity.kind != Kind::Image &&
+    medium.bForeign = m_identity.kind != Kind::Image && !bPressed &&
                       ((status == BURN_DISC_BLANK && nEmulation != 0) ||
                        (status == BURN_DISC_FULL && nEmulation < 0)) &&
                       HoldsForeignDataLocked(pDrive);
@@ -329,9 +333,10 @@ CDriveDevice::Medium CDriveDevice::ReadMediumLocked()
         !IsRewritableProfile(medium.nProfile))
         medium.byStatus = 2;
 
-    medium.bErasable =
-        bEmulated ? IsRewritableProfile(medium.nProfile)
-                  : (isoburn_disc_erasable(pDrive) != 0 || IsOverwritableProfile(medium.nProfile));
+    // libburn calls a pressed disc erasable.
+    medium.bErasable = bEmulated ? IsRewritableProfile(medium.nProfile)
+                                 : !bPressed && (isoburn_disc_erasable(pDrive) != 0 ||
+                                                 IsOverwritableProfile(medium.nProfile));
     CBurnEngine::TakeLibraryMessages();
     m_lastMedium = medium;
     return medium;

@@ -79,6 +79,12 @@ bool IsRecordableProfile(MMC_MEDIUM_TYPE nProfile)
     return pFacts && pFacts->bRecordable;
 }
 
+bool IsPressedProfile(MMC_MEDIUM_TYPE nProfile)
+{
+    const MediumFacts* pFacts = Find(nProfile);
+    return pFacts && !pFacts->bRecordable;
+}
+
 bool IsRewritableProfile(MMC_MEDIUM_TYPE nProfile)
 {
     return IsBlankableProfile(nProfile) || IsOverwritableProfile(nProfile);

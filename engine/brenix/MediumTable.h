@@ -14,6 +14,8 @@ namespace brenix
 DWORD DiscClassOf(MMC_MEDIUM_TYPE nProfile);
 // A medium a writer can record on (not a pressed ROM).
 bool IsRecordableProfile(MMC_MEDIUM_TYPE nProfile);
+// A pressed medium, read-only in every drive: CD-ROM, DVD-ROM, BD-ROM.
+bool IsPressedProfile(MMC_MEDIUM_TYPE nProfile);
 // A medium that can be written again: blankable or overwritable.
 bool IsRewritableProfile(MMC_MEDIUM_TYPE nProfile);
 // Sequential rewritable media that are blanked: CD-RW, DVD-RW (both recording modes).

@@ -1,5 +1,7 @@
 #include "DeviceEvents.h"
 
+#include <QFile>
+
 #include <libudev.h>
 
 #include <fcntl.h>
@@ -73,10 +75,38 @@ void DeviceEvents::Raise(const QString& strDrive, bool bArrival)
         m_fnListener(bArrival, VolumeRecord(strDrive));
 }
 
+bool DeviceEvents::KernelReportsMediaChanges(const QString& strDrive, const QString& strSysfs)
+{
+    auto read = [](const QString& strPath)
+    {
+        QFile file(strPath);
+        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).trimmed()
+                                              : QString();
+    };
+    const QString strBlock = strSysfs + QStringLiteral("/block/") + strDrive;
+    const QString strMediaChange = QStringLiteral("media_change");
+    if (read(strBlock + QStringLiteral("/events_async")).split(' ').contains(strMediaChange))
+        return true;
+    if (!read(strBlock + QStringLiteral("/events")).split(' ').contains(strMediaChange))
+        return false;
+    // -1: the block layer's default period; 0: no polling.
+    bool bOk = false;
+    int nPeriod = read(strBlock + QStringLiteral("/events_poll_msecs")).toInt(&bOk);
+    if (!bOk || nPeriod < 0)
+        nPeriod = read(strSysfs + QStringLiteral("/module/block/parameters/events_dfl_poll_msecs"))
+                      .toInt();
+    return nPeriod > 0;
+}
+
 bool DeviceEvents::StartMonitor(const QStringList& drives)
 {
     if (m_monitor.joinable() || !IsUdevRunning())
         return false;
+    for (const QString& strDrive : drives)
+    {
+        if (!KernelReportsMediaChanges(strDrive))
+            return false;
+    }
     // Made here, so that a monitor that cannot be made is a false answer (the caller polls
     // then) rather than a thread that ends at once and reports nothing.
     udev* pUdev = udev_new();

@@ -2,10 +2,10 @@
 // Media arrival and removal of optical drives, the Linux form of WM_DEVICECHANGE's volume
 // events. Three sources end in one listener: a libudev monitor (block disks, "change" events
 // carrying DISK_MEDIA_CHANGE) for real drives; where no udev daemon runs (containers, build
-// machines), a poll of each watched drive's medium presence every two seconds through a probe
-// the caller gives (the burn engine); and Raise, which the caller uses for the emulated writers'
-// trays. The listener runs on the monitor's or poller's thread, or Raise's caller's: it should
-// only post.
+// machines) or the kernel does not watch the drives' media, a poll of each watched drive's medium
+// presence every two seconds through a probe the caller gives (the burn engine); and Raise, which
+// the caller uses for the emulated writers' trays. The listener runs on the monitor's or poller's
+// thread, or Raise's caller's: it should only post.
 
 #include "WinTypes.h"
 
@@ -61,8 +61,16 @@ public:
     // A udev daemon runs on this machine (its control socket exists).
     static bool IsUdevRunning();
 
-    // Starts the libudev monitor for the drives' kernel names. False when no udev daemon runs or
-    // the monitor cannot be made; nothing started then.
+    // The kernel tells udev of the drive's media changes: it polls the drive (its own period, or
+    // the block layer's default when the drive has none) or the drive notifies it. Without
+    // either, as where no udev rule has switched the block layer's polling on, udev never hears
+    // of a disc going or coming. strSysfs is where sysfs is mounted.
+    static bool KernelReportsMediaChanges(const QString& strDrive,
+                                          const QString& strSysfs = QStringLiteral("/sys"));
+
+    // Starts the libudev monitor for the drives' kernel names. False when no udev daemon runs,
+    // the kernel does not report a drive's media changes or the monitor cannot be made; nothing
+    // started then.
     bool StartMonitor(const QStringList& drives);
     // Starts polling the drives every nPeriodMs milliseconds; the first round only learns the
     // present state. Replaces an earlier poll.

@@ -21,10 +21,14 @@ TEST(MediumTable, ClassesAndKindsOfMedia)
         DWORD nClass;
         bool bBlankable;
         bool bOverwritable;
+        bool bPressed = false;
     };
     // The erase dialog's lists: blankable 0x0A, 0x13, 0x14; overwritable 0x1A, 0x2A, 0x12, 0x43,
     // 0x10043, 0x52, 0x5A.
     const Case cases[] = {
+        {MMC_MEDIUM_CD_ROM, DISC_CLASS_CD, false, false, true},
+        {MMC_MEDIUM_DVD_ROM, DISC_CLASS_DVD, false, false, true},
+        {MMC_MEDIUM_BD_ROM, DISC_CLASS_OTHER, false, false, true},
         {MMC_MEDIUM_CD_R, DISC_CLASS_CD, false, false},
         {MMC_MEDIUM_CD_RW, DISC_CLASS_CD, true, false},
         {MMC_MEDIUM_DVD_R, DISC_CLASS_DVD, false, false},
@@ -48,6 +52,7 @@ TEST(MediumTable, ClassesAndKindsOfMedia)
         EXPECT_EQ(IsBlankableProfile(c.nProfile), c.bBlankable);
         EXPECT_EQ(IsOverwritableProfile(c.nProfile), c.bOverwritable);
         EXPECT_EQ(IsRewritableProfile(c.nProfile), c.bBlankable || c.bOverwritable);
+        EXPECT_EQ(IsPressedProfile(c.nProfile), c.bPressed);
     }
 }
 

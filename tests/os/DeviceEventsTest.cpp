@@ -3,6 +3,10 @@
 
 #include "os/DeviceEvents.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -91,11 +95,61 @@ TEST(DeviceEventsTest, PollReportsEachChangeOfPresence)
     EXPECT_EQ(seen.events[1], std::make_pair(QStringLiteral("sr0"), false));
 }
 
-TEST(DeviceEventsTest, MonitorStartsOnlyWhereUdevRuns)
+TEST(DeviceEventsTest, MonitorStartsOnlyWhereUdevHearsOfMediaChanges)
 {
     os::DeviceEvents events([](bool, const os::DEV_BROADCAST_VOLUME*) {});
-    EXPECT_EQ(events.StartMonitor({QStringLiteral("sr0")}), os::DeviceEvents::IsUdevRunning());
+    EXPECT_EQ(events.StartMonitor({QStringLiteral("sr0")}),
+              os::DeviceEvents::IsUdevRunning() &&
+                  os::DeviceEvents::KernelReportsMediaChanges(QStringLiteral("sr0")));
     events.Stop(); // returns although no event ever came
+}
+
+// What the kernel's sysfs says of a drive: its events, their period, the block layer's default.
+// A udev monitor on a drive the kernel does not poll hears nothing, as in a system whose udev
+// rules never switched the default polling on.
+TEST(DeviceEventsTest, KernelReportsMediaChangesOnlyWhenItWatchesTheDrive)
+{
+    struct Case
+    {
+        const char* pszEvents;
+        const char* pszAsync;
+        const char* pszPeriod; // nullptr: no such file
+        const char* pszDefault;
+        bool bReports;
+    };
+    const Case cases[] = {
+        {"media_change eject_request", "", "-1", "2000", true},
+        {"media_change eject_request", "", "-1", "0", false},
+        {"media_change eject_request", "", "0", "2000", false},
+        {"media_change eject_request", "", "1000", "0", true},
+        {"media_change eject_request", "", nullptr, "2000", true},
+        {"eject_request", "", "2000", "2000", false},
+        {"media_change", "media_change", "-1", "0", true}, // the drive notifies
+        {"", "", "-1", "2000", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << c.pszEvents << " / " << c.pszAsync << " / "
+                     << (c.pszPeriod ? c.pszPeriod : "none") << " / " << c.pszDefault);
+        QTemporaryDir sysfs;
+        ASSERT_TRUE(QDir(sysfs.path()).mkpath(QStringLiteral("block/sr0")));
+        ASSERT_TRUE(QDir(sysfs.path()).mkpath(QStringLiteral("module/block/parameters")));
+        auto write = [&](const QString& strPath, const char* pszText)
+        {
+            QFile file(sysfs.filePath(strPath));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(pszText) + '\n');
+        };
+        write(QStringLiteral("block/sr0/events"), c.pszEvents);
+        write(QStringLiteral("block/sr0/events_async"), c.pszAsync);
+        if (c.pszPeriod)
+            write(QStringLiteral("block/sr0/events_poll_msecs"), c.pszPeriod);
+        write(QStringLiteral("module/block/parameters/events_dfl_poll_msecs"), c.pszDefault);
+        EXPECT_EQ(os::DeviceEvents::KernelReportsMediaChanges(QStringLiteral("sr0"), sysfs.path()),
+                  c.bReports);
+    }
+    EXPECT_FALSE(os::DeviceEvents::KernelReportsMediaChanges(QStringLiteral("sr9")));
 }
 
 } // namespace

@@ -152,11 +152,16 @@ QString CheckOutput(const QString& strTarget, int* pnExit)
     check.start(Env("LUMARCH_VM_CHECK"), {strTarget});
     check.waitForFinished(120000);
     *pnExit = check.exitCode();
-    // The speed over the disc differs between a drive and a file; the rest must not.
+    // The speed over the disc differs between a drive and a file; the rest must not. The plot's
+    // rows keep their stretch and whether it was read, not its bar and speed.
     QStringList lines;
     for (const QString& strLine : QString::fromLocal8Bit(check.readAllStandardOutput()).split('\n'))
     {
-        if (!strLine.contains(QLatin1String("/s")) && !strLine.contains(QLatin1String("speed")))
+        const qsizetype nBar = strLine.indexOf(QLatin1Char('|'));
+        if (nBar >= 0)
+            lines << strLine.left(nBar) + (strLine.endsWith(QLatin1Char('-')) ? " -" : " read");
+        else if (!strLine.contains(QLatin1String("/s")) &&
+                 !strLine.contains(QLatin1String("speed")))
             lines << strLine;
     }
     return lines.join('\n') + QString::fromLocal8Bit(check.readAllStandardError());
@@ -188,14 +193,16 @@ QString DiscImage()
 }
 
 // A copy of that image in the guest's own memory, to be read as an image file: the image reader
-// locks the file, which the 9p share does not let it.
+// locks the file, which the 9p share does not let it. The copy keeps the holes of a sparse image
+// (the DVD is larger than the guest's memory).
 QString ImageCopy()
 {
     static const QString s_strCopy = []
     {
         const QString strCopy = QStringLiteral("/tmp/disc-copy.iso");
         QFile::remove(strCopy);
-        QFile::copy(DiscImage(), strCopy);
+        QProcess::execute(QStringLiteral("cp"),
+                          {QStringLiteral("--sparse=always"), DiscImage(), strCopy});
         return strCopy;
     }();
     return s_strCopy;
@@ -371,7 +378,7 @@ TEST(DriveInGuest, CheckOfTheDriveMatchesTheImage)
     const QString strImage = CheckOutput(ImageCopy(), &nImageExit);
     EXPECT_EQ(nDriveExit, 0) << qPrintable(strDrive);
     EXPECT_EQ(nImageExit, 0) << qPrintable(strImage);
-    EXPECT_EQ(strDrive, strImage);
+    EXPECT_EQ(strDrive.toStdString(), strImage.toStdString());
 
     // The same check through the library, for the figures.
     CEngine engine;
@@ -446,6 +453,7 @@ TEST(DriveInGuest, MediaChangeReachesTheListener)
     std::mutex mutex;
     std::condition_variable cv;
     std::vector<bool> events;
+    std::atomic_int nProbes = 0; // rounds of the poll, if it is the poll
     os::DeviceEvents deviceEvents(
         [&](bool bArrival, const os::DEV_BROADCAST_VOLUME* pRecord)
         {
@@ -463,14 +471,19 @@ TEST(DriveInGuest, MediaChangeReachesTheListener)
         EXPECT_FALSE(bUdev) << "udev runs, but its monitor did not start";
         deviceEvents.StartPolling(
             {QStringLiteral("sr0")},
-            [dev](const QString&)
+            [dev, &nProbes](const QString&)
             {
+                ++nProbes;
                 if (brenix::TestUnitReady(dev) == brenix::BX_NOT_READY)
                     return -1;
                 return brenix::IsDiscPresent(dev) ? 1 : 0;
             },
             500);
-        QThread::msleep(800); // the first round only learns the present state
+        // The first round only learns the present state, and a round asks the drive twice,
+        // which takes seconds in a guest without KVM: the change comes once it is over.
+        for (int i = 0; i < 300 && nProbes.load() < 2; ++i)
+            QThread::msleep(100);
+        EXPECT_GE(nProbes.load(), 2);
     }
     auto waitFor = [&](size_t nCount)
     {
@@ -478,10 +491,11 @@ TEST(DriveInGuest, MediaChangeReachesTheListener)
         return cv.wait_for(lock, 20s, [&] { return events.size() >= nCount; });
     };
 
-    Monitor(QStringLiteral("eject -f cd0"));
-    ASSERT_TRUE(waitFor(1)) << "no removal came";
-    Monitor(QStringLiteral("change cd0 %1 raw read-only").arg(Env("LUMARCH_VM_OTHER")));
-    ASSERT_TRUE(waitFor(2)) << "no arrival came";
+    const QString strEject = Monitor(QStringLiteral("eject -f cd0"));
+    ASSERT_TRUE(waitFor(1)) << "no removal came; the monitor said: " << qPrintable(strEject);
+    const QString strChange =
+        Monitor(QStringLiteral("change cd0 %1 raw read-only").arg(Env("LUMARCH_VM_OTHER")));
+    ASSERT_TRUE(waitFor(2)) << "no arrival came; the monitor said: " << qPrintable(strChange);
     {
         const std::lock_guard lock(mutex);
         EXPECT_FALSE(events[0]);
