@@ -3,6 +3,7 @@
 #include "GlazeryColor.h"
 #include "private/GdiFont.h"
 #include "private/GlazeryResources.h"
+#include "framework/GdiFont.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -10,7 +11,8 @@
 CCheckBoxEx::CCheckBoxEx(QWidget* pParent) : QAbstractButton(pParent)
 {
     m_font = glazery::FaceFont(QStringLiteral("Arial"));
-    m_font.setPixelSize(11);
+    // Designed at 11 pixels, which reads too small: at least the desktop font's size.
+    m_font.setPixelSize(DesktopPixels(11));
     m_clrText = QColorFromArgb(0xFF323232);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);

@@ -21,7 +21,8 @@ QString& g_strLangCode();
 QString& g_strUiFace();
 
 // The four GDI fonts: "Segoe UI" (Tahoma on the classic look) at cell heights 22, 18, 18
-// semi-bold and 28 (18, 16, 16 and 23 on the classic look).
+// semi-bold and 28 (18, 16, 16 and 23 on the classic look), at the default desktop font; a
+// larger desktop font makes them larger alike (DesktopFontFactor).
 QFont& g_fontMessage();
 QFont& g_fontText();
 QFont& g_fontTextBold();

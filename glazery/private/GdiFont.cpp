@@ -1,5 +1,7 @@
 #include "GdiFont.h"
 
+#include "framework/GdiFont.h"
+
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QStringList>
@@ -19,6 +21,8 @@ QFont CellHeightFont(const QString& strFace, int nCellHeight, int nWeight)
 {
     QFont font = FaceFont(strFace);
     font.setWeight(static_cast<QFont::Weight>(nWeight));
+    // The designed height grows with the desktop's font.
+    nCellHeight = qRound(nCellHeight * ::DesktopFontFactor());
     for (int nPixels = nCellHeight; nPixels > 1; --nPixels)
     {
         font.setPixelSize(nPixels);

@@ -10,7 +10,8 @@ namespace glazery
 
 // The face with its fallbacks; size and weight left at their defaults.
 QFont FaceFont(const QString& strFace);
-// A font whose ascent + descent is nCellHeight pixels, as a GDI font of that cell height.
+// A font whose ascent + descent is nCellHeight pixels, as a GDI font of that cell height; the
+// designed height grows with the desktop font (DesktopFontFactor).
 QFont CellHeightFont(const QString& strFace, int nCellHeight, int nWeight = QFont::Normal);
 // The space GDI+ leaves before a string drawn or measured with a default format: 1/6 em.
 qreal GdipPadding(const QFont& font);

@@ -2,6 +2,10 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -22,6 +26,10 @@ constexpr CjkFace s_cjkFaces[] = {
     {"Meiryo UI", {"Noto Sans CJK JP", "Noto Sans JP", "IPAPGothic"}},
 };
 
+// The toolkit's own desktop font, which the sizes were designed at, and its size in pixels.
+constexpr double s_dDesignedPoints = 9.0;
+constexpr double s_dLeastPixels = 12.0;
+
 bool Has(const QStringList& families, const QString& strFace)
 {
     return families.contains(strFace, Qt::CaseInsensitive);
@@ -29,11 +37,37 @@ bool Has(const QStringList& families, const QString& strFace)
 
 } // namespace
 
+double DesktopFontFactor(double dDesktopPoints)
+{
+    if (!(dDesktopPoints > 0.0))
+        return 1.0;
+    return std::max(1.0, dDesktopPoints / s_dDesignedPoints);
+}
+
+double DesktopFontFactor()
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return 1.0;
+    return DesktopFontFactor(QGuiApplication::font().pointSizeF());
+}
+
+int DesktopPixels(double dDesignedPixels, double dFactor)
+{
+    return static_cast<int>(
+        std::lround(std::max(dDesignedPixels * dFactor, s_dLeastPixels * dFactor)));
+}
+
+int DesktopPixels(double dDesignedPixels)
+{
+    return DesktopPixels(dDesignedPixels, DesktopFontFactor());
+}
+
 QFont CreateCellHeightFont(const QString& strFace, int nCellHeight, int nWeight)
 {
     QFont font(strFace);
     font.setStyleHint(QFont::SansSerif);
     font.setWeight(static_cast<QFont::Weight>(nWeight));
+    nCellHeight = static_cast<int>(std::lround(nCellHeight * DesktopFontFactor()));
     for (int nPixels = nCellHeight; nPixels > 1; --nPixels)
     {
         font.setPixelSize(nPixels);
@@ -49,7 +83,7 @@ QFont CreatePixelFont(const QString& strFace, double dPixels, int nWeight)
     QFont font(strFace);
     font.setStyleHint(QFont::SansSerif);
     font.setWeight(static_cast<QFont::Weight>(nWeight));
-    font.setPixelSize(qMax(1, qRound(dPixels)));
+    font.setPixelSize(qMax(1, DesktopPixels(dPixels)));
     return font;
 }
 

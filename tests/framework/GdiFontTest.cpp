@@ -1,5 +1,6 @@
 #include "framework/GdiFont.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -63,6 +64,49 @@ TEST(GdiFontTest, WindowsFacesResolveToAnInstalledSansFace)
             EXPECT_EQ(strResolved, QStringLiteral("Liberation Sans")) << pszFace;
         }
     }
+}
+
+TEST(GdiFontTest, TheDesktopFontScalesTheDesignedSizes)
+{
+    const struct
+    {
+        double dPoints;
+        double dFactor;
+    } factors[] = {{9.0, 1.0}, {12.0, 12.0 / 9.0}, {18.0, 2.0},
+                   {7.0, 1.0}, {0.0, 1.0},         {-1.0, 1.0}};
+    for (const auto& c : factors)
+        EXPECT_DOUBLE_EQ(DesktopFontFactor(c.dPoints), c.dFactor) << c.dPoints;
+
+    const struct
+    {
+        double dDesigned;
+        double dFactor;
+        int nPixels;
+    } pixels[] = {
+        {14, 1.0, 14}, {19, 1.0, 19}, {11, 1.0, 12}, // the smallest reads at 12 pixels
+        {9, 1.0, 12},  {14, 2.0, 28}, {11, 2.0, 24}, {12, 12.0 / 9.0, 16},
+    };
+    for (const auto& c : pixels)
+        EXPECT_EQ(DesktopPixels(c.dDesigned, c.dFactor), c.nPixels)
+            << c.dDesigned << " x " << c.dFactor;
+}
+
+TEST(GdiFontTest, FontsGrowWithALargerDesktopFont)
+{
+    // The toolkit's default is what the sizes were designed at.
+    ASSERT_DOUBLE_EQ(DesktopFontFactor(), 1.0);
+    const QFont saved = QApplication::font();
+    QFont desktop = saved;
+    desktop.setPointSizeF(13.5); // half as large again
+    QApplication::setFont(desktop);
+    EXPECT_DOUBLE_EQ(DesktopFontFactor(), 1.5);
+    EXPECT_EQ(CreatePixelFont(QStringLiteral("Segoe UI"), 14).pixelSize(), 21);
+    const QFont cell = CreateCellHeightFont(QStringLiteral("DejaVu Sans"), 18);
+    const QFontMetrics fm(cell);
+    EXPECT_LE(fm.ascent() + fm.descent(), 27);
+    EXPECT_GT(fm.ascent() + fm.descent(), 24);
+    QApplication::setFont(saved);
+    EXPECT_EQ(CreatePixelFont(QStringLiteral("Segoe UI"), 14).pixelSize(), 14);
 }
 
 } // namespace

@@ -115,6 +115,53 @@ TEST_F(CheckBox, PaintShowsTheStateSet)
     EXPECT_EQ(img.copy(0, 0, 14, 14), Expected(1012));
 }
 
+// The rows of a capital written beside the box: its height in pixels.
+int CapitalHeight(const QImage& img)
+{
+    int nTop = -1;
+    int nBottom = -1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 16; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 160)
+            {
+                nTop = nTop < 0 ? y : nTop;
+                nBottom = y;
+            }
+    return nTop < 0 ? 0 : nBottom - nTop + 1;
+}
+
+TEST_F(CheckBox, TextReadsAtTheDesktopFontsSizeAtLeast)
+{
+    // Designed at 11 pixels, which reads too small: the capital of a 12-pixel font.
+    m_pBox->setText(QStringLiteral("HHH"));
+    const int nDefault = CapitalHeight(Draw(0));
+    QFont twelve(QStringLiteral("Liberation Sans"));
+    twelve.setPixelSize(12);
+    EXPECT_GE(nDefault, QFontMetrics(twelve).capHeight() - 0.5);
+    // A desktop font twice the toolkit's doubles it.
+    const QFont saved = QApplication::font();
+    QFont large = saved;
+    large.setPointSizeF(18);
+    QApplication::setFont(large);
+    CCheckBoxEx box(&m_parent);
+    box.setGeometry(10, 30, 150, 40);
+    box.setText(QStringLiteral("HHH"));
+    box.LoadImageW();
+    QImage img(box.size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    {
+        QPainter painter(&img);
+        DRAWITEMSTRUCT dis;
+        dis.CtlType = ODT_BUTTON;
+        dis.itemState = 0;
+        dis.hDC = &painter;
+        dis.rcItem = CRect::FromQRect(box.rect());
+        box.DrawItem(&dis);
+    }
+    QApplication::setFont(saved);
+    EXPECT_GE(CapitalHeight(img.convertToFormat(QImage::Format_RGB32)), 2 * nDefault - 2);
+}
+
 TEST_F(CheckBox, ButtonReleaseAndEnterToggleSpaceDoesNot)
 {
     QTest::mouseClick(m_pBox, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
