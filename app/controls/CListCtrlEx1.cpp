@@ -563,6 +563,9 @@ LRESULT CListCtrlEx1::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CListCtrlEx1::paintEvent(QPaintEvent* pEvent)
 {
+    // Whatever moved the selection, scrolled or refilled the list repaints it: the mark follows
+    // from here.
+    SyncFocusMark();
     // One back buffer of the client size, copied in one step.
     QImage buffer(viewport()->size(), QImage::Format_RGB32);
     buffer.fill(Qt::white);
@@ -572,8 +575,91 @@ void CListCtrlEx1::paintEvent(QPaintEvent* pEvent)
         PaintReport(dc, pEvent->rect());
     else
         PaintThumbnails(dc, pEvent->rect());
+    PaintFocusMark(dc, pEvent->rect());
     dc.end();
     QPainter(viewport()).drawImage(pEvent->rect(), buffer, pEvent->rect());
+}
+
+namespace
+{
+// The focus mark: a solid two-pixel ring in the skin's focus green (a darker shade of its
+// accent, 6:1 on white), around the whole item with its caption and check box, where the
+// selection's rounded ring stays inside the tile around the picture. On a selected report row,
+// whose dark face the green would not stand out of, the ring is white.
+constexpr int kFocusMarkWidth = 2;
+const QColor s_clrFocusMark(72, 112, 16);
+
+void DrawRing(QPainter& dc, const QRect& rc, int nWidth, const QColor& clr)
+{
+    dc.fillRect(QRect(rc.left(), rc.top(), rc.width(), nWidth), clr);
+    dc.fillRect(QRect(rc.left(), rc.bottom() - nWidth + 1, rc.width(), nWidth), clr);
+    dc.fillRect(QRect(rc.left(), rc.top(), nWidth, rc.height()), clr);
+    dc.fillRect(QRect(rc.right() - nWidth + 1, rc.top(), nWidth, rc.height()), clr);
+}
+} // namespace
+
+int CListCtrlEx1::GetFocusItem() const
+{
+    if (GetItemCount() == 0)
+        return -1;
+    const std::vector<int>& selected = m_nView == VIEW_REPORT ? m_reportSelected : m_selection;
+    return selected.empty() ? 0 : selected.front();
+}
+
+QRect CListCtrlEx1::FocusMarkRect(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= GetItemCount())
+        return {};
+    if (m_nView == VIEW_REPORT)
+        return GetReportCellRect(nIndex, -1).adjusted(1, 1, -1, -1);
+    // In the cell's margins: 6 pixels on either side, 2 above the tile and at least 6 below a
+    // second caption line.
+    const QRect rcBounds = GetItemBounds(nIndex);
+    const int nBottom = qMax(rcBounds.bottom(), GetCaptionRect(nIndex).bottom());
+    return QRect(QPoint(rcBounds.left() - 4, rcBounds.top() - 2),
+                 QPoint(rcBounds.right() + 4, nBottom + 3));
+}
+
+void CListCtrlEx1::SyncFocusMark()
+{
+    const int nItem = hasFocus() ? GetFocusItem() : -1;
+    const QRect rcMark = FocusMarkRect(nItem);
+    if (rcMark != m_rcFocusMark)
+    {
+        viewport()->update(m_rcFocusMark);
+        viewport()->update(rcMark);
+        m_rcFocusMark = rcMark;
+    }
+    if (nItem == m_nFocusMarkItem)
+        return;
+    m_nFocusMarkItem = nItem;
+    // A screen reader reads the item the keys moved to.
+    if (nItem >= 0 && QAccessible::isActive())
+    {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(nItem);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void CListCtrlEx1::PaintFocusMark(QPainter& dc, const QRect& rcDirty)
+{
+    if (m_rcFocusMark.isEmpty() || !m_rcFocusMark.intersects(rcDirty))
+        return;
+    const bool bOnDarkRow = m_nView == VIEW_REPORT && IsItemSelected(GetFocusItem());
+    DrawRing(dc, m_rcFocusMark, kFocusMarkWidth, bOnDarkRow ? QColor(Qt::white) : s_clrFocusMark);
+}
+
+void CListCtrlEx1::focusInEvent(QFocusEvent* pEvent)
+{
+    QAbstractScrollArea::focusInEvent(pEvent);
+    SyncFocusMark();
+}
+
+void CListCtrlEx1::focusOutEvent(QFocusEvent* pEvent)
+{
+    QAbstractScrollArea::focusOutEvent(pEvent);
+    SyncFocusMark();
 }
 
 void CListCtrlEx1::PaintThumbnails(QPainter& dc, const QRect& rcDirty)

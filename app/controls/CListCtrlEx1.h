@@ -90,6 +90,10 @@ public:
     bool IsItemSelected(int nIndex) const;
     // A tick on the item's check box: ticked unless it was, as a click on it does.
     void ToggleCheck(int nIndex);
+    // The item the arrow keys move from: the first selected one of the current view, else the
+    // first item; -1 when the list is empty. While the list has the focus, it wears the focus
+    // mark.
+    int GetFocusItem() const;
 
     void StartRename(int nItem);
 
@@ -130,6 +134,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
     void wheelEvent(QWheelEvent* pEvent) override;
     void keyPressEvent(QKeyEvent* pEvent) override;
+    void focusInEvent(QFocusEvent* pEvent) override;
+    void focusOutEvent(QFocusEvent* pEvent) override;
     void leaveEvent(QEvent* pEvent) override;
     void dragEnterEvent(QDragEnterEvent* pEvent) override;
     void dragMoveEvent(QDragMoveEvent* pEvent) override;
@@ -146,6 +152,9 @@ private:
     void PaintThumbnails(QPainter& dc, const QRect& rcDirty);
     void PaintReport(QPainter& dc, const QRect& rcDirty);
     void PaintReportRow(QPainter& dc, int nIndex, const QRect& rcRow);
+    QRect FocusMarkRect(int nIndex) const;
+    void SyncFocusMark();
+    void PaintFocusMark(QPainter& dc, const QRect& rcDirty);
     void ScheduleRequests();
     void RequestVisibleTiles();
     ListPictureWorker::Job MakeJob(int nIndex) const;
@@ -196,6 +205,10 @@ private:
     std::vector<int> m_selection;      // the snapshot
     std::vector<int> m_reportSelected; // the report view's own selection, ascending
     int m_nAnchor = -1;
+    // Where the focus mark stands on the viewport (empty without the focus); a change repaints
+    // both places.
+    QRect m_rcFocusMark;
+    int m_nFocusMarkItem = -1; // told to a screen reader as the focused item
     bool m_bMarquee = false;
     QPoint m_ptMarqueeStart; // content coordinates
     QRect m_rcMarquee;       // viewport coordinates

@@ -61,6 +61,8 @@ public:
         }
         state.selectable = true;
         state.selected = m_pList->IsItemSelected(m_nIndex);
+        state.focusable = true;
+        state.focused = m_pList->hasFocus() && m_pList->GetFocusItem() == m_nIndex;
         if (m_pList->HasCheckBox(*pEntry))
         {
             state.checkable = true;
@@ -157,6 +159,11 @@ int CListAccessible::indexOfChild(const QAccessibleInterface* pChild) const
     if (it == m_items.end() || it - m_items.begin() >= childCount())
         return -1;
     return static_cast<int>(it - m_items.begin());
+}
+
+QAccessibleInterface* CListAccessible::focusChild() const
+{
+    return List()->hasFocus() ? child(List()->GetFocusItem()) : nullptr;
 }
 
 QAccessibleInterface* CListAccessible::childAt(int x, int y) const

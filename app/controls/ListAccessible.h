@@ -1,6 +1,7 @@
 #pragma once
 // What a screen reader sees of a pane's list: a list with one item per tile or row, named by the
-// entry's display name, checkable where the tile has a check box, selected as the pane shows it.
+// entry's display name, checkable where the tile has a check box, selected as the pane shows it,
+// focused where the list's focus mark stands.
 // The list paints its items itself, so without this it would be an empty filler.
 
 #include <QAccessibleWidget>
@@ -22,6 +23,8 @@ public:
     QAccessibleInterface* child(int nIndex) const override;
     int indexOfChild(const QAccessibleInterface* pChild) const override;
     QAccessibleInterface* childAt(int x, int y) const override;
+    // The item that wears the focus mark, while the list has the focus.
+    QAccessibleInterface* focusChild() const override;
 
 private:
     CListCtrlEx1* List() const;

@@ -272,6 +272,9 @@ TEST_F(ListCtrlTest, AMarkSetWhileTheReportViewIsShownAppearsInItsColumn)
     QCoreApplication::processEvents();
     const QImage unmarked = OnScreen(m_pList->viewport(), rcMark);
     ASSERT_FALSE(unmarked.isNull());
+    // The other row's cell, as it is: the focused list rings its first row, not this one.
+    const QRect rcOther = m_pList->GetReportCellRect(1, CListCtrlEx1::COL_ONDISC);
+    const QImage other = OnScreen(m_pList->viewport(), rcOther);
 
     ListEntry* pEntry = m_pList->GetEntry(0);
     pEntry->m_nFlags |= LISTENTRY_ON_DISC;
@@ -281,9 +284,7 @@ TEST_F(ListCtrlTest, AMarkSetWhileTheReportViewIsShownAppearsInItsColumn)
     ASSERT_FALSE(pixels::SameImage(marked, unmarked, 8));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return pixels::SameImage(OnScreen(m_pList->viewport(), rcMark), marked, 8); }));
-    EXPECT_TRUE(pixels::SameImage(
-        OnScreen(m_pList->viewport(), m_pList->GetReportCellRect(1, CListCtrlEx1::COL_ONDISC)),
-        unmarked, 8));
+    EXPECT_TRUE(pixels::SameImage(OnScreen(m_pList->viewport(), rcOther), other, 8));
 
     pEntry->m_nFlags &= ~LISTENTRY_ON_DISC;
     m_pList->RedrawTile(0);
