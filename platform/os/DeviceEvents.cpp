@@ -5,7 +5,9 @@
 #include <libudev.h>
 
 #include <fcntl.h>
+#include <linux/cdrom.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,17 +128,58 @@ bool DeviceEvents::StartMonitor(const QStringList& drives)
     return true;
 }
 
+int DeviceEvents::DriveMediumState(const QString& strDrive)
+{
+    const QByteArray node = QFile::encodeName(QStringLiteral("/dev/") + strDrive);
+    const int fd = ::open(node.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    const int nStatus = ::ioctl(fd, CDROM_DRIVE_STATUS, CDSL_CURRENT);
+    ::close(fd);
+    switch (nStatus)
+    {
+    case CDS_DISC_OK:
+        return 1;
+    case CDS_NO_DISC:
+    case CDS_TRAY_OPEN:
+        return 0;
+    default:
+        return -1;
+    }
+}
+
 void DeviceEvents::MonitorLoop(QStringList drives, udev* pUdev, udev_monitor* pMonitor)
 {
+    // The kernel reports a disc that comes, but the removal from a drive whose tray is not
+    // locked only as the drive's event "medium removed", which it passes over: the drives are
+    // also looked at now and then, and each change of presence is told once, whichever way it
+    // was seen first.
+    std::map<QString, int> known;
+    for (const QString& strDrive : drives)
+        known[strDrive] = DriveMediumState(strDrive);
+    auto tell = [&](const QString& strDrive, int nNow)
+    {
+        int& nWas = known[strDrive];
+        if (nNow < 0)
+            return;
+        if (nWas >= 0 && nNow != nWas)
+            Raise(strDrive, nNow == 1);
+        nWas = nNow;
+    };
     pollfd fds[2] = {{udev_monitor_get_fd(pMonitor), POLLIN, 0}, {m_nWakePipe[0], POLLIN, 0}};
     while (!m_bStop)
     {
-        if (::poll(fds, 2, -1) <= 0 || (fds[1].revents & POLLIN))
+        const int nReady = ::poll(fds, 2, kMonitorLookMs);
+        if (m_bStop)
+            break;
+        if (nReady == 0)
         {
-            if (m_bStop)
-                break;
+            for (const QString& strDrive : drives)
+                tell(strDrive, DriveMediumState(strDrive));
             continue;
         }
+        if (nReady < 0 || (fds[1].revents & POLLIN))
+            continue;
         udev_device* pDevice = udev_monitor_receive_device(pMonitor);
         if (!pDevice)
             continue;
@@ -148,7 +191,7 @@ void DeviceEvents::MonitorLoop(QStringList drives, udev* pUdev, udev_monitor* pM
         {
             // The optical drive rules set ID_CDROM_MEDIA while a medium lies in the drive.
             const char* pszMedia = udev_device_get_property_value(pDevice, "ID_CDROM_MEDIA");
-            Raise(strName, pszMedia && qstrcmp(pszMedia, "1") == 0);
+            tell(strName, pszMedia && qstrcmp(pszMedia, "1") == 0 ? 1 : 0);
         }
         udev_device_unref(pDevice);
     }

@@ -80,7 +80,13 @@ public:
 
     void Stop();
 
+    // What the drive's own driver says of its medium: 1 a disc, 0 none (or the tray open), -1
+    // unknown (no such drive, no access, not ready).
+    static int DriveMediumState(const QString& strDrive);
+
 private:
+    // How often the monitor looks at the drives itself, in milliseconds.
+    static constexpr int kMonitorLookMs = 2000;
     // Follows the monitor until Stop; releases pMonitor and pUdev at its end.
     void MonitorLoop(QStringList drives, udev* pUdev, udev_monitor* pMonitor);
     void PollLoop(QStringList drives, PresenceProbe fnProbe, int nPeriodMs);
