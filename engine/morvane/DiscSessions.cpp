@@ -151,18 +151,22 @@ ULONGLONG LittleEndian32(const std::vector<char>& block, size_t nAt)
     return n;
 }
 
-// Where the head at block 0 is the superblock copy of a later session's head, that session's
-// start. The copy is the newest head as written, its volume space size (bytes 80 to 87) counting
-// from block 0 instead of from the session's start; the session's tree follows its descriptors,
-// so its head lies a few blocks before the root directory the copy names.
-bool FindCopiedHead(burn::burn_drive* pDrive, DWORD nClaimedEnd, DWORD* pStart)
+// The block of the root directory a primary volume descriptor names.
+ULONGLONG RootBlock(const std::vector<char>& descriptor)
 {
-    std::vector<char> copy;
-    if (!ReadDescriptor(pDrive, 0, copy))
-        return false;
-    constexpr size_t kSizeAt = 80, kSizeEnd = 88, kRootBlockAt = 158;
+    return LittleEndian32(descriptor, 158);
+}
+
+// Where the head at block 0 (its descriptor copy) is the superblock copy of a later session's
+// head, that session's start. The copy is the newest head as written, its volume space size
+// (bytes 80 to 87) counting from block 0 instead of from the session's start; the session's tree
+// follows its descriptors, so its head lies a few blocks before the root directory.
+bool FindCopiedHead(burn::burn_drive* pDrive, const std::vector<char>& copy, DWORD nClaimedEnd,
+                    DWORD* pStart)
+{
+    constexpr size_t kSizeAt = 80, kSizeEnd = 88;
     constexpr DWORD kDescriptorRoom = 64; // volume descriptors and tags before the tree
-    const ULONGLONG nRoot = LittleEndian32(copy, kRootBlockAt);
+    const ULONGLONG nRoot = RootBlock(copy);
     if (nRoot < kSessionAlign + 17 || nRoot > nClaimedEnd)
         return false;
     const DWORD nLast = static_cast<DWORD>(nRoot - 17) / kHeadStep * kHeadStep;
@@ -249,14 +253,18 @@ int ReadDiscSessions(CDriveSession& session, DiscSessionsContent* pContent,
     // chain of heads broke (or the medium ends early): the rest is searched for heads.
     DWORD nEnd = found.empty() ? 0 : found.back().nEnd;
     DWORD nClaimedEnd = 0;
-    if (!ReadHead(pDrive, 0, &nClaimedEnd))
+    std::vector<char> copy;
+    if (!ReadHead(pDrive, 0, &nClaimedEnd) || !ReadDescriptor(pDrive, 0, copy))
+    {
         nClaimedEnd = 0;
+        copy.clear();
+    }
     // Where the chain of heads breaks at its first link, libisoburn's table of contents shows
     // the whole alleged image as one session at block 0. When that head is the copy of a later
     // one, the sessions before it are searched by their heads, and the first is lost.
     DWORD nCopied = 0;
-    if (found.size() == 1 && found[0].nStart == 0 && !found[0].bLost &&
-        FindCopiedHead(pDrive, nClaimedEnd, &nCopied))
+    if (found.size() == 1 && found[0].nStart == 0 && !found[0].bLost && !copy.empty() &&
+        FindCopiedHead(pDrive, copy, nClaimedEnd, &nCopied))
     {
         std::vector<FoundSession> heads;
         if (FindHeads(pDrive, kSessionAlign, nCopied, nCopied, pCancel, heads) == BX_ABORTED)
@@ -299,9 +307,18 @@ int ReadDiscSessions(CDriveSession& session, DiscSessionsContent* pContent,
     {
         FoundSession& one = found[i];
         const int nNumber = static_cast<int>(i + 1);
+        // The newest session's own head is broken, yet its copy at block 0 still leads to its
+        // tree, as every other reader of the disc goes: its files are read through the copy,
+        // and the disc counts as damaged.
+        const bool bThroughCopy = one.bLost && one.nWhy == DiscLostSession::Why::NoHead &&
+                                  i + 1 == found.size() && !copy.empty() &&
+                                  one.nEnd == nClaimedEnd && RootBlock(copy) >= one.nStart &&
+                                  RootBlock(copy) < one.nEnd;
+        if (bThroughCopy)
+            one.bLost = false;
         if (!one.bLost)
         {
-            QByteArray start = QByteArray::number(one.nStart);
+            QByteArray start = QByteArray::number(bThroughCopy ? 0 : one.nStart);
             IsoImagePtr pImage;
             bool bDamaged = false;
             const int nLoaded = isoburn_set_msc1(pDrive, 3, start.data(), 0) <= 0
@@ -311,7 +328,7 @@ int ReadDiscSessions(CDriveSession& session, DiscSessionsContent* pContent,
                 return BX_ABORTED;
             if (nLoaded == BX_OK)
             {
-                pContent->bDamaged = pContent->bDamaged || bDamaged;
+                pContent->bDamaged = pContent->bDamaged || bDamaged || bThroughCopy;
                 SessionTree tree;
                 tree.nSession = nNumber;
                 CollectTree(pImage.get(), nNumber, tree);
@@ -321,7 +338,9 @@ int ReadDiscSessions(CDriveSession& session, DiscSessionsContent* pContent,
             {
                 CDriveSession::TakeLibraryMessages();
                 one.bLost = true;
-                one.nWhy = bDamaged ? DiscLostSession::Why::Looped : DiscLostSession::Why::NoTree;
+                one.nWhy = bDamaged       ? DiscLostSession::Why::Looped
+                           : bThroughCopy ? DiscLostSession::Why::NoHead
+                                          : DiscLostSession::Why::NoTree;
             }
         }
         if (one.bLost)

@@ -104,7 +104,7 @@ TEST_F(LumarchCheckTest, DamagedFileSystemsExitOneAndSayWhatIsLost)
     }
 }
 
-TEST_F(LumarchCheckTest, ABrokenHeadOfEitherSessionOfALumarchDiscIsLost)
+TEST_F(LumarchCheckTest, ABrokenHeadOfEitherSessionOfALumarchDiscExitsOne)
 {
     // The disc loads through the newest head's copy at block 0 either way.
     BurnTwoSessions();
@@ -112,19 +112,29 @@ TEST_F(LumarchCheckTest, ABrokenHeadOfEitherSessionOfALumarchDiscIsLost)
     DISC_FULL_INFO info;
     ASSERT_EQ(GetDiscInfo(Dvd(), info), BX_OK);
     ASSERT_EQ(info.sessions.size(), 2u);
-    for (int nBroken = 1; nBroken <= 2; ++nBroken)
+    struct Case
     {
-        SCOPED_TRACE(nBroken);
-        const DWORD nStart = info.sessions[static_cast<size_t>(nBroken - 1)].dwStart;
+        int nBroken;
+        bool bLost; // else the newest tree is read through the copy, and every file is good
+    };
+    for (const Case& c : {Case{1, true}, Case{2, false}})
+    {
+        SCOPED_TRACE(c.nBroken);
+        const DWORD nStart = info.sessions[static_cast<size_t>(c.nBroken - 1)].dwStart;
         QByteArray image = good;
         image[(qint64(nStart) + 16) * 2048 + 2] = '\xC4'; // "CD001" -> "C\xC4001"
         WriteFile(Image(), image);
         const ToolRun run = RunCheck({Image()});
         EXPECT_EQ(run.nExit, 1) << run.err.toStdString();
-        EXPECT_TRUE(run.out.contains("Disc check: 2 session(s)")) << run.out.toStdString();
-        EXPECT_TRUE(run.out.contains(
-            QStringLiteral("LOST        session %1  blocks %2-").arg(nBroken).arg(nStart).toUtf8()))
+        EXPECT_TRUE(run.out.contains("Disc check: 2 session(s), 3 file(s)"))
             << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains("Good: 3  Changed: 0  Unreadable: 0  Without MD5: 0"));
+        EXPECT_TRUE(run.out.contains("The disc's file system is damaged")) << run.out.toStdString();
+        EXPECT_EQ(run.out.contains(
+                      QStringLiteral("LOST        session 1  blocks %1-").arg(nStart).toUtf8()),
+                  c.bLost)
+            << run.out.toStdString();
+        EXPECT_EQ(run.out.contains("LOST "), c.bLost) << run.out.toStdString();
         EXPECT_FALSE(run.out.contains("Result: every file")) << run.out.toStdString();
     }
 }

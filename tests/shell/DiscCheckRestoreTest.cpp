@@ -415,21 +415,23 @@ TEST_F(DiscCheckRestoreTest, AFlippedByteNamesTheFileAsChanged)
                                               "/first/b.jpg 1 Good"}));
 }
 
-TEST_F(DiscCheckRestoreTest, ASessionWhoseHeadCannotBeReadIsNamedAndTheDiscIsNotGood)
+TEST_F(DiscCheckRestoreTest, ABrokenSessionHeadMakesTheDiscNotGoodAndItsFilesStayRestorable)
 {
     // "CD001" of one session's volume descriptor becomes "C\xC4001". The disc still loads
-    // through the newest head's copy at block 0; the check names the session it cannot read.
+    // through the newest head's copy at block 0, which shows every file.
     struct Case
     {
         size_t nBroken;    // 0-based session whose head is broken
-        QString strCounts; // how the counts line starts
-        QString strLost;   // the lost session as the line names it
+        QString strCounts; // what the counts line holds after the counts
     };
     const Case cases[] = {
-        // The newest tree still lists every file, and each is good.
-        {0, QStringLiteral("Good: 3   Changed: 0"), QStringLiteral(": 1 (32-")},
-        // c.jpg is listed only by the newest tree, which cannot be reached from its own head.
-        {1, QStringLiteral("Good: 2   Changed: 0"), QStringLiteral(": 2 (128-")},
+        // The first session is lost; the newest tree still lists its files, and each is good.
+        {0,
+         os::LoadResString(IDS_CHECK_DAMAGED) +
+             QStringLiteral(
+                 "\nSessions that could not be read, so their files were not checked: 1 (32-127)")},
+        // The newest tree is read through the copy, as the window reads it.
+        {1, os::LoadResString(IDS_CHECK_DAMAGED)},
     };
     for (const Case& one : cases)
     {
@@ -449,14 +451,19 @@ TEST_F(DiscCheckRestoreTest, ASessionWhoseHeadCannotBeReadIsNamedAndTheDiscIsNot
         ASSERT_NO_FATAL_FAILURE(RunCheck(watcher));
         EXPECT_EQ(watcher.m_nResult, 0);
         EXPECT_EQ(watcher.m_strHeadline, os::LoadResString(IDS_CHECK_PROBLEMS));
-        EXPECT_TRUE(watcher.m_strCounts.startsWith(one.strCounts))
-            << watcher.m_strCounts.toStdString();
-        EXPECT_TRUE(watcher.m_strCounts.contains(os::LoadResString(IDS_CHECK_DAMAGED)))
-            << watcher.m_strCounts.toStdString();
-        EXPECT_TRUE(watcher.m_strCounts.contains(
-            QStringLiteral("Sessions that could not be read, so their files were not checked") +
-            one.strLost))
-            << watcher.m_strCounts.toStdString();
+        EXPECT_EQ(watcher.m_strCounts,
+                  QStringLiteral("Good: 3   Changed: 0   Unreadable: 0   Without checksum: 0\n") +
+                      one.strCounts);
+        EXPECT_EQ(watcher.m_allRows, (QStringList{"/first/a.jpg 1 Good", "/first/b.jpg 1 Good",
+                                                  "/second/c.jpg 2 Good"}));
+        // What the window shows of the disc can be restored.
+        const QString strTarget = Home("/restored-") + QString::number(one.nBroken);
+        ASSERT_TRUE(QDir().mkpath(strTarget));
+        ASSERT_NO_FATAL_FAILURE(SelectTile(QStringLiteral("second")));
+        ModalAnswers answers(strTarget, IDC_CONFLICT_SKIP);
+        EXPECT_EQ(Restore(strTarget, answers), QStringLiteral("Files restored: 1. Skipped: 0."));
+        EXPECT_EQ(ReadAll(strTarget + QStringLiteral("/second/c.jpg")),
+                  ReadAll(Source(QStringLiteral("second/c.jpg"))));
         m_pDlg.reset();
         brenix::Deinit();
         m_bEngine = false;
