@@ -77,7 +77,7 @@ struct DiscSessionsContent
     std::vector<DiscSessionFolder> folders;
     std::vector<DiscSessionLink> links; // each path as the newest tree that lists it has it
     std::vector<DiscLostSession> lost;
-    bool bDamaged = false; // some session's tree fails its own checks (see LoadDiscImage)
+    bool bDamaged = false; // a tree fails its own checks (see LoadDiscImage), or a head is broken
     int nUnreadable = 0;   // sessions whose tree could not be loaded at all
 };
 
@@ -85,9 +85,10 @@ struct DiscSessionsContent
 // known); takes the library lock itself. How far the sessions reach comes from the table of
 // contents or, on overwritable media and image files, the superblock copy at block 0: where the
 // chain of session heads breaks, the rest is searched for further heads, and what cannot be read
-// is listed as lost. A blank disc gives no sessions and BX_OK. BX_ERR_MEDIUM when no session's
-// tree can be read, BX_ABORTED when pCancel (may be null) is set. Reads nothing but the trees;
-// the drive reads the newest session again by default afterwards.
+// is listed as lost; a newest session whose own head is broken is read through that copy, the
+// disc then counting as damaged. A blank disc gives no sessions and BX_OK. BX_ERR_MEDIUM when no
+// session's tree can be read, BX_ABORTED when pCancel (may be null) is set. Reads nothing but the
+// trees; the drive reads the newest session again by default afterwards.
 int ReadDiscSessions(brenix::CDriveSession& session, DiscSessionsContent* pContent,
                      const std::atomic_bool* pCancel = nullptr);
 
