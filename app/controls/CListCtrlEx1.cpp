@@ -472,6 +472,7 @@ ListPictureWorker::Job CListCtrlEx1::MakeJob(int nIndex) const
     job.request.bSelected = InSnapshot(nIndex);
     job.request.bOnDisc = pEntry->IsOnDisc();
     job.request.strPath = pEntry->m_strPath;
+    job.request.dRatio = devicePixelRatioF();
     return job;
 }
 
@@ -566,8 +567,10 @@ void CListCtrlEx1::paintEvent(QPaintEvent* pEvent)
     // Whatever moved the selection, scrolled or refilled the list repaints it: the mark follows
     // from here.
     SyncFocusMark();
-    // One back buffer of the client size, copied in one step.
-    QImage buffer(viewport()->size(), QImage::Format_RGB32);
+    // One back buffer of the client size at the screen's density, copied in one step.
+    const qreal r = viewport()->devicePixelRatioF();
+    QImage buffer(viewport()->size() * r, QImage::Format_RGB32);
+    buffer.setDevicePixelRatio(r);
     buffer.fill(Qt::white);
     QPainter dc(&buffer);
     dc.setFont(m_font);
@@ -577,7 +580,10 @@ void CListCtrlEx1::paintEvent(QPaintEvent* pEvent)
         PaintThumbnails(dc, pEvent->rect());
     PaintFocusMark(dc, pEvent->rect());
     dc.end();
-    QPainter(viewport()).drawImage(pEvent->rect(), buffer, pEvent->rect());
+    const QRect rc = pEvent->rect();
+    QPainter(viewport())
+        .drawImage(QRectF(rc), buffer,
+                   QRectF(rc.x() * r, rc.y() * r, rc.width() * r, rc.height() * r));
 }
 
 namespace

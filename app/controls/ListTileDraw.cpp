@@ -3,6 +3,7 @@
 #include "ListGeometry.h"
 #include "ProgramFolder.h"
 #include "SkinCatalog.h"
+#include "SkinImageFile.h"
 #include "media/MediaCache.h"
 #include "media/MediaScan.h"
 #include "media/PictureBudget.h"
@@ -16,19 +17,21 @@
 TileImages TileImages::Load()
 {
     TileImages images;
-    images.frames = ThumbFrames::FromSkinFolder(SkinFolder());
-    images.imgFolderBase.load(SkinPath(QStringLiteral("list_thumb_folder_base.png")));
-    images.imgFolderLight.load(SkinPath(QStringLiteral("list_thumb_folder_light.png")));
+    images.frames.m_imgLandscape = LoadSkinImage(SkinPath(QStringLiteral("list_thumb_pic.png")));
+    images.frames.m_imgPortrait = LoadSkinImage(SkinPath(QStringLiteral("list_thumb_picpor.png")));
+    images.imgFolderBase = LoadSkinImage(SkinPath(QStringLiteral("list_thumb_folder_base.png")));
+    images.imgFolderLight = LoadSkinImage(SkinPath(QStringLiteral("list_thumb_folder_light.png")));
     // The one tile image that lies beside the program rather than in its skin folder.
-    images.imgFolderSel.load(ProgramFilePath(QStringLiteral("list_thumb_folder_sel.png")));
+    images.imgFolderSel =
+        LoadSkinImage(ProgramFilePath(QStringLiteral("list_thumb_folder_sel.png")));
     if (images.imgFolderSel.isNull())
-        images.imgFolderSel.load(SkinPath(QStringLiteral("list_thumb_folder_sel.png")));
-    images.imgLandscape.load(SkinPath(QStringLiteral("list_thumb_landscape.png")));
-    images.imgVideo.load(SkinPath(QStringLiteral("list_thumb_video.png")));
-    images.imgDrive.load(SkinPath(QStringLiteral("Drive.png")));
-    images.imgSel.load(SkinPath(QStringLiteral("list_thumb_sel.png")));
-    images.imgPortraitSel.load(SkinPath(QStringLiteral("list_thumb_picpor_sel.png")));
-    images.imgOnDisc.load(SkinPath(QStringLiteral("BurnDisc.png")));
+        images.imgFolderSel = LoadSkinImage(SkinPath(QStringLiteral("list_thumb_folder_sel.png")));
+    images.imgLandscape = LoadSkinImage(SkinPath(QStringLiteral("list_thumb_landscape.png")));
+    images.imgVideo = LoadSkinImage(SkinPath(QStringLiteral("list_thumb_video.png")));
+    images.imgDrive = LoadSkinImage(SkinPath(QStringLiteral("Drive.png")));
+    images.imgSel = LoadSkinImage(SkinPath(QStringLiteral("list_thumb_sel.png")));
+    images.imgPortraitSel = LoadSkinImage(SkinPath(QStringLiteral("list_thumb_picpor_sel.png")));
+    images.imgOnDisc = LoadSkinImage(SkinPath(QStringLiteral("BurnDisc.png")));
     return images;
 }
 
@@ -60,11 +63,15 @@ void DrawFolderPreview(QPainter& dc, const QImage& picture)
         nWidth = kFolderWindowWidth;
         nHeight = static_cast<int>(std::ceil(double(h) * nWidth / w));
     }
+    const qreal r = dc.device() ? dc.device()->devicePixelRatioF() : 1.0;
     const QImage scaled =
-        picture.scaled(nWidth, nHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const QRect rcSource((nWidth - kFolderWindowWidth) / 2, (nHeight - kFolderWindowHeight) / 2,
-                         kFolderWindowWidth, kFolderWindowHeight);
-    dc.drawImage(QPoint(kFolderWindowLeft, kFolderWindowTop), scaled, rcSource);
+        picture.scaled(QSize(nWidth, nHeight) * r, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QRectF rcSource((nWidth - kFolderWindowWidth) / 2 * r,
+                          (nHeight - kFolderWindowHeight) / 2 * r, kFolderWindowWidth * r,
+                          kFolderWindowHeight * r);
+    dc.drawImage(
+        QRectF(kFolderWindowLeft, kFolderWindowTop, kFolderWindowWidth, kFolderWindowHeight),
+        scaled, rcSource);
 }
 
 QStringList ListMediaFiles(const QString& strFolder, int nMax)
@@ -83,10 +90,18 @@ QStringList ListMediaFiles(const QString& strFolder, int nMax)
     return files;
 }
 
+QImage NewTileImage(qreal dRatio, const QColor& clrBackground)
+{
+    const qreal r = dRatio > 1.0 ? dRatio : 1.0;
+    QImage tile(QSize(listgeo::kTileWidth, listgeo::kTileHeight) * r, QImage::Format_RGB32);
+    tile.setDevicePixelRatio(r);
+    tile.fill(clrBackground);
+    return tile;
+}
+
 QImage MakeTile(const TileRequest& request, MediaItem* pItem, const TileImages& images)
 {
-    QImage tile(listgeo::kTileWidth, listgeo::kTileHeight, QImage::Format_RGB32);
-    tile.fill(Qt::white);
+    QImage tile = NewTileImage(request.dRatio);
     QPainter dc(&tile);
     dc.setRenderHint(QPainter::SmoothPixmapTransform);
     const QImage* pSelection = &images.imgSel;
@@ -138,13 +153,15 @@ QImage MakeTile(const TileRequest& request, MediaItem* pItem, const TileImages& 
     if (request.nPane == 1 && !request.bOnDisc)
     {
         dc.setOpacity(60.0 / 255.0);
-        dc.fillRect(tile.rect(), Qt::white);
+        dc.fillRect(QRect(0, 0, listgeo::kTileWidth, listgeo::kTileHeight), Qt::white);
         dc.setOpacity(1.0);
     }
     if (request.bSelected)
         DrawOver(dc, *pSelection);
     if (request.nPane == 0 && request.bOnDisc && !images.imgOnDisc.isNull())
-        dc.drawImage(114 - images.imgOnDisc.width(), 91 - images.imgOnDisc.height(),
-                     images.imgOnDisc);
+    {
+        const QSize sz = SkinImageSize(images.imgOnDisc);
+        dc.drawImage(114 - sz.width(), 91 - sz.height(), images.imgOnDisc);
+    }
     return tile;
 }

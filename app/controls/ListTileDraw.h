@@ -12,7 +12,7 @@
 
 class MediaItem;
 
-// The skin images of tiles, loaded once by the list.
+// The skin images of tiles, loaded once by the list for its screen (SkinImageFile.h).
 struct TileImages
 {
     ThumbFrames frames;
@@ -38,6 +38,9 @@ struct TileRequest
     bool bSelected = false;
     bool bOnDisc = false;
     QString strPath;
+    // Device pixels per pixel of the screen the tile is shown on: the tile is made at that
+    // density, at the same logical size.
+    qreal dRatio = 1.0;
 };
 
 // The picture window of a folder tile.
@@ -47,12 +50,16 @@ constexpr int kFolderWindowWidth = 98;
 constexpr int kFolderWindowHeight = 73;
 
 // Draws picture into the 98 x 73 folder window of dc: a smaller picture at its own size centred
-// in the tile, a larger one scaled (sizes rounded up) to cover the window, showing its middle.
+// in the tile, a larger one scaled (sizes rounded up) to cover the window, showing its middle,
+// at the device pixels of dc.
 void DrawFolderPreview(QPainter& dc, const QImage& picture);
 
 // The photos and videos directly in the folder (listing order, hidden entries skipped), at most
 // nMax of them (every one when nMax is 0).
 QStringList ListMediaFiles(const QString& strFolder, int nMax = 0);
+
+// A white tile of the request's density: kTileWidth x kTileHeight logical pixels.
+QImage NewTileImage(qreal dRatio, const QColor& clrBackground = Qt::white);
 
 // Makes the tile: prepares the pictures it needs (decoding on the calling thread) and touches
 // them in the picture budget. pItem may be null (the placeholder is drawn).

@@ -4,17 +4,10 @@
 #include "ThumbnailGeometry.h"
 #include "ThumbnailScale.h"
 
+#include <QPaintDevice>
 #include <QPainter>
 
 #include <mutex>
-
-ThumbFrames ThumbFrames::FromSkinFolder(const QString& strSkinFolder)
-{
-    ThumbFrames frames;
-    frames.m_imgLandscape.load(strSkinFolder + QStringLiteral("/list_thumb_pic.png"));
-    frames.m_imgPortrait.load(strSkinFolder + QStringLiteral("/list_thumb_picpor.png"));
-    return frames;
-}
 
 BOOL DrawPicture(MediaItem& item, QPainter& dc, CRect& rcTile, INT& nPortrait,
                  const ThumbFrames& frames)
@@ -40,9 +33,13 @@ BOOL DrawPicture(MediaItem& item, QPainter& dc, CRect& rcTile, INT& nPortrait,
     }
     else
     {
-        const QImage scaled = SmoothScale(*pPicture, layout.szScaled.ToQSize());
-        dc.drawImage(rcDrawn.TopLeft().ToQPoint(), scaled,
-                     QRect(layout.ptSource.ToQPoint(), rcDrawn.Size().ToQSize()));
+        // Scaled for the device pixels the tile has, so a dense screen shows the picture's own
+        // detail rather than a doubled copy; the layout stays in the tile's logical pixels.
+        const qreal r = dc.device() ? dc.device()->devicePixelRatioF() : 1.0;
+        const QImage scaled = SmoothScale(*pPicture, layout.szScaled.ToQSize() * r);
+        dc.drawImage(QRectF(rcDrawn.ToQRect()), scaled,
+                     QRectF(layout.ptSource.x * r, layout.ptSource.y * r, rcDrawn.Width() * r,
+                            rcDrawn.Height() * r));
     }
     rcTile = rcDrawn;
     return TRUE;

@@ -2,6 +2,7 @@
 
 #include "controls/ListGeometry.h"
 #include "controls/SkinCatalog.h"
+#include "controls/SkinImageFile.h"
 #include "media/MediaCache.h"
 #include "media/MediaScan.h"
 #include "media/PictureBudget.h"
@@ -25,13 +26,6 @@ void DrawOver(QPainter& dc, const QImage& image, int x = 0)
 {
     if (!image.isNull())
         dc.drawImage(QRect(x, 0, kTileWidth, kTileHeight), image);
-}
-
-QImage NewTile(const QColor& clrBackground)
-{
-    QImage tile(kTileWidth, kTileHeight, QImage::Format_RGB32);
-    tile.fill(clrBackground);
-    return tile;
 }
 
 bool IsFolderLike(INT nType)
@@ -97,14 +91,15 @@ PANE_TILE_IMAGES PANE_TILE_IMAGES::Load()
 {
     PANE_TILE_IMAGES images;
     images.base = TileImages::Load();
-    images.imgNoThumb.load(SkinPath(QStringLiteral("list_thumb_folder_no_thumb.png")));
-    images.imgNoThumbSel.load(SkinPath(QStringLiteral("list_thumb_folder_no_thumb_sel.png")));
+    images.imgNoThumb = LoadSkinImage(SkinPath(QStringLiteral("list_thumb_folder_no_thumb.png")));
+    images.imgNoThumbSel =
+        LoadSkinImage(SkinPath(QStringLiteral("list_thumb_folder_no_thumb_sel.png")));
     return images;
 }
 
-QImage FirstTile(INT nType, const TileImages& images)
+QImage FirstTile(INT nType, qreal dRatio, const TileImages& images)
 {
-    QImage tile = NewTile(Qt::white);
+    QImage tile = NewTileImage(dRatio);
     QPainter dc(&tile);
     switch (nType)
     {
@@ -131,13 +126,13 @@ QImage DrawSourceTile(const SOURCE_TILE& tile, MediaItem* pItem, const PANE_TILE
     const INT nType = tile.request.nType;
     const bool bFolder = IsFolderLike(nType);
     if (!pItem || nType == MEDIA_DRIVE || (tile.nSourceMode == 3 && bFolder))
-        return FirstTile(nType, im);
+        return FirstTile(nType, tile.request.dRatio, im);
     const bool bPicture = Prepare(*pItem);
     const bool bMedia = nType == MEDIA_PHOTO || nType == MEDIA_VIDEO;
     if (bMedia && tile.nSourceMode != 0 && !InTimelinePosition(*pItem, tile.wYear, tile.wMonth))
-        return FirstTile(nType, im);
+        return FirstTile(nType, tile.request.dRatio, im);
 
-    QImage img = NewTile(tile.clrBackground);
+    QImage img = NewTileImage(tile.request.dRatio, tile.clrBackground);
     QPainter dc(&img);
     dc.setRenderHint(QPainter::SmoothPixmapTransform);
     const QImage* pSelection = &im.imgSel;
@@ -164,8 +159,8 @@ QImage DrawSourceTile(const SOURCE_TILE& tile, MediaItem* pItem, const PANE_TILE
     if (tile.request.bSelected)
         DrawOver(dc, *pSelection);
     if (tile.bDiscLoaded && tile.request.bOnDisc && !im.imgOnDisc.isNull())
-        dc.drawImage(kBadgeRight - im.imgOnDisc.width(), kBadgeBottom - im.imgOnDisc.height(),
-                     im.imgOnDisc);
+        dc.drawImage(kBadgeRight - SkinImageSize(im.imgOnDisc).width(),
+                     kBadgeBottom - SkinImageSize(im.imgOnDisc).height(), im.imgOnDisc);
     return img;
 }
 
@@ -175,12 +170,12 @@ QImage DrawDestTile(const DEST_TILE& tile, MediaItem* pItem, const PANE_TILE_IMA
     const INT nType = tile.request.nType;
     const bool bFolder = IsFolderLike(nType);
     if (!pItem)
-        return FirstTile(nType, im);
+        return FirstTile(nType, tile.request.dRatio, im);
     const bool bPicture = !bFolder && Prepare(*pItem);
     if (tile.bOnlyWithPicture && !bFolder && !bPicture)
-        return FirstTile(nType, im);
+        return FirstTile(nType, tile.request.dRatio, im);
 
-    QImage img = NewTile(tile.clrBackground);
+    QImage img = NewTileImage(tile.request.dRatio, tile.clrBackground);
     QPainter dc(&img);
     dc.setRenderHint(QPainter::SmoothPixmapTransform);
     const QImage* pSelection = &im.imgSel;
@@ -189,7 +184,8 @@ QImage DrawDestTile(const DEST_TILE& tile, MediaItem* pItem, const PANE_TILE_IMA
         DrawOver(dc, im.imgFolderBase);
         if (tile.bEmptyFolder)
         {
-            dc.fillRect(img.rect(), tile.bClassicWindows ? Qt::white : Qt::black);
+            dc.fillRect(QRect(0, 0, kTileWidth, kTileHeight),
+                        tile.bClassicWindows ? Qt::white : Qt::black);
             DrawOver(dc, images.imgNoThumb);
             pSelection = &images.imgNoThumbSel;
         }
@@ -206,7 +202,7 @@ QImage DrawDestTile(const DEST_TILE& tile, MediaItem* pItem, const PANE_TILE_IMA
     if (!tile.request.bOnDisc)
     {
         // A second tile of white blended over the whole tile at constant opacity.
-        QImage wash = NewTile(Qt::white);
+        QImage wash = NewTileImage(tile.request.dRatio);
         dc.setOpacity(kWashAlpha / 255.0);
         dc.drawImage(0, 0, wash);
         dc.setOpacity(1.0);

@@ -50,8 +50,9 @@ struct DEST_TILE
     QColor clrBackground = Qt::white;
 };
 
-// The first tile of a record before its picture exists: white, with the kind's frame image.
-QImage FirstTile(INT nType, const TileImages& images);
+// The first tile of a record before its picture exists: white, with the kind's frame image, at
+// dRatio device pixels per pixel.
+QImage FirstTile(INT nType, qreal dRatio, const TileImages& images);
 
 // The source pane's tile of pItem (may be null). A record the tile does not draw (folders,
 // groups and drives in the month view, drives always, photos and videos outside the timeline

@@ -5,8 +5,10 @@
 #include "controls/CMsgDlg.h"
 #include "controls/CPngButton.h"
 #include "controls/CPngButtonIconOnly.h"
+#include "controls/ListTileDraw.h"
 #include "controls/SkinCatalog.h"
 #include "controls/SkinImageFile.h"
+#include "media/MediaScan.h"
 #include "SmallWindowsTestSupport.h"
 #include "WidgetPixels.h"
 
@@ -48,11 +50,11 @@ int DetailedBlocks(const QImage& img)
 
 // The picture's pixels over the dialogs' grey, as a piece of a grabbed window. (Qt reads a file
 // named NAME@2x.png with a device pixel ratio of 2.)
-QImage OverGrey(QImage img)
+QImage OverGrey(QImage img, const QColor& clrUnder = QColor(240, 240, 240))
 {
     img.setDevicePixelRatio(1.0);
     QImage out(img.size(), QImage::Format_RGB32);
-    out.fill(QColor(240, 240, 240));
+    out.fill(clrUnder);
     QPainter p(&out);
     p.drawImage(0, 0, img);
     return out;
@@ -227,6 +229,31 @@ TEST_F(HiDpiControls, MessageBoxShowsTheDoubleIcon)
     ASSERT_EQ(grab.size(), dlg.size() * 2);
     const QImage painted = grab.copy(QRect((pPlace->pos() + QPoint(3, 0)) * 2, two.size()));
     EXPECT_TRUE(pixels::SameImage(painted, expected, 1));
+}
+
+// A tile is made at the density its request asks for, from the skin's doubles; at the single
+// density it is the tile it always was.
+TEST_F(HiDpiControls, TileIsMadeAtTheRequestsDensity)
+{
+    const TileImages images = TileImages::Load();
+    TileRequest request;
+    request.nType = MEDIA_PHOTO;
+    request.dRatio = 2.0;
+    const QImage two = MakeTile(request, nullptr, images);
+    EXPECT_EQ(two.size(), QSize(236, 190));
+    EXPECT_EQ(two.devicePixelRatio(), 2.0);
+    const QString strPlaceholder = SkinFile(QStringLiteral("list_thumb_landscape.png"));
+    QImage tile = two;
+    tile.setDevicePixelRatio(1.0);
+    EXPECT_TRUE(pixels::SameImage(tile.convertToFormat(QImage::Format_RGB32),
+                                  OverGrey(QImage(SkinDoubleName(strPlaceholder)), Qt::white), 1));
+
+    request.dRatio = 1.0;
+    const QImage one = MakeTile(request, nullptr, images);
+    EXPECT_EQ(one.size(), QSize(118, 95));
+    EXPECT_EQ(one.devicePixelRatio(), 1.0);
+    // Read for this screen, the images are the doubles; a single-density tile scales them down.
+    EXPECT_EQ(images.imgLandscape.devicePixelRatio(), 2.0);
 }
 
 } // namespace

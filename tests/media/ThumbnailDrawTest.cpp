@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <memory>
 
 namespace
@@ -226,6 +227,32 @@ TEST_F(DrawPictureTest, NoPictureDrawsNothing)
     EXPECT_FALSE(Draw());
     EXPECT_EQ(m_rc, kTile);
     EXPECT_TRUE(All({0, 0, m_canvas.width(), m_canvas.height()}, Is(kBackground)));
+}
+
+// On a canvas of two device pixels per pixel the window keeps its logical place and has twice
+// the columns, each from the picture (not a doubled copy of the single-density result).
+TEST_F(DrawPictureTest, DenseCanvasGetsTwiceTheColumnsInTheSameWindow)
+{
+    // 400 columns: scaled to 98 x 73 the window shows 98 distinct columns, to 196 x 146 196.
+    SetSmall(ColumnCoded(400, 298));
+    m_canvas = QImage(400, 300, QImage::Format_RGB32);
+    m_canvas.setDevicePixelRatio(2.0);
+    m_canvas.fill(kBackground);
+    ASSERT_TRUE(Draw());
+    const CRect rcWindow = InCanvas(kLandscapeWindow);
+    EXPECT_EQ(m_rc, rcWindow);
+    // In device pixels: the frame just outside the doubled window, the picture inside it.
+    EXPECT_EQ(At(rcWindow.left * 2 - 1, rcWindow.top * 2 + 10), kLandscapeFrame);
+    EXPECT_EQ(At(rcWindow.right * 2, rcWindow.top * 2 + 10), kLandscapeFrame);
+    std::set<QRgb> columns;
+    const int y = (rcWindow.top + rcWindow.bottom);
+    for (LONG x = rcWindow.left * 2; x < rcWindow.right * 2; ++x)
+        columns.insert(At(x, y));
+    EXPECT_GE(columns.size(), 190u);
+    // Left to right through the picture's columns, as at the single density.
+    const auto column = [](QRgb c) { return qRed(c) + 256 * qGreen(c); };
+    EXPECT_LT(column(At(rcWindow.left * 2, y)), 10);
+    EXPECT_GT(column(At(rcWindow.right * 2 - 1, y)), 390);
 }
 
 } // namespace
