@@ -8,7 +8,10 @@
 //   again:   the same folder once more, every file a name conflict answered "skip" for all;
 //   merge:   CCompilationAdder::MergeTree of a disc folder of that many files into a compilation
 //            whose folder of the same name already holds as many new entries, the names of both
-//            interleaved, as the disc load merges it.
+//            interleaved, as the disc load merges it;
+//   ticked:  with LUMARCH_BENCH_TICKED=1, the folder's photos ticked one by one and added as the
+//            window's transfer adds them: one AddPath per file into the compilation's folder, the
+//            compilation's size asked for after each.
 //
 // LUMARCH_BENCH_FLAT (default "5000,20000,100000") the counts, LUMARCH_BENCH_ROUNDS (default 3)
 // the rounds (the best time counts), LUMARCH_BENCH_DIR the working folder (a temporary one by
@@ -106,6 +109,7 @@ struct Times
     double dAdd = 1e300;
     double dAgain = 1e300;
     double dMerge = 1e300;
+    double dTicked = 0;
 };
 
 // One round of the three; false when a result is not what it must be.
@@ -162,6 +166,26 @@ bool Round(const QString& strDir, int nFiles, ContentKeyCache& keys, Times& time
         if (CountIn(pCompilation.get(), QStringLiteral("DCIM")) != 2 * nFiles)
             return false;
         times.dMerge = std::min(times.dMerge, dMerge);
+    }
+    if (qEnvironmentVariableIntValue("LUMARCH_BENCH_TICKED") == 1)
+    {
+        const std::unique_ptr<CFileNode> pTicked = MakeRoot();
+        memory.Clear();
+        CCompilationAdder adder(pTicked.get(), memory, fnSkip);
+        adder.SetKeyCache(&keys);
+        QStringList files = QDir(strDir).entryList(QDir::Files);
+        const Clock::time_point start = Clock::now();
+        for (const QString& strFile : files)
+        {
+            const QString strPath = strDir + QLatin1Char('/') + strFile;
+            const QString strKey = keys.Get(strPath);
+            adder.AddPath(strPath, pTicked.get(), false, &strKey, nullptr);
+            adder.GetCompilationSize();
+        }
+        const double dTicked = Seconds(start);
+        if (pTicked->GetFolder(false)->m_children.GetCount() != nFiles)
+            return false;
+        times.dTicked = times.dTicked == 0 ? dTicked : std::min(times.dTicked, dTicked);
     }
     return true;
 }
@@ -228,6 +252,10 @@ int main(int argc, char** argv)
                     times.dAdd, perFile(times.dAdd), growth(times.dAdd, previous.dAdd),
                     times.dAgain, perFile(times.dAgain), growth(times.dAgain, previous.dAgain),
                     times.dMerge, perFile(times.dMerge), growth(times.dMerge, previous.dMerge));
+        if (times.dTicked > 0)
+            std::printf("%8s   ticked one by one: %.3f s, %.1f us/file, growth %.2f\n", "",
+                        times.dTicked, perFile(times.dTicked),
+                        growth(times.dTicked, previous.dTicked));
         std::fflush(stdout);
         QDir(work.filePath(QStringLiteral("flat%1").arg(nFiles))).removeRecursively();
         previous = times;

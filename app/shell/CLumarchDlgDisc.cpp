@@ -31,6 +31,8 @@
 #include <QIcon>
 #include <QLabel>
 
+#include <chrono>
+
 namespace
 {
 
@@ -438,13 +440,21 @@ void CLumarchDlg::StartTransfer(std::vector<std::pair<QString, bool>> items,
             adder.SetDisc(bLoaded, nFileSystem, dwUsed);
             adder.SetKeyCache(&m_keys);
             adder.SetCancel(&bCancel);
+            // Counting the size walks the whole compilation: the bar gets it at most every 100 ms
+            // (ticking a folder of many photos adds each on its own), and exactly at the end.
+            auto lastSize = std::chrono::steady_clock::time_point();
             auto step = [&](int nResult)
             {
+                const auto now = std::chrono::steady_clock::now();
+                if (now - lastSize >= std::chrono::milliseconds(100))
                 {
-                    const std::lock_guard lock(m_csDisc);
-                    m_nTransferSize = adder.GetCompilationSize();
+                    {
+                        const std::lock_guard lock(m_csDisc);
+                        m_nTransferSize = adder.GetCompilationSize();
+                    }
+                    PostMessage(this, WM_TRANSFER_STEP);
+                    lastSize = std::chrono::steady_clock::now();
                 }
-                PostMessage(this, WM_TRANSFER_STEP);
                 return nResult != ADD_CANCELLED;
             };
             bool bGoOn = true;
