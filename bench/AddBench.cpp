@@ -10,8 +10,8 @@
 //            whose folder of the same name already holds as many new entries, the names of both
 //            interleaved, as the disc load merges it;
 //   ticked:  with LUMARCH_BENCH_TICKED=1, the folder's photos ticked one by one and added as the
-//            window's transfer adds them: one AddPath per file into the compilation's folder, the
-//            compilation's size asked for after each.
+//            window's transfer adds them: one AddPath per file into the compilation, the
+//            compilation's size asked for at most every 100 ms and once at the end.
 //
 // LUMARCH_BENCH_FLAT (default "5000,20000,100000") the counts, LUMARCH_BENCH_ROUNDS (default 3)
 // the rounds (the best time counts), LUMARCH_BENCH_DIR the working folder (a temporary one by
@@ -175,13 +175,19 @@ bool Round(const QString& strDir, int nFiles, ContentKeyCache& keys, Times& time
         adder.SetKeyCache(&keys);
         QStringList files = QDir(strDir).entryList(QDir::Files);
         const Clock::time_point start = Clock::now();
+        Clock::time_point lastSize;
         for (const QString& strFile : files)
         {
             const QString strPath = strDir + QLatin1Char('/') + strFile;
             const QString strKey = keys.Get(strPath);
             adder.AddPath(strPath, pTicked.get(), false, &strKey, nullptr);
-            adder.GetCompilationSize();
+            if (Clock::now() - lastSize >= std::chrono::milliseconds(100))
+            {
+                adder.GetCompilationSize();
+                lastSize = Clock::now();
+            }
         }
+        adder.GetCompilationSize();
         const double dTicked = Seconds(start);
         if (pTicked->GetFolder(false)->m_children.GetCount() != nFiles)
             return false;
