@@ -501,10 +501,10 @@ void CLumarchDlg::mousePressEvent(QMouseEvent* pEvent)
     }
     if (pt.y() >= 0 && pt.y() < m_nCaptionHeight)
     {
-        // The caption band moves the window.
+        // The caption band moves the window once the pointer moves: handed to the window
+        // manager at once, the second click of a double click would go to it.
         ClearHover();
-        if (QWindow* pWindow = windowHandle())
-            pWindow->startSystemMove();
+        m_ptCaptionPress = pt;
         return;
     }
     QDialog::mousePressEvent(pEvent);
@@ -513,6 +513,14 @@ void CLumarchDlg::mousePressEvent(QMouseEvent* pEvent)
 void CLumarchDlg::mouseMoveEvent(QMouseEvent* pEvent)
 {
     const QPoint pt = pEvent->position().toPoint();
+    if (m_ptCaptionPress && (pEvent->buttons() & Qt::LeftButton) &&
+        (pt - *m_ptCaptionPress).manhattanLength() >= QApplication::startDragDistance())
+    {
+        m_ptCaptionPress.reset();
+        if (QWindow* pWindow = windowHandle())
+            pWindow->startSystemMove();
+        return;
+    }
     if (!(pEvent->buttons() & Qt::LeftButton))
     {
         const Qt::Edges edges = ResizeEdgesAt(pt);
@@ -546,6 +554,7 @@ void CLumarchDlg::mouseMoveEvent(QMouseEvent* pEvent)
 
 void CLumarchDlg::mouseReleaseEvent(QMouseEvent* pEvent)
 {
+    m_ptCaptionPress.reset();
     if (pEvent->button() != Qt::LeftButton)
     {
         QDialog::mouseReleaseEvent(pEvent);

@@ -35,6 +35,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -341,6 +342,8 @@ private:
     CSoftShadow m_shadow;
     CRect m_rcClient;
     int m_nCaptionHeight = 0;
+    // Where the caption band was pressed, until the pointer moves far enough to move the window.
+    std::optional<QPoint> m_ptCaptionPress;
     bool m_bInitialized = false;
     bool m_bClosing = false;
 

@@ -1,6 +1,7 @@
 #include "XDesktop.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -61,6 +62,12 @@ bool ManagerRunning()
     return bRead && std::strstr(szLine, "window id") != nullptr;
 }
 
+QSize& ScreenSize()
+{
+    static QSize s_sz(1920, 1080);
+    return s_sz;
+}
+
 class XDesktop : public ::testing::Environment
 {
 public:
@@ -103,8 +110,10 @@ private:
         if (pipe(fds) != 0)
             return false;
         const QByteArray fd = QByteArray::number(fds[1]);
-        m_pidServer = Spawn("Xvfb", {"-displayfd", fd.constData(), "-screen", "0", "1920x1080x24",
-                                     "-nolisten", "tcp"});
+        const QByteArray screen = QByteArray::number(ScreenSize().width()) + 'x' +
+                                  QByteArray::number(ScreenSize().height()) + "x24";
+        m_pidServer = Spawn("Xvfb", {"-displayfd", fd.constData(), "-screen", "0",
+                                     screen.constData(), "-nolisten", "tcp"});
         close(fds[1]);
         QByteArray display;
         char ch = 0;
@@ -139,6 +148,60 @@ namespace xdesktop
 QString SkipReason()
 {
     return s_strSkipReason;
+}
+
+void UseScreenSize(const QSize& sz)
+{
+    ScreenSize() = sz;
+}
+
+// Runs xdotool while the application goes on handling its events, as a window that starts a
+// move or a resize on a press must see the press while the button is still down.
+bool XdoTool(const QStringList& args)
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), args);
+    if (!xdotool.waitForStarted(5000))
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    while (!xdotool.waitForFinished(10))
+    {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (timer.hasExpired(10000))
+        {
+            xdotool.kill();
+            xdotool.waitForFinished(1000);
+            return false;
+        }
+    }
+    QCoreApplication::processEvents();
+    return xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
+}
+
+// The pointer goes there and settles without --sync, which waits for ever when the pointer is
+// already there.
+bool DoubleClick(const QPoint& ptScreen)
+{
+    return XdoTool(QStringLiteral("mousemove %1 %2 sleep 0.2 click --repeat 2 --delay 80 1")
+                       .arg(ptScreen.x())
+                       .arg(ptScreen.y())
+                       .split(QLatin1Char(' ')));
+}
+
+bool Drag(const QPoint& ptFrom, const QPoint& ptTo)
+{
+    // The window manager takes over the pointer on the press: pauses let it follow.
+    const QPoint ptHalf = (ptFrom + ptTo) / 2;
+    return XdoTool(QStringLiteral("mousemove %1 %2 sleep 0.2 mousedown 1 sleep 0.3 mousemove %3 "
+                                  "%4 sleep 0.2 mousemove %5 %6 sleep 0.3 mouseup 1")
+                       .arg(ptFrom.x())
+                       .arg(ptFrom.y())
+                       .arg(ptHalf.x())
+                       .arg(ptHalf.y())
+                       .arg(ptTo.x())
+                       .arg(ptTo.y())
+                       .split(QLatin1Char(' ')));
 }
 
 bool Click(const QPoint& ptScreen)

@@ -6,6 +6,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -19,8 +20,14 @@ namespace xdesktop
 
 // Empty when the desktop runs; else why it does not.
 QString SkipReason();
+// The screen's size in pixels, 1920 x 1080 unless a program asks for another before its tests
+// start (from a static initializer): a small screen, for instance.
+void UseScreenSize(const QSize& sz);
 // Clicks the left button at a screen point, as a person does: the pointer moves there first.
 bool Click(const QPoint& ptScreen);
+bool DoubleClick(const QPoint& ptScreen);
+// Presses the left button at ptFrom, moves to ptTo with the button held, and lets go there.
+bool Drag(const QPoint& ptFrom, const QPoint& ptTo);
 // Where the X server shows the window of pWidget (a window or a popup), in screen pixels, taken
 // from the server with xwininfo and not from the toolkit's own idea.
 std::optional<QRect> ServerGeometry(const QWidget* pWidget);
