@@ -2,6 +2,7 @@
 
 #include "controls/CPngButtonWord.h"
 #include "controls/DialogTemplate.h"
+#include "controls/LumarchVersion.h"
 #include "controls/ProgramFolder.h"
 #include "controls/ProgramValues.h"
 #include "controls/SkinCatalog.h"
@@ -73,7 +74,7 @@ QString CAboutDlg::ReadVersion()
     os::CProfileFile config;
     config.Load(ProgramFilePath(QStringLiteral("config.ini")));
     return config.GetString(QStringLiteral("VER"), QStringLiteral("Version"),
-                            QStringLiteral("1.0.0.1"));
+                            QStringLiteral(LUMARCH_VERSION_TEXT));
 }
 
 std::optional<CAboutDlg::LayoutFix> CAboutDlg::LayoutFixFor(const QString& strLangCode,

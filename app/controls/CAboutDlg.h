@@ -29,7 +29,8 @@ public:
 
     int DoModal() { return exec(); }
 
-    // Key "Version" of section "VER" of config.ini in the program folder; "1.0.0.1" without.
+    // Key "Version" of section "VER" of config.ini in the program folder; without it the
+    // build's version.
     static QString ReadVersion();
 
     // The layout correction of some translations at a display scale of 1.25: the last n

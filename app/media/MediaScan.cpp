@@ -4,8 +4,6 @@
 #include "MediaTables.h"
 #include "os/Drives.h"
 #include "os/FindData.h"
-#include "os/StringTable.h"
-#include "res/ResourceIds.h"
 
 #include <algorithm>
 #include <optional>
@@ -135,16 +133,14 @@ QString GetDriveDisplayName(const QString& strDrive)
 
 QString GetDriveDisplayName(const os::CDrives& drives, const QString& strDrive)
 {
-    QString strText = drives.GetVolumeLabel(strDrive);
-    if (strText.isEmpty())
-    {
-        const UINT nType = drives.GetDriveType(strDrive);
-        if (nType == DRIVE_REMOVABLE)
-            strText = os::LoadResString(IDS_REMOVABLE_DISK);
-        else if (nType == DRIVE_FIXED)
-            strText = os::LoadResString(IDS_LOCAL_DISK);
-    }
-    return strText + QStringLiteral(" (") + strDrive + QLatin1Char(')');
+    // Named as the desktop names a mounted file system: by its label, else by the mount point's
+    // own name; the mount point follows. The root has no name of its own and stands alone.
+    QString strName = drives.GetVolumeLabel(strDrive);
+    if (strName.isEmpty())
+        strName = strDrive.section(QLatin1Char('/'), -1);
+    if (strName.isEmpty())
+        return strDrive;
+    return strName + QStringLiteral(" (") + strDrive + QLatin1Char(')');
 }
 
 void ScanFolder(const QString& strFolder, std::vector<MediaItem*>& items,

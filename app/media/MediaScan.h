@@ -42,7 +42,8 @@ bool HasVisibleSubfolders(const QString& strPath);
 void EnumerateDrives(std::vector<MediaItem*>& items);
 void EnumerateDrives(const os::CDrives& drives, MediaCache& cache, std::vector<MediaItem*>& items);
 
-// "LABEL (DRIVE)", or "Local Disk (DRIVE)" / "Removable Disk (DRIVE)" without a label.
+// "LABEL (DRIVE)", or "NAME (DRIVE)" with the mount point's last name without a label; "/" for
+// the root.
 QString GetDriveDisplayName(const QString& strDrive);
 QString GetDriveDisplayName(const os::CDrives& drives, const QString& strDrive);
 

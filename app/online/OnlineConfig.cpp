@@ -1,5 +1,6 @@
 #include "OnlineConfig.h"
 
+#include "controls/LumarchVersion.h"
 #include "os/ProfileFile.h"
 
 #include <QLoggingCategory>
@@ -23,7 +24,7 @@ OnlineConfig OnlineConfig::Load(const QString& strProgramFolder)
     result.strChn = config.GetString(strWeb, QStringLiteral("chn"), QStringLiteral("PC"));
     result.strBu = config.GetString(strWeb, QStringLiteral("bu"), QStringLiteral("001"));
     result.strVersion = config.GetString(QStringLiteral("VER"), QStringLiteral("Version"),
-                                         QStringLiteral("1.0.0.0"));
+                                         QStringLiteral(LUMARCH_VERSION_TEXT));
     return result;
 }
 

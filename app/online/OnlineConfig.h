@@ -13,7 +13,7 @@ struct OnlineConfig
     QString strOemId;           // [WEB] OEMID, "020"
     QString strChn;             // [WEB] chn, "PC"
     QString strBu;              // [WEB] bu, "001"
-    QString strVersion;         // [VER] Version, "1.0.0.0"
+    QString strVersion;         // [VER] Version, the build's without it
 
     // strProgramFolder + "/config.ini"; a missing file or key gives the default.
     static OnlineConfig Load(const QString& strProgramFolder);

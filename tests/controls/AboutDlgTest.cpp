@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,10 +36,19 @@ protected:
     }
 };
 
+// One version: the box without config.ini shows the one the build writes into the program
+// folder's config.ini.
 TEST_F(AboutDlgTest, VersionComesFromConfigIniWithItsDefault)
 {
-    EXPECT_EQ(ShownVersion(QByteArray()), QStringLiteral("1.0.0.1"));
-    EXPECT_EQ(ShownVersion("[Links]\r\nHome=x\r\n"), QStringLiteral("1.0.0.1"));
+    QFile built(QStringLiteral(LUMARCH_PROGRAM_DIR "/config.ini"));
+    ASSERT_TRUE(built.open(QIODevice::ReadOnly));
+    const QString strBuilt = ShownVersion(built.readAll());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$"))
+                    .match(strBuilt)
+                    .hasMatch())
+        << strBuilt.toStdString();
+    EXPECT_EQ(ShownVersion(QByteArray()), strBuilt);
+    EXPECT_EQ(ShownVersion("[Links]\r\nHome=x\r\n"), strBuilt);
     EXPECT_EQ(ShownVersion("[ver]\r\nVERSION = 2.4.0.17\r\n"), QStringLiteral("2.4.0.17"));
 }
 

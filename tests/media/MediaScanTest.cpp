@@ -457,17 +457,19 @@ protected:
     QString m_strFixed, m_strStick, m_strCard;
 };
 
+// A drive is named by its label, else by its mount point's name, never by a type word; the
+// root is its mount point alone.
 TEST_F(DrivesTest, DisplayNames)
 {
     const os::CDrives drives(m_root.path());
-    EXPECT_EQ(GetDriveDisplayName(drives, m_strFixed),
-              QStringLiteral("Local Disk (%1)").arg(m_strFixed));
+    EXPECT_EQ(GetDriveDisplayName(drives, m_strFixed), QStringLiteral("data (%1)").arg(m_strFixed));
     EXPECT_EQ(GetDriveDisplayName(drives, m_strStick),
-              QStringLiteral("Removable Disk (%1)").arg(m_strStick));
+              QStringLiteral("stick (%1)").arg(m_strStick));
     EXPECT_EQ(GetDriveDisplayName(drives, m_strCard),
               QStringLiteral("PHOTOS 2024 (%1)").arg(m_strCard));
-    // Neither fixed nor removable: no type text.
-    EXPECT_EQ(GetDriveDisplayName(drives, QStringLiteral("/cdrom")), QStringLiteral(" (/cdrom)"));
+    EXPECT_EQ(GetDriveDisplayName(drives, QStringLiteral("/cdrom")),
+              QStringLiteral("cdrom (/cdrom)"));
+    EXPECT_EQ(GetDriveDisplayName(drives, QStringLiteral("/")), QStringLiteral("/"));
 }
 
 TEST_F(DrivesTest, EnumerateDrivesGivesDriveItems)
