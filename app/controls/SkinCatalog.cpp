@@ -93,6 +93,7 @@ const SuffixSetRow s_suffixSets[] = {
     {"btn_choose", 28, 64, SkinKind::Button, s_nAllStates,
      "arrow between the panes: add the checked items"},
     {"btn_eject", 30, 26, SkinKind::Button, s_nAllStates, "Eject"},
+    {"btn_disc_menu", 40, 26, SkinKind::Button, s_nAllStates, "disc menu beside the writers"},
     {"btn_burn", 112, 34, SkinKind::Button, s_nAllStates,
      "Burn; disc mark in the left 28 pixels, light caption beside it"},
 };

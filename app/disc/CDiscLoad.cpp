@@ -17,6 +17,7 @@ DISC_STATUS& DISC_STATUS::operator=(const DISC_STATUS& other)
     m_bDiscUnreadable = other.m_bDiscUnreadable;
     m_bDiscDamaged = other.m_bDiscDamaged;
     m_bDiscErasable = other.m_bDiscErasable;
+    m_nMediumType = other.m_nMediumType;
     m_fileSystem = other.m_fileSystem;
     m_nDiscValue = other.m_nDiscValue;
     m_strDiscLabel = other.m_strDiscLabel;
@@ -105,6 +106,7 @@ void CDiscLoad::Perform(DiscLoadStep nStep, DISC_LOAD_FACTS& facts, const std::a
         m_status.m_strDiscLabel.clear();
         m_status.m_bDiscDamaged = false;
         m_status.m_bDiscErasable = false;
+        m_status.m_nMediumType = 0;
         m_status.m_dwUsed = 0;
         break;
     case DiscLoadStep::Probe:
@@ -121,6 +123,7 @@ void CDiscLoad::Perform(DiscLoadStep nStep, DISC_LOAD_FACTS& facts, const std::a
             GetDiscInfo(dev, m_info) == BX_OK &&
             (m_info.dwDiscClass == DISC_CLASS_CD || m_info.dwDiscClass == DISC_CLASS_DVD ||
              m_info.dwDiscClass == DISC_CLASS_OTHER);
+        m_status.m_nMediumType = facts.bInfoRead ? m_info.dwMediumType : 0;
         m_status.m_bDiscErasable =
             facts.bInfoRead &&
             IsErasableWithData(m_info.dwMediumType, m_info.byDiscStatus, m_info.dwRecordedBlocks);

@@ -39,6 +39,7 @@ struct DISC_STATUS
     bool m_bDiscUnreadable = false; // the last read failed; not read again until a change
     bool m_bDiscDamaged = false;    // read, but its file system is damaged: never written
     bool m_bDiscErasable = false;   // data on a rewritable medium: the user may erase it
+    brenix::MMC_MEDIUM_TYPE m_nMediumType = 0; // the medium's profile as last read; 0 unknown
     morvane::ZEL_FILE_SYSTEM_TYPE m_fileSystem = morvane::ZEL_FS_ISO_JOLIET_RR;
     int m_nDiscValue = -1;
     QString m_strDiscLabel;

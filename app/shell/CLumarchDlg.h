@@ -292,8 +292,8 @@ private:
     void SyncDiscFigures();
     // The Burn command (CLumarchDlgBurn.cpp).
     void OnBurn();
-    // Erase Disc of the destination's Edit menu: a rewritable disc with data, nothing else at
-    // work on it.
+    // Erase Disc of the disc menu: a rewritable disc with data, nothing else at work on it; the
+    // user confirms a warning that names the disc.
     bool CanEraseDisc() const;
     void OnEraseDisc();
     // The checked source items, into pTarget (the destination folder when null).
@@ -315,7 +315,11 @@ private:
     bool CanCheckDisc() const;
     // The on-disc entries selected in the destination pane.
     std::vector<CFileNode*> SelectedOnDisc() const;
+    // Greys the disc commands of menu (Erase, Check, Restore) that cannot run now.
     void EnableDiscItems(CMenuEx& menu) const;
+    // The disc menu: under its button beside the writers, or appended to a context menu.
+    void ShowDiscMenu();
+    void AppendDiscItems(CMenuEx& menu);
     void BeginDiscReading();
     void EndDiscReading();
     // The restore's question about an existing file, put to the user on the window thread;

@@ -3,12 +3,14 @@
 // Erase Disc command, the erase dialog on the user's word, after which the disc is read again.
 
 #include "CLumarchDlg.h"
+#include "CEraseWarningDlg.h"
 
 #include "controls/CMsgDlg.h"
 #include "disc/CBurnCommand.h"
 #include "disc/CEraseDlg.h"
 #include "disc/CInsertDisc.h"
 #include "brenix/Brenix.h"
+#include "brenix/MediumTable.h"
 #include "media/CompilationSave.h"
 #include "res/ResourceIds.h"
 
@@ -57,8 +59,11 @@ bool CLumarchDlg::CanEraseDisc() const
 
 void CLumarchDlg::OnEraseDisc()
 {
-    if (!CanEraseDisc() ||
-        CMsgDlg::ShowMessage(IDS_CONFIRM_ERASE, 4, CMsgDlg::ICON_QUESTION, this) != IDYES)
+    if (!CanEraseDisc())
+        return;
+    CEraseWarningDlg warning(m_disc.m_strDiscLabel, brenix::ProfileName(m_disc.m_nMediumType),
+                             this);
+    if (warning.DoModal() != IDOK)
         return;
     // The erase has the disc: media events wait until it ends, and the tray stays shut.
     BeginDiscReading();

@@ -11,6 +11,7 @@
 #include "disc/CDiscCheckDlg.h"
 #include "disc/CRestoreDlg.h"
 #include "disc/CRestoreFolderDlg.h"
+#include "framework/WindowMessages.h"
 #include "media/CFileNode.h"
 #include "os/Folders.h"
 #include "os/StringTable.h"
@@ -92,9 +93,34 @@ std::vector<CFileNode*> CLumarchDlg::SelectedOnDisc() const
 
 void CLumarchDlg::EnableDiscItems(CMenuEx& menu) const
 {
+    menu.EnableMenuItem(ID_EDIT_ERASE_DISC, CanEraseDisc() ? MF_ENABLED : MF_GRAYED);
     menu.EnableMenuItem(ID_EDIT_CHECK_DISC, CanCheckDisc() ? MF_ENABLED : MF_GRAYED);
     menu.EnableMenuItem(ID_EDIT_RESTORE,
                         !IsDiscBusy() && !SelectedOnDisc().empty() ? MF_ENABLED : MF_GRAYED);
+}
+
+void CLumarchDlg::ShowDiscMenu()
+{
+    CMenuEx menu(this);
+    if (!menu.LoadMenuEx(IDR_MENU_DISC))
+        return;
+    EnableDiscItems(menu);
+    QWidget* pButton = GetDlgItem(IDC_DISC_MENU);
+    const QPoint pt = pButton->mapToGlobal(QPoint(0, pButton->height()));
+    if (const UINT nCommand = menu.TrackPopupMenu(0, pt.x(), pt.y(), this))
+        PostCommand(this, nCommand, 0);
+}
+
+void CLumarchDlg::AppendDiscItems(CMenuEx& menu)
+{
+    CMenuEx disc(this);
+    if (!disc.LoadMenuEx(IDR_MENU_DISC))
+        return;
+    if (menu.GetMenuItemCount() > 0)
+        menu.AppendMenuW(MF_SEPARATOR);
+    for (const QAction* pAction : disc.actions())
+        menu.AppendMenuW(MF_STRING, CMenuEx::GetCommandId(pAction), pAction->text());
+    EnableDiscItems(menu);
 }
 
 void CLumarchDlg::BeginDiscReading()

@@ -75,11 +75,12 @@ constexpr CONTROL_TEMPLATE s_controls[] = {
     {IDC_NEW_ALBUM, {531, 25, 551, 41}, s_rightPaneEnd},
     {IDC_DEST_THUMBNAILS, {552, 25, 571, 40}, s_rightPaneEnd},
     {IDC_DEST_REPORT, {571, 25, 590, 40}, s_rightPaneEnd},
-    // Destination navigation row: Back, Forward, Up, the writers, Eject.
+    // Destination navigation row: Back, Forward, Up, the writers, the disc menu, Eject.
     {IDC_DEST_BACK, {309, 53, 329, 69}, s_leftPaneEnd},
     {IDC_DEST_FORWARD, {330, 53, 350, 69}, s_leftPaneEnd},
     {IDC_DEST_UP, {352, 53, 371, 69}, s_leftPaneEnd},
-    {IDC_WRITER_LIST, {373, 54, 567, 69}, s_rightPane},
+    {IDC_WRITER_LIST, {373, 54, 540, 69}, s_rightPane},
+    {IDC_DISC_MENU, {542, 53, 569, 69}, s_rightPaneEnd},
     {IDC_EJECT, {570, 53, 590, 69}, s_rightPaneEnd},
     // Bottom band: capacity bar and text, Burn. The bar spans the source pane's width.
     {IDC_CAPACITY_BAR, {67, 340, 280, 350}, {0.0, 1.0, 0.5, 1.0}},
@@ -216,9 +217,9 @@ void CLumarchDlg::CreateControls()
     m_pDestList->SetDlgCtrlID(IDC_DEST_LIST);
     add(IDC_DEST_LIST, m_pDestList);
 
-    for (UINT nId :
-         {IDC_SOURCE_BACK, IDC_SOURCE_FORWARD, IDC_SOURCE_EDIT, IDC_SOURCE_VIEW, IDC_ADD_TO_ALBUM,
-          IDC_DEST_BACK, IDC_DEST_FORWARD, IDC_DEST_EDIT, IDC_NEW_ALBUM, IDC_EJECT, IDC_BURN})
+    for (UINT nId : {IDC_SOURCE_BACK, IDC_SOURCE_FORWARD, IDC_SOURCE_EDIT, IDC_SOURCE_VIEW,
+                     IDC_ADD_TO_ALBUM, IDC_DEST_BACK, IDC_DEST_FORWARD, IDC_DEST_EDIT,
+                     IDC_NEW_ALBUM, IDC_DISC_MENU, IDC_EJECT, IDC_BURN})
         add(nId, new CPngButton(this));
     for (UINT nId : {IDC_SOURCE_REFRESH, IDC_SOURCE_UP, IDC_DEST_UP})
         add(nId, new CPngButtonIconOnly(this));
@@ -284,14 +285,30 @@ void CLumarchDlg::SetTabOrder()
 {
     // Left to right, pane by pane; in a pane its tool row, its navigation row, then its list.
     static constexpr UINT s_order[] = {
-        IDC_SOURCE_VIEW,   IDC_SOURCE_EDIT,     IDC_SOURCE_THUMBNAILS,
-        IDC_SOURCE_REPORT, IDC_SOURCE_BACK,     IDC_SOURCE_FORWARD,
-        IDC_SOURCE_UP,     IDC_SOURCE_REFRESH,  IDC_SOURCE_PATH,
-        IDC_SOURCE_LIST,   IDC_ADD_TO_ALBUM,    IDC_DEST_EDIT,
-        IDC_NEW_ALBUM,     IDC_DEST_THUMBNAILS, IDC_DEST_REPORT,
-        IDC_DEST_BACK,     IDC_DEST_FORWARD,    IDC_DEST_UP,
-        IDC_WRITER_LIST,   IDC_EJECT,           IDC_DEST_LIST,
-        IDC_BURN};
+        IDC_SOURCE_VIEW,
+        IDC_SOURCE_EDIT,
+        IDC_SOURCE_THUMBNAILS,
+        IDC_SOURCE_REPORT,
+        IDC_SOURCE_BACK,
+        IDC_SOURCE_FORWARD,
+        IDC_SOURCE_UP,
+        IDC_SOURCE_REFRESH,
+        IDC_SOURCE_PATH,
+        IDC_SOURCE_LIST,
+        IDC_ADD_TO_ALBUM,
+        IDC_DEST_EDIT,
+        IDC_NEW_ALBUM,
+        IDC_DEST_THUMBNAILS,
+        IDC_DEST_REPORT,
+        IDC_DEST_BACK,
+        IDC_DEST_FORWARD,
+        IDC_DEST_UP,
+        IDC_WRITER_LIST,
+        IDC_DISC_MENU,
+        IDC_EJECT,
+        IDC_DEST_LIST,
+        IDC_BURN,
+    };
     QWidget* pPrevious = nullptr;
     for (const UINT nId : s_order)
     {
@@ -338,6 +355,7 @@ void CLumarchDlg::LoadButtonImages()
     SetStateImages(png(IDC_ADD_TO_ALBUM), "btn_choose");
     SetStateImages(png(IDC_NEW_ALBUM), "btn_tool_add_folder");
     SetStateImages(png(IDC_EJECT), "btn_eject");
+    SetStateImages(png(IDC_DISC_MENU), "btn_disc_menu");
     SetStateImages(png(IDC_BURN), "btn_burn");
     png(IDC_SOURCE_VIEW)->SetTextFont(g_strUiFace(), 9);
     png(IDC_BURN)->SetTextFont(g_strUiFace(), 11);
@@ -376,6 +394,7 @@ void CLumarchDlg::SetToolTips()
         {IDC_DEST_REPORT, IDS_TIP_LIST_VIEW},
         {IDC_ADD_TO_ALBUM, IDS_TIP_ADD_TO_ALBUM},
         {IDC_NEW_ALBUM, IDS_NEW_ALBUM},
+        {IDC_DISC_MENU, IDS_TIP_DISC_MENU},
         {IDC_EJECT, IDS_TIP_EJECT},
         {IDC_BURN, IDS_TIP_BURN},
     };
@@ -406,6 +425,7 @@ void CLumarchDlg::NameControls()
         {IDC_DEST_REPORT, IDS_TIP_LIST_VIEW},
         {IDC_NEW_ALBUM, IDS_ACC_NEW_FOLDER},
         {IDC_WRITER_LIST, IDS_ACC_WRITER},
+        {IDC_DISC_MENU, IDS_TIP_DISC_MENU},
         {IDC_EJECT, IDS_TIP_EJECT},
     };
     for (const auto& [nId, nName] : s_names)

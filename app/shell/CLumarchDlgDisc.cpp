@@ -575,6 +575,9 @@ bool CLumarchDlg::OnDiscCommand(UINT nID)
     case IDC_ADD_TO_ALBUM:
         AddChecked();
         return true;
+    case IDC_DISC_MENU:
+        ShowDiscMenu();
+        return true;
     case ID_EDIT_CHECK_DISC:
         OnCheckDisc();
         return true;

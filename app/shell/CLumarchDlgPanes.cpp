@@ -148,12 +148,10 @@ void CLumarchDlg::ShowEditMenu(int nPane)
     if (nPane == 1)
     {
         menu.EnableMenuItem(ID_EDIT_DESELECT_ALL, m_bSourceChecked ? MF_ENABLED : MF_GRAYED);
+        // Removal is the compilation's.
         for (QAction* pAction : menu.actions())
         {
-            const UINT nId = CMenuEx::GetCommandId(pAction);
-            // The disc's commands belong to the destination.
-            if (nId == ID_EDIT_REMOVE || nId == ID_EDIT_ERASE_DISC || nId == ID_EDIT_CHECK_DISC ||
-                nId == ID_EDIT_RESTORE)
+            if (CMenuEx::GetCommandId(pAction) == ID_EDIT_REMOVE)
                 menu.removeAction(pAction);
         }
     }
@@ -165,8 +163,6 @@ void CLumarchDlg::ShowEditMenu(int nPane)
         const bool bNew = HasNewEntries(m_compilation.get());
         menu.EnableMenuItem(ID_EDIT_DESELECT_ALL, bChecked ? MF_ENABLED : MF_GRAYED);
         menu.EnableMenuItem(ID_EDIT_REMOVE, bNew && bChecked ? MF_ENABLED : MF_GRAYED);
-        menu.EnableMenuItem(ID_EDIT_ERASE_DISC, CanEraseDisc() ? MF_ENABLED : MF_GRAYED);
-        EnableDiscItems(menu);
     }
     QWidget* pButton = GetDlgItem(nPane == 1 ? IDC_SOURCE_EDIT : IDC_DEST_EDIT);
     const QPoint pt = pButton->mapToGlobal(QPoint(0, pButton->height()));
@@ -225,33 +221,36 @@ void CLumarchDlg::OnContextMenu(CListCtrlEx1* pList, const QPoint& ptGlobal)
     bool bRemoveMenu = false;
     if (pList == m_pDestList && nItem < 0)
     {
+        // The empty area: a new album, and the disc menu.
         menu.LoadMenuEx(IDR_MENU_ALBUM);
+        AppendDiscItems(menu);
     }
     else if (pList == m_pDestList)
     {
         // The clicked item becomes the selection unless it is part of it. An entry of the disc
-        // offers checking the disc and restoring the selection, a new entry its removal.
+        // offers the disc menu (restoring the selection among it), a new entry its removal.
         const std::vector<int> selected = pList->GetView() == CListCtrlEx1::VIEW_REPORT
                                               ? pList->GetReportSelection()
                                               : pList->GetSelection();
         if (std::find(selected.begin(), selected.end(), nItem) == selected.end())
             pList->SetSelection({nItem});
-        if (!menu.LoadMenuEx(IDR_MENU_EDIT))
-            return;
-        const bool bOnDisc = m_pDestList->GetEntry(nItem)->IsOnDisc();
-        for (QAction* pAction : menu.actions())
+        if (m_pDestList->GetEntry(nItem)->IsOnDisc())
         {
-            const UINT nId = CMenuEx::GetCommandId(pAction);
-            const bool bDiscItem = nId == ID_EDIT_CHECK_DISC || nId == ID_EDIT_RESTORE;
-            if (bOnDisc ? !bDiscItem
-                        : (nId == ID_EDIT_SELECT_ALL || nId == ID_EDIT_DESELECT_ALL ||
-                           nId == ID_EDIT_ERASE_DISC || bDiscItem))
-                menu.removeAction(pAction);
-        }
-        if (bOnDisc)
+            if (!menu.LoadMenuEx(IDR_MENU_DISC))
+                return;
             EnableDiscItems(menu);
+        }
         else
+        {
+            if (!menu.LoadMenuEx(IDR_MENU_EDIT))
+                return;
+            for (QAction* pAction : menu.actions())
+            {
+                if (CMenuEx::GetCommandId(pAction) != ID_EDIT_REMOVE)
+                    menu.removeAction(pAction);
+            }
             bRemoveMenu = true;
+        }
     }
     else if (pList == m_pSourceList && nItem < 0 && m_nSourceMode == 0)
     {

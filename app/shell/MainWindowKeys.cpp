@@ -7,12 +7,22 @@
 
 bool IsEnterButton(UINT nId)
 {
-    static constexpr std::array<UINT, 15> s_ids = {
-        IDC_SOURCE_VIEW,     IDC_SOURCE_EDIT, IDC_SOURCE_THUMBNAILS,
-        IDC_SOURCE_REPORT,   IDC_NEW_ALBUM,   IDC_DEST_EDIT,
-        IDC_DEST_THUMBNAILS, IDC_DEST_REPORT, IDC_SOURCE_BACK,
-        IDC_SOURCE_FORWARD,  IDC_DEST_BACK,   IDC_DEST_FORWARD,
-        IDC_ADD_TO_ALBUM,    IDC_EJECT,       IDC_BURN};
+    static constexpr std::array<UINT, 16> s_ids = {IDC_SOURCE_VIEW,
+                                                   IDC_SOURCE_EDIT,
+                                                   IDC_SOURCE_THUMBNAILS,
+                                                   IDC_SOURCE_REPORT,
+                                                   IDC_NEW_ALBUM,
+                                                   IDC_DEST_EDIT,
+                                                   IDC_DEST_THUMBNAILS,
+                                                   IDC_DEST_REPORT,
+                                                   IDC_SOURCE_BACK,
+                                                   IDC_SOURCE_FORWARD,
+                                                   IDC_DEST_BACK,
+                                                   IDC_DEST_FORWARD,
+                                                   IDC_ADD_TO_ALBUM,
+                                                   IDC_DISC_MENU,
+                                                   IDC_EJECT,
+                                                   IDC_BURN};
     return std::find(s_ids.begin(), s_ids.end(), nId) != s_ids.end();
 }
 

@@ -43,7 +43,7 @@ protected:
     }
 };
 
-TEST_F(EraseTest, ADiscWithTwoSessionsIsErasedFromTheEditMenuAndShowsBlank)
+TEST_F(EraseTest, ADiscWithTwoSessionsIsErasedFromTheDiscMenuAndShowsBlank)
 {
     RunProgram(
         [&]
@@ -64,11 +64,13 @@ TEST_F(EraseTest, ADiscWithTwoSessionsIsErasedFromTheEditMenuAndShowsBlank)
 
             m_answers.m_messages.clear();
             m_answers.m_nMessageAnswer = IDOK; // Yes
-            ChooseFromMenu(IDC_DEST_EDIT, {QStringLiteral("Erase Disc...")});
+            ChooseFromMenu(IDC_DISC_MENU, {QStringLiteral("Erase Disc...")});
             // Erased and read in again: nothing on it, the figures of a blank disc.
             ASSERT_EVENTUALLY(m_pDlg->GetUsedOnDisc() == 0 && Dest()->GetItemCount() == 0 && Idle())
                 << Listed(Dest());
-            EXPECT_EQ(m_answers.m_messages.value(0), os::LoadResString(IDS_CONFIRM_ERASE));
+            EXPECT_EQ(
+                m_answers.m_messages.value(0),
+                QStringLiteral("Erase the disc \"Summer\" (DVD+RW)? All data on it will be lost."));
             EXPECT_TRUE(brenix::IsDiscPresent(m_pDlg->GetDiscStatus().m_writer));
             EXPECT_EQ(m_pDlg->GetDiscCapacity(), nBlankCapacity);
             EXPECT_EQ(CapacityText()->text(), strBlank);

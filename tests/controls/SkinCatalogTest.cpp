@@ -244,6 +244,7 @@ const StateSetRow s_stateSets[] = {
     {"btn_nav_back", "nmpdf"},
     {"btn_nav_next", "nmpdf"},
     {"btn_eject", "nmpdf"},
+    {"btn_disc_menu", "nmpdf"},
     {"btn_choose", "nmpdf"},
     {"btn_burn", "nmpdf"},
     {"btn_tool_menu", "nmpdf"},

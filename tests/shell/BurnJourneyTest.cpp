@@ -309,12 +309,12 @@ protected:
         ASSERT_EVENTUALLY(m_pDlg->GetDiscStatus().m_bDiscLoaded);
         Settle();
     }
-    // Chooses a command of the destination's Edit menu (button 1014); false when it is not
-    // offered or greyed.
-    bool DestEditMenu(UINT nCommand)
+    // Chooses a command of the disc menu beside the writers; false when it is not offered or
+    // greyed.
+    bool DiscMenu(UINT nCommand)
     {
         MenuChoice choice(nCommand);
-        QTest::mouseClick(m_pDlg->GetDlgItem(IDC_DEST_EDIT), Qt::LeftButton);
+        QTest::mouseClick(m_pDlg->GetDlgItem(IDC_DISC_MENU), Qt::LeftButton);
         EXPECT_TRUE(QTest::qWaitFor([&] { return choice.m_bSeen; }, 5000)) << "no menu";
         return choice.m_bChosen;
     }
@@ -460,13 +460,13 @@ TEST_F(BurnJourneyTest, BurnedDiscPutBackAtOnceIsThatDisc)
 // A DVD+RW that Lumarch wrote two sessions to, erased through the destination's Edit menu: asked
 // first, then the disc reads as blank, its entries are gone, a new entry stays, and the capacity
 // is that of the blank disc.
-TEST_F(BurnJourneyTest, DiscOfTwoSessionsIsErasedFromTheEditMenu)
+TEST_F(BurnJourneyTest, DiscOfTwoSessionsIsErasedFromTheDiscMenu)
 {
     for (const char* pszName : {"a.jpg", "b.jpg", "c.jpg"})
         SavePhoto(Pictures(QLatin1String(pszName)), pszName[0], 400);
     ASSERT_NO_FATAL_FAILURE(Open(brenix::MMC_MEDIUM_DVD_PLUS_RW));
     const DWORD dwBlank = m_pDlg->GetDiscStatus().m_dwCapacity;
-    EXPECT_FALSE(DestEditMenu(ID_EDIT_ERASE_DISC)) << "a blank disc has nothing to erase";
+    EXPECT_FALSE(DiscMenu(ID_EDIT_ERASE_DISC)) << "a blank disc has nothing to erase";
     ModalAnswers answers;
     answers.m_strDiscName = QStringLiteral("Twice");
     ASSERT_NO_FATAL_FAILURE(AddPhotos({QStringLiteral("a.jpg")}, 1));
@@ -485,18 +485,20 @@ TEST_F(BurnJourneyTest, DiscOfTwoSessionsIsErasedFromTheEditMenu)
     ASSERT_NO_FATAL_FAILURE(Untick({QStringLiteral("b.jpg")}));
     ASSERT_NO_FATAL_FAILURE(AddPhotos({QStringLiteral("c.jpg")}, 3));
 
-    ASSERT_TRUE(DestEditMenu(ID_EDIT_ERASE_DISC));
+    ASSERT_TRUE(DiscMenu(ID_EDIT_ERASE_DISC));
     ASSERT_EVENTUALLY(answers.m_nErases == 1);
     ASSERT_EVENTUALLY(m_pDlg->GetDiscStatus().m_bDiscLoaded && Idle());
     Settle();
-    EXPECT_EQ(answers.m_messages, QStringList{os::LoadResString(IDS_CONFIRM_ERASE)});
+    EXPECT_EQ(answers.m_messages,
+              QStringList{QStringLiteral(
+                  "Erase the disc \"Twice\" (DVD+RW)? All data on it will be lost.")});
     EXPECT_TRUE(OnDisc(Dest()).isEmpty());
     ASSERT_EQ(Dest()->GetItemCount(), 1);
     EXPECT_EQ(Dest()->GetEntry(0)->m_strName, QStringLiteral("c.jpg"));
     EXPECT_EQ(m_pDlg->GetDiscStatus().m_dwUsed, 0u);
     EXPECT_EQ(m_pDlg->GetDiscStatus().m_dwCapacity, dwBlank);
     EXPECT_TRUE(m_pDlg->GetDlgItem(IDC_BURN)->isEnabled()) << "the new photo can go on the disc";
-    EXPECT_FALSE(DestEditMenu(ID_EDIT_ERASE_DISC)) << "nothing is left to erase";
+    EXPECT_FALSE(DiscMenu(ID_EDIT_ERASE_DISC)) << "nothing is left to erase";
     const XorrisoToc toc = ReadXorrisoToc(Image());
     EXPECT_TRUE(toc.bBlank) << toc.text.toStdString();
     EXPECT_EQ(Sessions(), 0);

@@ -1,7 +1,7 @@
 // Checking the disc in the writer and restoring files from it, from the main window on an
-// emulated DVD+RW of two sessions, through the window's own controls: the destination's Edit
-// menu and context menu, the folder chooser, the progress dialogs, the conflict dialog and the
-// note.
+// emulated DVD+RW of two sessions, through the window's own controls: the disc menu and the
+// compilation's context menu, the folder chooser, the progress dialogs, the conflict dialog and
+// the note.
 
 #include "CLumarchDlg.h"
 #include "brenix/Brenix.h"
@@ -335,10 +335,11 @@ protected:
                 return i;
         return -1;
     }
-    // Chooses a command of the destination's Edit menu; false when it is not offered or greyed.
-    bool DestEditMenu(UINT nCommand)
+    // Chooses a command of the disc menu beside the writers; false when it is not offered or
+    // greyed.
+    bool DiscMenu(UINT nCommand)
     {
-        QWidget* pEdit = m_pDlg->GetDlgItem(IDC_DEST_EDIT);
+        QWidget* pEdit = m_pDlg->GetDlgItem(IDC_DISC_MENU);
         if (!QTest::qWaitFor([&] { return pEdit->isEnabled(); }, 2000))
             return false;
         MenuChoice choice(nCommand);
@@ -358,7 +359,7 @@ protected:
     // Runs Check Disc from the Edit menu; the watcher reads the dialog and closes it.
     void RunCheck(CheckWatcher& watcher)
     {
-        ASSERT_TRUE(DestEditMenu(ID_EDIT_CHECK_DISC));
+        ASSERT_TRUE(DiscMenu(ID_EDIT_CHECK_DISC));
         ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.m_bClosed; }, 30000));
         ASSERT_EVENTUALLY(QApplication::activeModalWidget() == nullptr);
         ASSERT_NO_FATAL_FAILURE(Settle());
@@ -368,7 +369,7 @@ protected:
     QString Restore(const QString& strFolder, ModalAnswers& answers)
     {
         const qsizetype nNotes = answers.m_notes.size();
-        EXPECT_TRUE(DestEditMenu(ID_EDIT_RESTORE));
+        EXPECT_TRUE(DiscMenu(ID_EDIT_RESTORE));
         EXPECT_TRUE(QTest::qWaitFor([&] { return answers.m_notes.size() > nNotes; }, 30000))
             << "no note after restoring into " << strFolder.toStdString();
         Settle();
@@ -545,7 +546,7 @@ TEST_F(DiscCheckRestoreTest, RestoringAFolderGivesItsFilesByteForByteWithTheirDa
     const QString strTarget = Home("/restored");
     ASSERT_TRUE(QDir().mkpath(strTarget));
     // Restore is offered once an entry of the disc is selected.
-    EXPECT_FALSE(DestEditMenu(ID_EDIT_RESTORE));
+    EXPECT_FALSE(DiscMenu(ID_EDIT_RESTORE));
     ASSERT_NO_FATAL_FAILURE(SelectTile(QStringLiteral("first")));
     ModalAnswers answers(strTarget, IDC_CONFLICT_SKIP);
     const QString strNote = Restore(strTarget, answers);
@@ -576,7 +577,7 @@ TEST_F(DiscCheckRestoreTest, TheChooserMakesAFolderThatDoesNotExistYet)
     {
         ModalAnswers answers(strTarget, IDC_CONFLICT_SKIP);
         answers.m_nQuestionButton = IDCANCEL;
-        ASSERT_TRUE(DestEditMenu(ID_EDIT_RESTORE));
+        ASSERT_TRUE(DiscMenu(ID_EDIT_RESTORE));
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return !answers.m_questions.isEmpty() && !QApplication::activeModalWidget(); },
             10000));
@@ -596,7 +597,7 @@ TEST_F(DiscCheckRestoreTest, TheChooserMakesAFolderThatDoesNotExistYet)
 }
 
 // A right click on an entry of the disc offers the disc's commands and nothing else.
-TEST_F(DiscCheckRestoreTest, TheContextMenuOfADiscEntryOffersCheckAndRestore)
+TEST_F(DiscCheckRestoreTest, TheContextMenuOfADiscEntryOffersTheDiscCommands)
 {
     ASSERT_NO_FATAL_FAILURE(BurnTwoSessions());
     ASSERT_NO_FATAL_FAILURE(Open());
@@ -608,7 +609,8 @@ TEST_F(DiscCheckRestoreTest, TheContextMenuOfADiscEntryOffersCheckAndRestore)
     QContextMenuEvent click(QContextMenuEvent::Mouse, pt, Dest()->viewport()->mapToGlobal(pt));
     QApplication::sendEvent(Dest()->viewport(), &click);
     ASSERT_TRUE(QTest::qWaitFor([&] { return menu.m_bSeen; }, 2000));
-    EXPECT_EQ(menu.m_offered, (std::vector<std::pair<UINT, bool>>{{ID_EDIT_CHECK_DISC, true},
+    EXPECT_EQ(menu.m_offered, (std::vector<std::pair<UINT, bool>>{{ID_EDIT_ERASE_DISC, true},
+                                                                  {ID_EDIT_CHECK_DISC, true},
                                                                   {ID_EDIT_RESTORE, true}}));
     EXPECT_EQ(Dest()->GetSelection(), std::vector<int>{nItem}) << "the clicked entry is chosen";
 }

@@ -72,7 +72,7 @@ protected:
     }
     UINT IdOf(const QWidget* pWidget) const
     {
-        for (UINT nId = 1000; nId < 1200; ++nId)
+        for (UINT nId = 1; nId < 1200; ++nId)
             if (pWidget && m_pDlg->GetDlgItem(nId) == pWidget)
                 return nId;
         return 0;
@@ -88,13 +88,28 @@ protected:
 TEST_F(MainWindowAccessTest, TabGoesLeftToRightPaneByPane)
 {
     // The order the controls lie in; Tab skips what is disabled or hidden.
-    const UINT order[] = {IDC_SOURCE_VIEW,   IDC_SOURCE_EDIT,     IDC_SOURCE_THUMBNAILS,
-                          IDC_SOURCE_REPORT, IDC_SOURCE_BACK,     IDC_SOURCE_FORWARD,
-                          IDC_SOURCE_UP,     IDC_SOURCE_REFRESH,  IDC_SOURCE_PATH,
-                          IDC_SOURCE_LIST,   IDC_ADD_TO_ALBUM,    IDC_DEST_EDIT,
-                          IDC_NEW_ALBUM,     IDC_DEST_THUMBNAILS, IDC_DEST_REPORT,
-                          IDC_DEST_BACK,     IDC_DEST_FORWARD,    IDC_DEST_UP,
-                          IDC_WRITER_LIST,   IDC_EJECT,           IDC_DEST_LIST,
+    const UINT order[] = {IDC_SOURCE_VIEW,
+                          IDC_SOURCE_EDIT,
+                          IDC_SOURCE_THUMBNAILS,
+                          IDC_SOURCE_REPORT,
+                          IDC_SOURCE_BACK,
+                          IDC_SOURCE_FORWARD,
+                          IDC_SOURCE_UP,
+                          IDC_SOURCE_REFRESH,
+                          IDC_SOURCE_PATH,
+                          IDC_SOURCE_LIST,
+                          IDC_ADD_TO_ALBUM,
+                          IDC_DEST_EDIT,
+                          IDC_NEW_ALBUM,
+                          IDC_DEST_THUMBNAILS,
+                          IDC_DEST_REPORT,
+                          IDC_DEST_BACK,
+                          IDC_DEST_FORWARD,
+                          IDC_DEST_UP,
+                          IDC_WRITER_LIST,
+                          IDC_DISC_MENU,
+                          IDC_EJECT,
+                          IDC_DEST_LIST,
                           IDC_BURN};
     std::vector<UINT> expected;
     for (const UINT nId : order)

@@ -192,7 +192,7 @@ TEST(MainWindowKeyTest, EnterPostsExactlyTheListedButtons)
     for (UINT nId = 1000; nId < 1120; ++nId)
         nListed += IsEnterButton(nId) ? 1 : 0;
     EXPECT_EQ(nListed, 15);
-    for (UINT nId : {IDC_SOURCE_VIEW, IDC_DEST_REPORT, IDC_ADD_TO_ALBUM, IDC_EJECT})
+    for (UINT nId : {IDC_SOURCE_VIEW, IDC_DEST_REPORT, IDC_ADD_TO_ALBUM, IDC_DISC_MENU, IDC_EJECT})
         EXPECT_TRUE(IsEnterButton(nId));
     for (UINT nId : {IDC_SOURCE_UP, IDC_DEST_UP, IDC_SOURCE_REFRESH, IDC_SOURCE_OPEN})
         EXPECT_FALSE(IsEnterButton(nId));

@@ -102,6 +102,16 @@ void DrawGlyph(QPainter& p, const SkinImage& img, const Face& face)
         GlyphSelect(p, QRectF(9, 7 + dy, 12, 12), clr, clrTick);
         GlyphTriangle(p, QPointF(29.5, 13.5 + dy), 7, Dir::Down, clr);
     }
+    else if (Is(img, "btn_disc_menu"))
+    {
+        // A small disc with the drop-down mark: the commands that act on the whole disc.
+        p.save();
+        if (img.m_nState == SkinDisabled)
+            p.setOpacity(0.5);
+        GlyphDisc(p, QPointF(15, 13 + dy), 7.5);
+        p.restore();
+        GlyphTriangle(p, QPointF(29.5, 13.5 + dy), 7, Dir::Down, clr);
+    }
     else if (Is(img, "btn_tool_add_folder"))
     {
         GlyphFolder(p, QRectF(7.5, 7.5 + dy, 14, 11), Grey(255, 0), clr);
