@@ -215,7 +215,8 @@ TEST_F(ScreenReaderXTest, TheWindowIsAFrameAndEveryPhotoAnItemOfItsList)
     EXPECT_GE(Find(m_tree, QStringLiteral("push button"), QStringLiteral("Burn")), 0);
 
     // A click on Harbour's check box ticks it, then a click on Beach's tile selects that one
-    // instead. The reader sees both, on the items where the screen shows them.
+    // instead and gives the list the focus. The reader sees it all, on the items where the screen
+    // shows them.
     const QRect rcHarbour = items[1].rcScreen;
     ASSERT_FALSE(rcHarbour.isEmpty());
     ASSERT_TRUE(xdesktop::Click(QPoint(rcHarbour.left() + 17, rcHarbour.bottom() - 7)));
@@ -224,10 +225,12 @@ TEST_F(ScreenReaderXTest, TheWindowIsAFrameAndEveryPhotoAnItemOfItsList)
         [](const std::vector<A11Y_NODE>& shown)
         {
             return shown[0].states.contains(QStringLiteral("selected")) &&
+                   shown[0].states.contains(QStringLiteral("focused")) &&
                    shown[1].states.contains(QStringLiteral("checked"));
         });
     ASSERT_EQ(items.size(), 3u);
     EXPECT_TRUE(items[0].states.contains(QStringLiteral("selected")));
+    EXPECT_TRUE(items[0].states.contains(QStringLiteral("focused")));
     EXPECT_FALSE(items[0].states.contains(QStringLiteral("checked")));
     EXPECT_TRUE(items[1].states.contains(QStringLiteral("checked")));
     EXPECT_FALSE(items[1].states.contains(QStringLiteral("selected")));
