@@ -201,14 +201,29 @@ QString CFileConflictDlg::FolderText(CFileNode* pEntry, const QString& strDrive,
     if (bNewSide || pEntry->IsOnDisc())
     {
         const QString& strSource = pEntry->GetSourcePath();
-        return strSource.left(std::max<qsizetype>(strSource.lastIndexOf(QLatin1Char('/')), 0));
+        return DiscFolderText(
+            strSource.left(std::max<qsizetype>(strSource.lastIndexOf(QLatin1Char('/')), 0)),
+            strDrive);
     }
     // An entry still to be burned: where it will stand on the disc.
     QString strPath;
     for (CFileNode* pNode = pEntry->GetParent(); pNode && pNode->GetParent();
          pNode = pNode->GetParent())
-        strPath.prepend(pNode->GetName() + QLatin1Char('/'));
-    return strDrive + QStringLiteral(":/") + strPath;
+        strPath.prepend(QLatin1Char('/') + pNode->GetName());
+    return DiscFolderText(strDrive + QLatin1Char(':') + strPath, strDrive);
+}
+
+QString CFileConflictDlg::DiscFolderText(const QString& strFolder, const QString& strDrive)
+{
+    // The disc's own form "NAME:/A/B" is no place a user knows: the folder on the disc comes
+    // first, the drive after it by its name.
+    const QString strPrefix = strDrive + QLatin1Char(':');
+    if (strDrive.isEmpty() || !strFolder.startsWith(strPrefix, Qt::CaseInsensitive))
+        return strFolder;
+    QString strPath = strFolder.mid(strPrefix.size());
+    if (!strPath.startsWith(QLatin1Char('/')))
+        strPath.prepend(QLatin1Char('/'));
+    return strPath + QStringLiteral(" (") + strDrive + QLatin1Char(')');
 }
 
 QString CFileConflictDlg::SizeText(ULONGLONG nBytes)

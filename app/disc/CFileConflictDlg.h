@@ -50,6 +50,8 @@ public:
 
     // The texts of an entry: its folder as the dialog shows it, "%d KB" and "%d/%2d/%2d".
     static QString FolderText(CFileNode* pEntry, const QString& strDrive, bool bNewSide);
+    // A folder of the writer's disc ("NAME:/A/B") as shown: "/A/B (NAME)"; others as they are.
+    static QString DiscFolderText(const QString& strFolder, const QString& strDrive);
     static QString SizeText(ULONGLONG nBytes);
     static QString DateText(const FILETIME& ftLastWrite);
 

@@ -1,7 +1,7 @@
 // The disc dialogs driven offscreen against emulated writers, with the program's English
 // resources: the disc name, the source check, a whole burn with its verification through the
-// progress dialog, the result note, erasing, the conflict dialog from the keyboard, and the capacity
-// bar over the capacity.
+// progress dialog, the result note, erasing, the conflict dialog from the keyboard, and the
+// capacity bar over the capacity.
 
 #include "CBurnNote.h"
 #include "CBurnProgress.h"
@@ -471,6 +471,38 @@ TEST_F(DiscDialogsTest, CapacityBarShowsTheOverflowInTheTextsRed)
     const auto [nHalf, nHalfStart] = redColumns(2000);
     EXPECT_NEAR(nHalf, 300 / 2, 8);
     EXPECT_NEAR(nHalfStart, 300 / 2, 8);
+}
+
+// The conflict dialog's folders: one of the writer's disc is the path on the disc with the
+// drive's name after it, never the disc's own "NAME:/" form; a local folder stays as it is.
+TEST(FileConflictFolderTest, DiscFoldersAreShownByTheDrivesName)
+{
+    auto pRoot = MakeRoot();
+    auto pTrip = std::make_unique<CFileNode>(0);
+    pTrip->m_strName = QStringLiteral("Trip");
+    pTrip->m_dwAttributes = FILE_ATTRIBUTE_DIRECTORY;
+    pTrip->GetFolder(true);
+    pTrip->SetParent(pRoot.get());
+    CFileNode planned(0);
+    planned.m_strName = QStringLiteral("a.jpg");
+    planned.SetParent(pTrip.get());
+    CFileNode atRoot(0);
+    atRoot.m_strName = QStringLiteral("b.jpg");
+    atRoot.SetParent(pRoot.get());
+    const QString strDrive = QStringLiteral("dvd1");
+    EXPECT_EQ(CFileConflictDlg::FolderText(&planned, strDrive, false),
+              QStringLiteral("/Trip (dvd1)"));
+    EXPECT_EQ(CFileConflictDlg::FolderText(&atRoot, strDrive, false), QStringLiteral("/ (dvd1)"));
+    CFileNode burned(0);
+    burned.SetSourcePath(QStringLiteral("dvd1:/Trip/Day 1/c.jpg"));
+    EXPECT_EQ(CFileConflictDlg::FolderText(&burned, strDrive, true),
+              QStringLiteral("/Trip/Day 1 (dvd1)"));
+    burned.SetSourcePath(QStringLiteral("dvd1:/c.jpg"));
+    EXPECT_EQ(CFileConflictDlg::FolderText(&burned, strDrive, true), QStringLiteral("/ (dvd1)"));
+    CFileNode local(0);
+    local.SetSourcePath(QStringLiteral("/home/anna/dvd1:/c.jpg"));
+    EXPECT_EQ(CFileConflictDlg::FolderText(&local, strDrive, true),
+              QStringLiteral("/home/anna/dvd1:"));
 }
 
 } // namespace
