@@ -9,6 +9,9 @@
 //   merge:   CCompilationAdder::MergeTree of a disc folder of that many files into a compilation
 //            whose folder of the same name already holds as many new entries, the names of both
 //            interleaved, as the disc load merges it;
+//   mixed:   the same merge into a folder listed as a disc lists it, in byte order, where the
+//            first half of its names is in lower case: an order the case-blind sort does not
+//            keep, which the merge must still insert into as that sort's walk does;
 //   ticked:  with LUMARCH_BENCH_TICKED=1, the folder's photos ticked one by one and added as the
 //            window's transfer adds them: one AddPath per file into the compilation, the
 //            compilation's size asked for at most every 100 ms and once at the end.
@@ -109,6 +112,7 @@ struct Times
     double dAdd = 1e300;
     double dAgain = 1e300;
     double dMerge = 1e300;
+    double dMixed = 1e300;
     double dTicked = 0;
 };
 
@@ -143,29 +147,41 @@ bool Round(const QString& strDir, int nFiles, ContentKeyCache& keys, Times& time
             return false;
         times.dAgain = std::min(times.dAgain, dAgain);
     }
+    // The compilation's folder holds the odd numbers, the disc's the even ones, listed in the
+    // disc's order; their union is twice the count.
+    const auto merge = [&](bool bMixed)
     {
-        // The compilation's folder holds the odd numbers, the disc's the even ones, listed in
-        // the disc's (sorted) order; their union is twice the count.
         const std::unique_ptr<CFileNode> pCompilation = MakeRoot();
         const std::unique_ptr<CFileNode> pDisc = MakeRoot();
         CFileNode* pNew = AddNode(pCompilation.get(), QStringLiteral("DCIM"), true, false);
         CFileNode* pOld = AddNode(pDisc.get(), QStringLiteral("DCIM"), true, true);
-        for (int i = 0; i < nFiles; ++i)
+        const auto name = [&](int n)
         {
-            AddNode(pNew, QStringLiteral("IMG_%1.JPG").arg(2 * i + 1, 7, 10, QLatin1Char('0')),
-                    false, false);
-            AddNode(pOld, QStringLiteral("IMG_%1.JPG").arg(2 * i, 7, 10, QLatin1Char('0')), false,
-                    true);
-        }
+            const QString strName = QStringLiteral("IMG_%1.JPG").arg(n, 7, 10, QLatin1Char('0'));
+            return bMixed && n < nFiles ? strName.toLower() : strName;
+        };
+        // Upper case sorts before lower case byte by byte: the lower-case half comes last.
+        for (int i = bMixed ? nFiles / 2 : 0; i < nFiles; ++i)
+            AddNode(pNew, name(2 * i + 1), false, false);
+        for (int i = 0; bMixed && i < nFiles / 2; ++i)
+            AddNode(pNew, name(2 * i + 1), false, false);
+        for (int i = 0; i < nFiles; ++i)
+            AddNode(pOld, name(2 * i), false, true);
         memory.Clear();
         CCompilationAdder adder(pCompilation.get(), memory, fnSkip);
         const Clock::time_point start = Clock::now();
         adder.MergeTree(pCompilation.get(), pDisc.get(), nullptr);
         adder.GetCompilationSize();
         const double dMerge = Seconds(start);
-        if (CountIn(pCompilation.get(), QStringLiteral("DCIM")) != 2 * nFiles)
+        return CountIn(pCompilation.get(), QStringLiteral("DCIM")) == 2 * nFiles ? dMerge : -1.0;
+    };
+    for (const bool bMixed : {false, true})
+    {
+        const double dMerge = merge(bMixed);
+        if (dMerge < 0)
             return false;
-        times.dMerge = std::min(times.dMerge, dMerge);
+        double& dBest = bMixed ? times.dMixed : times.dMerge;
+        dBest = std::min(dBest, dMerge);
     }
     if (qEnvironmentVariableIntValue("LUMARCH_BENCH_TICKED") == 1)
     {
@@ -227,8 +243,9 @@ int main(int argc, char** argv)
     std::printf("one flat folder, best of %d; us/file should stay flat from one count to the "
                 "next\n",
                 nRounds);
-    std::printf("%8s | %9s %8s %6s | %9s %8s %6s | %9s %8s %6s\n", "files", "add s", "us/file",
-                "growth", "again s", "us/file", "growth", "merge s", "us/file", "growth");
+    std::printf("%8s | %9s %8s %6s | %9s %8s %6s | %9s %8s %6s | %9s %8s %6s\n", "files", "add s",
+                "us/file", "growth", "again s", "us/file", "growth", "merge s", "us/file", "growth",
+                "mixed s", "us/file", "growth");
     Times previous;
     int nPrevious = 0;
     for (const int nFiles : counts)
@@ -254,10 +271,12 @@ int main(int argc, char** argv)
         const auto perFile = [&](double d) { return d * 1e6 / nFiles; };
         const auto growth = [&](double d, double dBefore)
         { return nPrevious == 0 ? 0.0 : perFile(d) / (dBefore * 1e6 / nPrevious); };
-        std::printf("%8d | %9.3f %8.1f %6.2f | %9.3f %8.1f %6.2f | %9.3f %8.1f %6.2f\n", nFiles,
-                    times.dAdd, perFile(times.dAdd), growth(times.dAdd, previous.dAdd),
+        std::printf("%8d | %9.3f %8.1f %6.2f | %9.3f %8.1f %6.2f | %9.3f %8.1f %6.2f | %9.3f %8.1f "
+                    "%6.2f\n",
+                    nFiles, times.dAdd, perFile(times.dAdd), growth(times.dAdd, previous.dAdd),
                     times.dAgain, perFile(times.dAgain), growth(times.dAgain, previous.dAgain),
-                    times.dMerge, perFile(times.dMerge), growth(times.dMerge, previous.dMerge));
+                    times.dMerge, perFile(times.dMerge), growth(times.dMerge, previous.dMerge),
+                    times.dMixed, perFile(times.dMixed), growth(times.dMixed, previous.dMixed));
         if (times.dTicked > 0)
             std::printf("%8s   ticked one by one: %.3f s, %.1f us/file, growth %.2f\n", "",
                         times.dTicked, perFile(times.dTicked),

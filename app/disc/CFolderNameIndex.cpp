@@ -4,172 +4,216 @@
 #include "media/CFileNode.h"
 
 #include <algorithm>
-#include <iterator>
+
+// One child in the tree: ordered by its place in the list, heap-ordered by a random priority.
+struct CFolderNameIndex::Item
+{
+    CFileNode* pNode = nullptr;
+    POSITION pos = nullptr;
+    QString strKey;                   // FolderContents::SortKey of the name
+    const QString* pLowest = nullptr; // the lowest key of the subtree
+    Item* pLeft = nullptr;
+    Item* pRight = nullptr;
+    Item* pUp = nullptr;
+    size_t nSize = 1;
+    std::uint_fast32_t nPriority = 0;
+};
 
 CFolderNameIndex::CFolderNameIndex(FolderContents& contents) : m_contents(contents)
 {
     const std::lock_guard lock(m_contents.m_children.GetLock());
-    m_byName.reserve(m_contents.m_children.GetCount());
+    const auto nCount = static_cast<size_t>(m_contents.m_children.GetCount());
+    m_byName.reserve(static_cast<qsizetype>(nCount));
+    m_items.reserve(nCount);
     POSITION pos = m_contents.m_children.GetHeadPosition();
     while (pos)
     {
-        const POSITION posChild = pos;
-        CFileNode* pChild = m_contents.m_children.GetNext(pos);
-        m_byName.insert(CDiscNameIndex::Fold(pChild->GetName()), pChild);
-        if (!m_bSorted)
-            continue;
-        QString strKey = FolderContents::SortKey(pChild->GetName());
-        if (!m_order.empty() && strKey < std::prev(m_order.end())->first)
-            Unsorted();
-        else
-            m_order.emplace_hint(m_order.end(), std::move(strKey), Slot{pChild, posChild});
+        auto pItem = std::make_unique<Item>();
+        pItem->pos = pos;
+        pItem->pNode = m_contents.m_children.GetNext(pos);
+        pItem->strKey = FolderContents::SortKey(pItem->pNode->GetName());
+        pItem->nPriority = m_random();
+        Update(pItem.get());
+        m_byName.insert(CDiscNameIndex::Fold(pItem->pNode->GetName()), pItem.get());
+        m_pRoot = Merge(m_pRoot, pItem.get());
+        if (const auto [it, bNew] = m_items.try_emplace(pItem->pNode, std::move(pItem)); !bNew)
+            m_spare.push_back(std::move(pItem)); // a node the list holds twice keeps both places
     }
 }
 
-void CFolderNameIndex::Unsorted()
+CFolderNameIndex::~CFolderNameIndex() = default;
+
+size_t CFolderNameIndex::RankOf(const Item* pItem)
 {
-    m_bSorted = false;
-    m_order.clear();
+    size_t nRank = pItem->pLeft ? pItem->pLeft->nSize : 0;
+    for (const Item* p = pItem; p->pUp; p = p->pUp)
+    {
+        if (p->pUp->pRight == p)
+            nRank += (p->pUp->pLeft ? p->pUp->pLeft->nSize : 0) + 1;
+    }
+    return nRank;
 }
 
-std::vector<CFileNode*> CFolderNameIndex::Named(const QString& strName) const
+void CFolderNameIndex::Update(Item* pItem)
 {
-    std::vector<CFileNode*> named;
+    pItem->nSize = 1;
+    pItem->pLowest = &pItem->strKey;
+    for (Item* pChild : {pItem->pLeft, pItem->pRight})
+    {
+        if (!pChild)
+            continue;
+        pChild->pUp = pItem;
+        pItem->nSize += pChild->nSize;
+        if (*pChild->pLowest < *pItem->pLowest)
+            pItem->pLowest = pChild->pLowest;
+    }
+}
+
+CFolderNameIndex::Item* CFolderNameIndex::Merge(Item* pLeft, Item* pRight)
+{
+    if (!pLeft || !pRight)
+    {
+        Item* pTree = pLeft ? pLeft : pRight;
+        if (pTree)
+            pTree->pUp = nullptr;
+        return pTree;
+    }
+    if (pLeft->nPriority > pRight->nPriority)
+    {
+        pLeft->pRight = Merge(pLeft->pRight, pRight);
+        Update(pLeft);
+        pLeft->pUp = nullptr;
+        return pLeft;
+    }
+    pRight->pLeft = Merge(pLeft, pRight->pLeft);
+    Update(pRight);
+    pRight->pUp = nullptr;
+    return pRight;
+}
+
+std::pair<CFolderNameIndex::Item*, CFolderNameIndex::Item*> CFolderNameIndex::Split(Item* pTree,
+                                                                                    size_t nCount)
+{
+    if (!pTree)
+        return {nullptr, nullptr};
+    const size_t nLeft = pTree->pLeft ? pTree->pLeft->nSize : 0;
+    if (nCount <= nLeft)
+    {
+        const auto [pA, pB] = Split(pTree->pLeft, nCount);
+        pTree->pLeft = pB;
+        Update(pTree);
+        pTree->pUp = nullptr;
+        if (pA)
+            pA->pUp = nullptr;
+        return {pA, pTree};
+    }
+    const auto [pA, pB] = Split(pTree->pRight, nCount - nLeft - 1);
+    pTree->pRight = pA;
+    Update(pTree);
+    pTree->pUp = nullptr;
+    if (pB)
+        pB->pUp = nullptr;
+    return {pTree, pB};
+}
+
+CFolderNameIndex::Item* CFolderNameIndex::LastBelow(const QString& strKey) const
+{
+    Item* pAt = m_pRoot;
+    while (pAt)
+    {
+        if (pAt->pRight && *pAt->pRight->pLowest < strKey)
+            pAt = pAt->pRight;
+        else if (pAt->strKey < strKey)
+            return pAt;
+        else if (pAt->pLeft && *pAt->pLeft->pLowest < strKey)
+            pAt = pAt->pLeft;
+        else
+            return nullptr;
+    }
+    return nullptr;
+}
+
+std::vector<CFolderNameIndex::Item*> CFolderNameIndex::Named(const QString& strName) const
+{
+    std::vector<Item*> named;
     for (auto [it, end] = m_byName.equal_range(CDiscNameIndex::Fold(strName)); it != end; ++it)
-        if ((*it)->GetName().compare(strName, Qt::CaseInsensitive) == 0)
+        if ((*it)->pNode->GetName().compare(strName, Qt::CaseInsensitive) == 0)
             named.push_back(*it);
     return named;
 }
 
-CFolderNameIndex::Order::iterator CFolderNameIndex::SlotOf(const CFileNode* pNode,
-                                                           const QString& strName)
-{
-    auto [it, end] = m_order.equal_range(FolderContents::SortKey(strName));
-    while (it != end && it->second.pNode != pNode)
-        ++it;
-    return it == end ? m_order.end() : it;
-}
-
-bool CFolderNameIndex::IsBefore(const CFileNode* a, const CFileNode* b) const
-{
-    const QString strKeyA = FolderContents::SortKey(a->GetName());
-    const QString strKeyB = FolderContents::SortKey(b->GetName());
-    if (strKeyA != strKeyB)
-        return strKeyA < strKeyB;
-    for (auto [it, end] = m_order.equal_range(strKeyA); it != end; ++it)
-    {
-        if (it->second.pNode == a)
-            return true;
-        if (it->second.pNode == b)
-            return false;
-    }
-    return false;
-}
-
 CFileNode* CFolderNameIndex::Find(const QString& strName) const
 {
-    const std::vector<CFileNode*> named = Named(strName);
-    if (named.size() <= 1)
-        return named.empty() ? nullptr : named.front();
-    // Names that differ only in case: the first listed, which an unsorted list only tells by
-    // its walk.
-    if (!m_bSorted)
-        return m_contents.FindChildByName(strName);
-    CFileNode* pFirst = named.front();
-    for (CFileNode* pOther : named)
-        if (IsBefore(pOther, pFirst))
-            pFirst = pOther;
-    return pFirst;
+    const std::vector<Item*> named = Named(strName);
+    const auto it =
+        std::min_element(named.begin(), named.end(),
+                         [](const Item* a, const Item* b) { return RankOf(a) < RankOf(b); });
+    return it == named.end() ? nullptr : (*it)->pNode;
 }
 
 int CFolderNameIndex::Insert(CFileNode* pNode, CFileNode** ppExisting)
 {
     if (!pNode)
         throw CInvalidArgException(QStringLiteral("CFolderNameIndex::Insert: null node"));
-    if (!m_bSorted)
+    // The walk from the tail stops at the last child whose key is below the new one's and puts
+    // the new node right after it (first when there is none). Each child it meets on the way,
+    // the one it stops at included, is a duplicate when it has the name; the first met counts.
+    auto pItem = std::make_unique<Item>();
+    pItem->pNode = pNode;
+    pItem->strKey = FolderContents::SortKey(pNode->GetName());
+    Item* pStop = LastBelow(pItem->strKey);
+    const size_t nAt = pStop ? RankOf(pStop) + 1 : 0;
+    Item* pDuplicate = nullptr;
+    size_t nDuplicateRank = 0;
+    for (Item* pNamed : Named(pNode->GetName()))
     {
-        const int nResult = m_contents.InsertSorted(pNode, ppExisting, 1, 3);
-        if (nResult == 0)
-            m_byName.insert(CDiscNameIndex::Fold(pNode->GetName()), pNode);
-        return nResult;
-    }
-    // The walk from the tail passes every child whose key is not below the new one's and stops
-    // at the first that is: the new node goes right after that one. Each child it meets, the
-    // one it stops at included, is a duplicate when it has the name.
-    QString strKey = FolderContents::SortKey(pNode->GetName());
-    const auto itAt = m_order.lower_bound(strKey);
-    CFileNode* pDuplicate = nullptr;
-    const std::vector<CFileNode*> named = Named(pNode->GetName());
-    for (CFileNode* pNamed : named)
-    {
-        if (FolderContents::SortKey(pNamed->GetName()) >= strKey &&
-            (!pDuplicate || IsBefore(pDuplicate, pNamed)))
+        const size_t nRank = RankOf(pNamed);
+        if ((pNamed == pStop || nRank >= nAt) && (!pDuplicate || nRank > nDuplicateRank))
+        {
             pDuplicate = pNamed;
-    }
-    if (!pDuplicate && !named.empty() && itAt != m_order.begin())
-    {
-        CFileNode* pStop = std::prev(itAt)->second.pNode;
-        if (std::find(named.begin(), named.end(), pStop) != named.end())
-            pDuplicate = pStop;
+            nDuplicateRank = nRank;
+        }
     }
     if (pDuplicate)
     {
         if (ppExisting)
-            *ppExisting = pDuplicate;
+            *ppExisting = pDuplicate->pNode;
         return FolderContents::kInsertDuplicate;
     }
-    const POSITION pos =
-        m_contents.InsertChildBefore(itAt == m_order.end() ? nullptr : itAt->second.pos, pNode);
-    m_order.emplace_hint(itAt, std::move(strKey), Slot{pNode, pos});
-    m_byName.insert(CDiscNameIndex::Fold(pNode->GetName()), pNode);
+    pItem->pos = m_contents.InsertChildAfter(pStop ? pStop->pos : nullptr, pNode);
+    pItem->nPriority = m_random();
+    Update(pItem.get());
+    auto [pLeft, pRight] = Split(m_pRoot, nAt);
+    m_pRoot = Merge(Merge(pLeft, pItem.get()), pRight);
+    m_byName.insert(CDiscNameIndex::Fold(pNode->GetName()), pItem.get());
+    m_items.insert_or_assign(pNode, std::move(pItem));
     return 0;
 }
 
 bool CFolderNameIndex::Remove(CFileNode* pNode)
 {
-    POSITION pos = nullptr;
-    if (m_bSorted)
-    {
-        const auto it = SlotOf(pNode, pNode->GetName());
-        if (it == m_order.end())
-            return false;
-        pos = it->second.pos;
-        m_order.erase(it);
-    }
-    else
-    {
-        pos = m_contents.m_children.Find(pNode);
-        if (!pos)
-            return false;
-    }
-    m_byName.remove(CDiscNameIndex::Fold(pNode->GetName()), pNode);
+    const auto it = m_items.find(pNode);
+    if (it == m_items.end())
+        return false;
+    Item* pItem = it->second.get();
+    const auto [pLeft, pRest] = Split(m_pRoot, RankOf(pItem));
+    m_pRoot = Merge(pLeft, Split(pRest, 1).second);
+    m_byName.remove(CDiscNameIndex::Fold(pNode->GetName()), pItem);
+    const POSITION pos = pItem->pos;
+    m_items.erase(it);
     m_contents.RemoveChildAt(pos, pNode);
     return true;
 }
 
 void CFolderNameIndex::Renamed(CFileNode* pNode, const QString& strOldName)
 {
-    m_byName.remove(CDiscNameIndex::Fold(strOldName), pNode);
-    m_byName.insert(CDiscNameIndex::Fold(pNode->GetName()), pNode);
-    if (!m_bSorted)
+    const auto it = m_items.find(pNode);
+    if (it == m_items.end())
         return;
-    const auto it = SlotOf(pNode, strOldName);
-    if (it == m_order.end())
-        return;
-    QString strKey = FolderContents::SortKey(pNode->GetName());
-    if (strKey == it->first)
-        return;
-    // The node keeps its place in the list: the list stays sorted only when the new key still
-    // falls between its neighbours'.
-    const auto itNext = std::next(it);
-    const bool bAfterPrev = it == m_order.begin() || !(strKey < std::prev(it)->first);
-    const bool bBeforeNext = itNext == m_order.end() || !(itNext->first < strKey);
-    if (!bAfterPrev || !bBeforeNext)
-    {
-        Unsorted();
-        return;
-    }
-    const Slot slot = it->second;
-    m_order.erase(it);
-    m_order.emplace_hint(itNext, std::move(strKey), slot);
+    Item* pItem = it->second.get();
+    m_byName.remove(CDiscNameIndex::Fold(strOldName), pItem);
+    m_byName.insert(CDiscNameIndex::Fold(pNode->GetName()), pItem);
+    pItem->strKey = FolderContents::SortKey(pNode->GetName());
+    for (Item* p = pItem; p; p = p->pUp)
+        Update(p);
 }

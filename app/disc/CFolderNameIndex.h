@@ -1,19 +1,23 @@
 #pragma once
 // The names of one folder for a run that puts many entries into it: finds a child by name and
-// puts a new one into its sorted place with a few map lookups, where the folder's own
-// FindChildByName and InsertSorted walk every sibling. The answers are theirs (the first child
-// whose name equals without regard to case; kind 1 in name mode 3), as long as every change of
-// the folder's children during the run goes through the index.
+// puts a new one into its place with a few map lookups, where the folder's own FindChildByName
+// and InsertSorted walk every sibling. The answers are theirs (the first child whose name equals
+// without regard to case; kind 1 in name mode 3) for a list in any order, a disc's folder in
+// the disc's own order included, as long as every change of the folder's children during the
+// run goes through the index.
 //
-// A folder whose list the case-blind sort does not order (a disc's folder in the disc's own
-// order) is still searched through the map of names; new entries go into it by the folder's walk.
+// The children are kept in list order in a balanced tree that knows, for each part of the list,
+// its lowest sort key: the walk's stopping place, the last child whose key is below the new
+// one's, is found by descending it.
 
 #include "media/FolderContents.h"
 
 #include <QMultiHash>
 #include <QString>
 
-#include <map>
+#include <memory>
+#include <random>
+#include <unordered_map>
 #include <vector>
 
 class CFileNode;
@@ -22,6 +26,7 @@ class CFolderNameIndex
 {
 public:
     explicit CFolderNameIndex(FolderContents& contents);
+    ~CFolderNameIndex();
     CFolderNameIndex(const CFolderNameIndex&) = delete;
     CFolderNameIndex& operator=(const CFolderNameIndex&) = delete;
 
@@ -34,26 +39,23 @@ public:
     // The child pNode was named strOldName and has its own name now (an entry replaced in place).
     void Renamed(CFileNode* pNode, const QString& strOldName);
 
-    // The list is in the sort's order, so that new entries find their place through the map.
-    bool IsSorted() const { return m_bSorted; }
-
 private:
-    struct Slot
-    {
-        CFileNode* pNode;
-        POSITION pos;
-    };
-    using Order = std::multimap<QString, Slot>;
+    struct Item;
 
-    Order::iterator SlotOf(const CFileNode* pNode, const QString& strName);
     // The children whose name equals strName without regard to case.
-    std::vector<CFileNode*> Named(const QString& strName) const;
-    // Of two children of a sorted list, a is listed before b.
-    bool IsBefore(const CFileNode* a, const CFileNode* b) const;
-    void Unsorted();
+    std::vector<Item*> Named(const QString& strName) const;
+    // The last child whose sort key is below strKey; null when none is.
+    Item* LastBelow(const QString& strKey) const;
+    static size_t RankOf(const Item* pItem);
+    static void Update(Item* pItem);
+    static Item* Merge(Item* pLeft, Item* pRight);
+    // The first nCount items of pTree, and the rest.
+    static std::pair<Item*, Item*> Split(Item* pTree, size_t nCount);
 
     FolderContents& m_contents;
-    QMultiHash<QString, CFileNode*> m_byName; // by case-folded name
-    Order m_order;                            // by sort key, in list order; empty when unsorted
-    bool m_bSorted = true;
+    QMultiHash<QString, Item*> m_byName; // by case-folded name
+    std::unordered_map<const CFileNode*, std::unique_ptr<Item>> m_items;
+    std::vector<std::unique_ptr<Item>> m_spare;
+    Item* m_pRoot = nullptr;
+    std::minstd_rand m_random;
 };

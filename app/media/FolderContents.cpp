@@ -262,17 +262,13 @@ void FolderContents::RemoveChildAt(POSITION pos, CFileNode* pChild)
     TakeOut(m_children, pos, pChild);
 }
 
-POSITION FolderContents::InsertChildBefore(POSITION posBefore, CFileNode* pNode)
+POSITION FolderContents::InsertChildAfter(POSITION posAfter, CFileNode* pNode)
 {
     if (!pNode)
-        throw CInvalidArgException(QStringLiteral("FolderContents::InsertChildBefore: null node"));
-    if (!posBefore)
-        return m_children.AddTail(pNode);
-    const std::lock_guard lock(m_children.GetLock());
-    POSITION posAfter = posBefore;
-    m_children.GetPrev(posAfter);
+        throw CInvalidArgException(QStringLiteral("FolderContents::InsertChildAfter: null node"));
     if (!posAfter)
         return m_children.AddHead(pNode);
+    const std::lock_guard lock(m_children.GetLock());
     ++pNode->m_nListCount;
     try
     {

@@ -38,9 +38,9 @@ public:
     bool RemoveChild(CFileNode* pNode);
     // As RemoveChild, for the child at pos (no search).
     void RemoveChildAt(POSITION pos, CFileNode* pChild);
-    // Puts pNode into the children right before posBefore, at the tail when that is null, and
+    // Puts pNode into the children right after posAfter, at the head when that is null, and
     // counts the membership. For callers that know the place already (an index of the names).
-    POSITION InsertChildBefore(POSITION posBefore, CFileNode* pNode);
+    POSITION InsertChildAfter(POSITION posAfter, CFileNode* pNode);
 
     // The long name as the sorts compare it without regard to case: each code unit in upper
     // case. Two names order as their keys do under QString's ordinal comparison.

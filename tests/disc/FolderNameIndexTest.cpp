@@ -89,13 +89,13 @@ public:
             CFileNode* pExistingB = nullptr;
             const int nA = m_index.Insert(pA.get(), &pExistingA);
             const int nB = plain.InsertSorted(pB.get(), &pExistingB, 1, 3);
-            ASSERT_EQ(nA, nB);
+            // Whatever went into a list belongs to it now.
             if (nA == 0)
-            {
                 pA.release();
+            if (nB == 0)
                 pB.release();
-            }
-            else
+            ASSERT_EQ(nA, nB);
+            if (nA != 0)
             {
                 ASSERT_TRUE(pExistingA && pExistingB);
                 EXPECT_EQ(IndexOf(indexed, pExistingA), IndexOf(plain, pExistingB));
@@ -140,7 +140,6 @@ public:
                 << strProbe.toStdString();
     }
 
-    bool IsSorted() const { return m_index.IsSorted(); }
     QStringList Current() const { return Names(m_pIndexed.get()); }
 
 private:
@@ -169,7 +168,6 @@ struct Case
     const char* pszName;
     QStringList initial;
     std::vector<Step> steps;
-    bool bSortedAfter;
 };
 
 void PrintTo(const Case& c, std::ostream* pOut)
@@ -196,8 +194,7 @@ const Case kCases[] = {
       {Op::Add, "_x.jpg", ""},
       {Op::Add, "A.JPG", ""},
       {Op::Add, "c.jpg", ""},
-      {Op::Add, "a", ""}},
-     true},
+      {Op::Add, "a", ""}}},
     {"EqualSortKeysOfDifferentNames",
      {},
      {{Op::Add, "i.jpg", ""},
@@ -205,44 +202,36 @@ const Case kCases[] = {
       {Op::Add, "I.JPG", ""},
       {Op::Add, kDotless, ""},
       {Op::Remove, "i.jpg", ""},
-      {Op::Add, "I.jpg", ""}},
-     true},
+      {Op::Add, "I.jpg", ""}}},
     {"TheChildTheWalkStopsAtIsADuplicateToo",
      {"k.jpg"},
-     {{Op::Add, kKelvin, ""}, {Op::Add, "l.jpg", ""}, {Op::Add, kKelvin, ""}},
-     true},
+     {{Op::Add, kKelvin, ""}, {Op::Add, "l.jpg", ""}, {Op::Add, kKelvin, ""}}},
     {"NamesDifferingInCaseFindTheFirstListed",
      {"a.jpg", "A.JPG", "b.jpg"},
-     {{Op::Remove, "A.jpg", ""}, {Op::Add, "a.JPG", ""}, {Op::Remove, "a.jpg", ""}},
-     true},
-    {"ADiscOrderListIsSearchedAndAddedToByItsWalk",
+     {{Op::Remove, "A.jpg", ""}, {Op::Add, "a.JPG", ""}, {Op::Remove, "a.jpg", ""}}},
+    {"ADiscOrderListTakesEntriesWhereItsWalkPutsThem",
      {"b.jpg", "A.jpg", "a.JPG", "_x.jpg", "a_.jpg"},
      {{Op::Add, "a.jpg", ""},
       {Op::Add, "c.jpg", ""},
       {Op::Add, "0.jpg", ""},
       {Op::Remove, "a.jpg", ""},
       {Op::Add, "A.JPG", ""},
-      {Op::Replace, "b.jpg", "B.JPG"}},
-     false},
+      {Op::Replace, "b.jpg", "B.JPG"}}},
     {"ReplaceInPlaceKeepsTheOrderWhenTheKeyStays",
      {"a.jpg", "b.jpg", "c.jpg"},
-     {{Op::Replace, "b.jpg", "B.Jpg"}, {Op::Add, "bb.jpg", ""}, {Op::Add, "B.JPG", ""}},
-     true},
-    {"ARenamePastItsNeighboursLeavesTheListUnsorted",
+     {{Op::Replace, "b.jpg", "B.Jpg"}, {Op::Add, "bb.jpg", ""}, {Op::Add, "B.JPG", ""}}},
+    {"ARenamePastItsNeighboursKeepsItsPlace",
      {"a.jpg", "b.jpg", "c.jpg"},
      {{Op::Rename, "a.jpg", "z.jpg"},
       {Op::Add, "d.jpg", ""},
       {Op::Add, "Z.JPG", ""},
-      {Op::Remove, "b.jpg", ""}},
-     false},
-    {"ARenameBetweenItsNeighboursStaysSorted",
+      {Op::Remove, "b.jpg", ""}}},
+    {"ARenameBetweenItsNeighbours",
      {"a.jpg", "c.jpg", "e.jpg"},
-     {{Op::Rename, "c.jpg", "d.jpg"}, {Op::Add, "c.jpg", ""}, {Op::Add, "D.JPG", ""}},
-     true},
+     {{Op::Rename, "c.jpg", "d.jpg"}, {Op::Add, "c.jpg", ""}, {Op::Add, "D.JPG", ""}}},
     {"ReplaceWithTheKelvinSignMovesTheKeyPastTheRest",
      {"a.jpg", "k.jpg", "m.jpg"},
-     {{Op::Replace, "k.jpg", kKelvin}, {Op::Add, "n.jpg", ""}, {Op::Add, "K.JPG", ""}},
-     false},
+     {{Op::Replace, "k.jpg", kKelvin}, {Op::Add, "n.jpg", ""}, {Op::Add, "K.JPG", ""}}},
 };
 
 TEST_P(FolderNameIndexTest, AgreesWithTheFoldersWalks)
@@ -255,7 +244,6 @@ TEST_P(FolderNameIndexTest, AgreesWithTheFoldersWalks)
         if (HasFatalFailure())
             return;
     }
-    EXPECT_EQ(twins.IsSorted(), c.bSortedAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, FolderNameIndexTest, ::testing::ValuesIn(kCases),
@@ -277,7 +265,7 @@ TEST(FolderNameIndexRandomTest, AgreesWithTheFoldersWalksThroughLongRuns)
             const int nCase = std::uniform_int_distribution<int>(0, 2)(random);
             return nCase == 0 ? strName : nCase == 1 ? strName.toUpper() : strName.toLower();
         };
-        for (int n = 0; n < 400; ++n)
+        for (int n = 0; n < 2000; ++n)
         {
             const int nOp =
                 present.isEmpty() ? 0 : std::uniform_int_distribution<int>(0, 5)(random);
