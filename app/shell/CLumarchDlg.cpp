@@ -24,6 +24,7 @@
 #include "media/TimelineKeys.h"
 #include "controls/ProgramValues.h"
 #include "controls/SkinCatalog.h"
+#include "controls/SkinImageFile.h"
 #include "framework/DialogUnits.h"
 #include "framework/WindowMessages.h"
 #include "os/StringTable.h"
@@ -80,15 +81,16 @@ const SLICE_AXIS& BackgroundRows()
 // A skin picture's size at the screen scale.
 QSize ScaledSize(const QImage& img)
 {
-    return {static_cast<int>(std::lround(img.width() * g_dScaleX)),
-            static_cast<int>(std::lround(img.height() * g_dScaleY))};
+    const QSize sz = SkinImageSize(img);
+    return {static_cast<int>(std::lround(sz.width() * g_dScaleX)),
+            static_cast<int>(std::lround(sz.height() * g_dScaleY))};
 }
 
 const QLatin1StringView s_strPlacement("MainWindow");
 
 QImage LoadSkin(const QString& strName)
 {
-    return strName.isEmpty() ? QImage() : QImage(SkinPath(strName));
+    return strName.isEmpty() ? QImage() : LoadSkinImage(SkinPath(strName));
 }
 
 QImage* OrNull(QImage& img)
@@ -243,8 +245,8 @@ BOOL CLumarchDlg::OnInitDialog()
     SetTimer(this, s_nFolderWatchTimer, CFolderWatch::kPeriodMs);
 
     const QImage* pTop = SkinImage(CSkinImageSet::BG_TOP);
-    m_nCaptionHeight = pTop ? static_cast<int>(std::lround(pTop->height() * g_dScaleY))
-                            : Scaled(CaptionButtonRect(CAPTION_CLOSE)).bottom() + 10;
+    m_nCaptionHeight =
+        pTop ? ScaledSize(*pTop).height() : Scaled(CaptionButtonRect(CAPTION_CLOSE)).bottom() + 10;
     RestorePlacement();
     LayOut();
     setMouseTracking(true);
@@ -375,13 +377,15 @@ QRegion CLumarchDlg::WindowRegion(const QImage& imgTop, const QImage& imgBottom,
     const int H = sz.height();
     auto band = [&](const QImage& img, int& nHeight) -> QRegion
     {
-        nHeight = img.isNull() ? 0 : static_cast<int>(std::lround(img.height() * dScaleY));
+        // The shape is in logical pixels, whatever the picture's density.
+        const QSize szImage = SkinImageSize(img);
+        nHeight = img.isNull() ? 0 : static_cast<int>(std::lround(szImage.height() * dScaleY));
         nHeight = qBound(0, nHeight, H);
         if (nHeight == 0)
             return {};
-        if (img.width() == W && img.height() == nHeight)
+        if (img.devicePixelRatio() == 1.0 && img.width() == W && img.height() == nHeight)
             return OpaqueRegion(img);
-        const QSize szDesigned(static_cast<int>(std::lround(img.width() * dScaleX)), nHeight);
+        const QSize szDesigned(static_cast<int>(std::lround(szImage.width() * dScaleX)), nHeight);
         return OpaqueRegion(
             CSkinImageSet::Sliced(img, szDesigned, QSize(W, nHeight), SkinColumns(), BandRows()));
     };
@@ -410,8 +414,7 @@ void CLumarchDlg::DrawBands(QPainter& dc)
 {
     const int W = width();
     const int H = height();
-    auto scaledHeight = [](const QImage& img)
-    { return static_cast<int>(std::lround(img.height() * g_dScaleY)); };
+    auto scaledHeight = [](const QImage& img) { return ScaledSize(img).height(); };
     auto band = [&](const QImage& img, int y)
     {
         CSkinImageSet::DrawSliced(dc, img, ScaledSize(img), QRect(0, y, W, scaledHeight(img)),
@@ -434,8 +437,7 @@ void CLumarchDlg::DrawBands(QPainter& dc)
         band(*pBottom, H - scaledHeight(*pBottom));
     if (const QImage* pLogo = SkinImage(CSkinImageSet::LOGO))
     {
-        const QSize sz(static_cast<int>(std::lround(pLogo->width() * g_dScaleX)),
-                       scaledHeight(*pLogo));
+        const QSize sz = ScaledSize(*pLogo);
         dc.drawImage(
             QRect(QPoint(static_cast<int>(std::lround(12 * g_dScaleX)), (nTop - sz.height()) / 2),
                   sz),

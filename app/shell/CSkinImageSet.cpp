@@ -1,6 +1,7 @@
 #include "CSkinImageSet.h"
 
 #include "controls/SkinCatalog.h"
+#include "controls/SkinImageFile.h"
 
 #include <QDir>
 #include <QPainter>
@@ -50,7 +51,7 @@ int CSkinImageSet::Load(const QString& strSkinFolder)
     int nLoaded = 0;
     for (int i = 0; i < COUNT && i < names.size(); ++i)
     {
-        m_images[i] = QImage(folder.filePath(names[i]));
+        m_images[i] = LoadSkinImage(folder.filePath(names[i]));
         if (!m_images[i].isNull())
             ++nLoaded;
     }
@@ -84,8 +85,9 @@ void CSkinImageSet::DrawSliced(QPainter& dc, const QImage& img, const QSize& szD
                                const QRect& rcTarget, const SLICE_AXIS& x, const SLICE_AXIS& y)
 {
     for (const auto& [rcSource, rcPiece] :
-         SlicePieces(img.size(), szDesigned, rcTarget.size(), x, y))
-        dc.drawImage(rcPiece.translated(rcTarget.topLeft()), img, rcSource);
+         SlicePieces(SkinImageSize(img), szDesigned, rcTarget.size(), x, y))
+        dc.drawImage(QRectF(rcPiece.translated(rcTarget.topLeft())), img,
+                     SkinSourceRect(img, QRectF(rcSource)));
 }
 
 QImage CSkinImageSet::Sliced(const QImage& img, const QSize& szDesigned, const QSize& szTarget,

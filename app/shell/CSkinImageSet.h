@@ -1,7 +1,8 @@
 #pragma once
 // The 17 skin images the application loads once at start-up and every window draws with: the
-// main window's bands and the tile frames of the lists. Owned by the application. A missing file
-// leaves its image null; drawing it is then skipped.
+// main window's bands and the tile frames of the lists, read for the densest screen
+// (SkinImageFile.h). Owned by the application. A missing file leaves its image null; drawing it
+// is then skipped.
 
 #include <QImage>
 #include <QRect>
@@ -54,9 +55,9 @@ public:
     void Release();
 
     // The pieces of a picture of szImage drawn into a target of szTarget, each source
-    // rectangle with its target rectangle. szDesigned is the picture's size on the screen
-    // before any growth (its size times the screen scale); what the target has more (or less)
-    // goes to the pieces by their shares.
+    // rectangle with its target rectangle, in logical pixels. szDesigned is the picture's size on
+    // the screen before any growth (its size times the screen scale); what the target has more (or
+    // less) goes to the pieces by their shares.
     static std::vector<std::pair<QRect, QRect>>
     SlicePieces(const QSize& szImage, const QSize& szDesigned, const QSize& szTarget,
                 const SLICE_AXIS& x, const SLICE_AXIS& y);
