@@ -86,6 +86,8 @@ QSize ScaledSize(const QImage& img)
             static_cast<int>(std::lround(sz.height() * g_dScaleY))};
 }
 
+// The profile of the window's size and place, in the data folder, and its section.
+const QLatin1StringView s_strPlacementFile("window.ini");
 const QLatin1StringView s_strPlacement("MainWindow");
 
 QImage LoadSkin(const QString& strName)
@@ -146,7 +148,7 @@ QSize CLumarchDlg::DesignedSize()
 
 QString CLumarchDlg::PlacementPath()
 {
-    return os::GetLumarchDataFolder() + QStringLiteral("/window.ini");
+    return os::GetLumarchDataFolder() + QLatin1Char('/') + s_strPlacementFile;
 }
 
 void CLumarchDlg::RestorePlacement()
@@ -170,7 +172,7 @@ void CLumarchDlg::RestorePlacement()
 
 void CLumarchDlg::SavePlacement() const
 {
-    const QString strPath = os::PreparePrivateFile(QStringLiteral("window.ini"));
+    const QString strPath = os::PreparePrivateFile(s_strPlacementFile);
     if (strPath.isEmpty())
         return;
     const bool bMaximized = isMaximized();
