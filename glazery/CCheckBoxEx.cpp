@@ -55,7 +55,9 @@ void CCheckBoxEx::DrawBackground(QPainter* pDC)
     {
         // The parent alone, without its children: this control is one of them.
         m_bBackTaken = true;
-        m_bmBack = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+        const qreal r = devicePixelRatioF();
+        m_bmBack = QImage(size() * r, QImage::Format_ARGB32_Premultiplied);
+        m_bmBack.setDevicePixelRatio(r);
         m_bmBack.fill(Qt::transparent);
         pParent->render(&m_bmBack, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);
     }
@@ -65,7 +67,10 @@ void CCheckBoxEx::DrawBackground(QPainter* pDC)
 
 void CCheckBoxEx::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
 {
-    QImage memDC(size(), QImage::Format_ARGB32_Premultiplied);
+    // At the screen's density, so the box and the caption are not drawn at one pixel and doubled.
+    const qreal r = devicePixelRatioF();
+    QImage memDC(size() * r, QImage::Format_ARGB32_Premultiplied);
+    memDC.setDevicePixelRatio(r);
     memDC.fill(Qt::transparent);
     QPainter painter(&memDC);
     DrawBackground(&painter);
@@ -82,7 +87,7 @@ void CCheckBoxEx::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
     if (pImage)
         painter.drawImage(0, 0, *pImage);
 
-    const int nImageWidth = pImage ? pImage->width() : 0;
+    const int nImageWidth = pImage ? pImage->deviceIndependentSize().toSize().width() : 0;
     painter.setFont(m_font);
     painter.setPen(m_clrText);
     const qreal dPad = glazery::GdipPadding(m_font);

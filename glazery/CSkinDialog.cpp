@@ -176,8 +176,10 @@ void CSkinDialog::InitBitmaps()
     if (windowFlags().testFlags(Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint))
     {
         const int W = width();
-        const int w = m_pImgCloseNormal ? m_pImgCloseNormal->width() : 0;
-        const int h = m_pImgCloseNormal ? m_pImgCloseNormal->height() : 0;
+        const QSize sz =
+            m_pImgCloseNormal ? m_pImgCloseNormal->deviceIndependentSize().toSize() : QSize();
+        const int w = sz.width();
+        const int h = sz.height();
         const CRect rc(W - 5 - w, 6, W - 5, 6 + h);
         m_pCloseBtn = std::make_unique<CRcButton>(QString(), &rc, SC_CLOSE, 0, this);
         m_pCloseBtn->SetDrawImage(m_pImgCloseNormal.get(), m_pImgClosePressed.get(),
@@ -321,10 +323,10 @@ void CSkinDialog::DrawTitle(QPainter* pDC, const CRect&)
     int x = m_rcCaption.left + 8;
     if (m_pTitleIcon)
     {
-        pDC->drawImage(
-            QPoint(m_rcCaption.left + 8, (m_rcCaption.Height() - m_pTitleIcon->height()) / 2),
-            *m_pTitleIcon);
-        x += m_pTitleIcon->width();
+        const QSize sz = m_pTitleIcon->deviceIndependentSize().toSize();
+        pDC->drawImage(QPoint(m_rcCaption.left + 8, (m_rcCaption.Height() - sz.height()) / 2),
+                       *m_pTitleIcon);
+        x += sz.width();
     }
     const QString strTitle = windowTitle();
     if (strTitle.isEmpty())

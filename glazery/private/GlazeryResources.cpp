@@ -1,5 +1,7 @@
 #include "GlazeryResources.h"
 
+#include <QGuiApplication>
+
 namespace glazery
 {
 
@@ -11,7 +13,16 @@ QImage LoadBitmapResource(UINT nId)
 
 std::unique_ptr<QImage> LoadPngResource(UINT nId)
 {
-    QImage img(QStringLiteral(":/glazery/PNG/%1").arg(nId));
+    // The copy drawn at twice the size where a screen has more device pixels than pixels.
+    const auto* pApp = qobject_cast<const QGuiApplication*>(QCoreApplication::instance());
+    QImage img;
+    if (pApp && pApp->devicePixelRatio() > 1.0)
+    {
+        img = QImage(QStringLiteral(":/glazery/PNG/%1@2x").arg(nId));
+        img.setDevicePixelRatio(2.0);
+    }
+    if (img.isNull())
+        img = QImage(QStringLiteral(":/glazery/PNG/%1").arg(nId));
     if (img.isNull())
         return nullptr;
     return std::make_unique<QImage>(img.convertToFormat(QImage::Format_ARGB32_Premultiplied));

@@ -229,6 +229,10 @@ TEST_F(HiDpiControls, MessageBoxShowsTheDoubleIcon)
     ASSERT_EQ(grab.size(), dlg.size() * 2);
     const QImage painted = grab.copy(QRect((pPlace->pos() + QPoint(3, 0)) * 2, two.size()));
     EXPECT_TRUE(pixels::SameImage(painted, expected, 1));
+    // The caption's emblem and the close cross are drawn for the density too: the caption band
+    // itself is one colour per logical pixel, so only drawn detail breaks its 2 x 2 blocks.
+    EXPECT_GT(DetailedBlocks(grab.copy(16, 0, 40, 60)), 40);
+    EXPECT_GT(DetailedBlocks(grab.copy(grab.width() - 60, 0, 60, 60)), 20);
 }
 
 // A tile is made at the density its request asks for, from the skin's doubles; at the single

@@ -81,9 +81,14 @@ QImage BottomCorner(bool bRight, QImage::Format format)
     return img;
 }
 
+// The scale the PNG pictures are drawn at: 1, then 2 for the dense screens' NAME@2x copies. The
+// painter follows the image's device pixel ratio, so the drawing code is the same at both.
+int s_nScale = 1;
+
 QImage Transparent(int w, int h)
 {
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    QImage img(w * s_nScale, h * s_nScale, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(s_nScale);
     img.fill(Qt::transparent);
     return img;
 }
@@ -196,7 +201,7 @@ int main(int argc, char** argv)
     const QString strOut = QString::fromLocal8Bit(argv[1]);
     const QColor clrNone(0, 0, 0, 0);
     const QColor clrTick(106, 142, 28);
-    const std::vector<Entry> entries = {
+    std::vector<Entry> entries = {
         {1002, "BITMAP", BottomCorner(false, QImage::Format_RGB32)},
         {1003, "BITMAP", CaptionCorner(false)},
         {1004, "BITMAP", BottomCorner(true, QImage::Format_RGB888)},
@@ -217,19 +222,43 @@ int main(int argc, char** argv)
         {1018, "PNG", CheckBox(QColor(255, 255, 255, 90), QColor(128, 128, 128, 90), clrNone)},
     };
 
+    // The PNG pictures once more at twice the size; the frame bitmaps, whose pixels shape the
+    // window, stay single.
+    const std::size_t nSingle = entries.size();
+    s_nScale = 2;
+    const std::vector<Entry> doubles = {
+        {1006, "PNG", Cross(16, Qt::white, false)},
+        {1008, "PNG", Cross(16, QColor(168, 168, 168), false)},
+        {1009, "PNG", Cross(16, clrTick, false)},
+        {1023, "PNG", Cross(18, QColor(168, 168, 168), true)},
+        {1022, "PNG", Emblem()},
+        {1012, "PNG", CheckBox(Qt::white, QColor(128, 128, 128), clrTick)},
+        {1011, "PNG", CheckBox(QColor(226, 226, 226), QColor(110, 110, 110), clrTick)},
+        {1010, "PNG",
+         CheckBox(QColor(255, 255, 255, 90), QColor(128, 128, 128, 90),
+                  QColor(150, 150, 150, 110))},
+        {1020, "PNG", CheckBox(Qt::white, QColor(128, 128, 128), clrNone)},
+        {1019, "PNG", CheckBox(QColor(226, 226, 226), QColor(110, 110, 110), clrNone)},
+        {1018, "PNG", CheckBox(QColor(255, 255, 255, 90), QColor(128, 128, 128, 90), clrNone)},
+    };
+    s_nScale = 1;
+    entries.insert(entries.end(), doubles.begin(), doubles.end());
+
     QDir().mkpath(strOut);
     QFile qrc(strOut + QStringLiteral("/glazery_images.qrc"));
     if (!qrc.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return 1;
     QTextStream out(&qrc);
     out << "<RCC>\n  <qresource prefix=\"/glazery\">\n";
-    for (const Entry& e : entries)
+    for (std::size_t i = 0; i < entries.size(); ++i)
     {
-        const QString strName = QStringLiteral("%1/%2.png").arg(e.pszKind).arg(e.nId);
+        const Entry& e = entries[i];
+        const QString strId = QString::number(e.nId) + (i < nSingle ? "" : "@2x");
+        const QString strName = QStringLiteral("%1/%2.png").arg(e.pszKind, strId);
         QDir().mkpath(strOut + QLatin1Char('/') + QLatin1String(e.pszKind));
         if (!e.img.save(strOut + QLatin1Char('/') + strName, "PNG"))
             return 1;
-        out << "    <file alias=\"" << e.pszKind << '/' << e.nId << "\">" << strName << "</file>\n";
+        out << "    <file alias=\"" << e.pszKind << '/' << strId << "\">" << strName << "</file>\n";
     }
     out << "  </qresource>\n</RCC>\n";
     return 0;
