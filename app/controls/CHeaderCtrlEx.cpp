@@ -2,6 +2,7 @@
 
 #include "HeaderLayout.h"
 #include "SkinCatalog.h"
+#include "SkinImageFile.h"
 #include "framework/GdiFont.h"
 
 #include <QPainter>
@@ -14,8 +15,8 @@ CHeaderCtrlEx::CHeaderCtrlEx(QWidget* pParent)
 {
     m_penDark.setWidth(1);
     m_penLight.setWidth(1);
-    m_imgBackground.load(SkinPath(QStringLiteral("list_head_bg.png")));
-    m_imgOnDisc.load(SkinPath(QStringLiteral("BurnDisc.png")));
+    m_imgBackground = LoadSkinImage(SkinPath(QStringLiteral("list_head_bg.png")));
+    m_imgOnDisc = LoadSkinImage(SkinPath(QStringLiteral("BurnDisc.png")));
     setModel(new QStandardItemModel(this));
     setSectionsClickable(true);
     setHighlightSections(false);
@@ -69,15 +70,22 @@ QSize CHeaderCtrlEx::sizeHint() const
 
 void CHeaderCtrlEx::paintEvent(QPaintEvent* /*pEvent*/)
 {
-    QImage buffer(viewport()->size(), QImage::Format_RGB32);
+    // At the screen's density, so the strip and the captions are not drawn at one pixel and
+    // doubled.
+    const qreal r = viewport()->devicePixelRatioF();
+    QImage buffer(viewport()->size() * r, QImage::Format_RGB32);
+    buffer.setDevicePixelRatio(r);
     buffer.fill(Qt::white);
     QPainter dc(&buffer);
-    const int nWidth = buffer.width();
-    const int nHeight = buffer.height();
+    const int nWidth = viewport()->width();
+    const int nHeight = viewport()->height();
     if (!m_imgBackground.isNull())
-        dc.drawImage(QRect(0, 0, nWidth + 2, nHeight),
-                     m_imgBackground.copy(0, 0, qMin(30, m_imgBackground.width()),
-                                          m_imgBackground.height()));
+    {
+        const QSize szBackground = SkinImageSize(m_imgBackground);
+        dc.drawImage(QRectF(0, 0, nWidth + 2, nHeight), m_imgBackground,
+                     SkinSourceRect(m_imgBackground, QRectF(0, 0, qMin(30, szBackground.width()),
+                                                            szBackground.height())));
+    }
     dc.setFont(CreateCellHeightFont(QStringLiteral("Segoe UI"), 17));
     for (int nVisual = 0; nVisual < count(); ++nVisual)
     {
@@ -93,7 +101,7 @@ void CHeaderCtrlEx::paintEvent(QPaintEvent* /*pEvent*/)
             dc.drawLine(rcItem.left() + 1, 1, rcItem.left() + 1, nHeight - 1);
         }
         const HeaderCell cell =
-            LayoutHeaderCell(i, rcItem, m_bDriveMode, m_nSortKey, m_imgOnDisc.size());
+            LayoutHeaderCell(i, rcItem, m_bDriveMode, m_nSortKey, SkinImageSize(m_imgOnDisc));
         if (cell.bArrow)
             dc.drawImage(cell.rcArrow.topLeft(), cell.bArrowUp ? m_bmpSortUp : m_bmpSortDown);
         if (cell.bOnDisc && !m_imgOnDisc.isNull())

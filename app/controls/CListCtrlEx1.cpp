@@ -6,6 +6,7 @@
 #include "ListGeometry.h"
 #include "ListMessages.h"
 #include "SkinCatalog.h"
+#include "SkinImageFile.h"
 #include "TileCaption.h"
 #include "framework/GdiFont.h"
 #include "framework/WindowMessages.h"
@@ -87,13 +88,13 @@ CListCtrlEx1::CListCtrlEx1(int nPane, QWidget* pParent)
     setFont(m_font);
     const char* const checkNames[3] = {"cb_uncheck.png", "cb_pacheck.png", "cb_check.png"};
     for (int i = 0; i < 3; ++i)
-        m_imgCheck[i].load(SkinPath(QLatin1String(checkNames[i])));
-    m_imgIconFolder.load(SkinPath(QStringLiteral("icon_list_folder.png")));
-    m_imgIconPic.load(SkinPath(QStringLiteral("icon_list_pic.png")));
-    m_imgIconVideo.load(SkinPath(QStringLiteral("icon_list_video.png")));
-    m_imgRowBg.load(SkinPath(QStringLiteral("list_item_bg.png")));
-    m_imgRowBgSel.load(SkinPath(QStringLiteral("list_item_bg_sel.png")));
-    m_imgOnDisc.load(SkinPath(QStringLiteral("BurnDisc.png")));
+        m_imgCheck[i] = LoadSkinImage(SkinPath(QLatin1String(checkNames[i])));
+    m_imgIconFolder = LoadSkinImage(SkinPath(QStringLiteral("icon_list_folder.png")));
+    m_imgIconPic = LoadSkinImage(SkinPath(QStringLiteral("icon_list_pic.png")));
+    m_imgIconVideo = LoadSkinImage(SkinPath(QStringLiteral("icon_list_video.png")));
+    m_imgRowBg = LoadSkinImage(SkinPath(QStringLiteral("list_item_bg.png")));
+    m_imgRowBgSel = LoadSkinImage(SkinPath(QStringLiteral("list_item_bg_sel.png")));
+    m_imgOnDisc = LoadSkinImage(SkinPath(QStringLiteral("BurnDisc.png")));
 
     m_pHeader = new CHeaderCtrlEx(this);
     m_pHeader->hide();
@@ -788,8 +789,9 @@ void CListCtrlEx1::PaintReportRow(QPainter& dc, int nIndex, const QRect& rcRow)
         if (img.isNull())
             return;
         const QRect rc = cell(nColumn);
-        dc.drawImage(rc.left() + (rc.width() - img.width()) / 2,
-                     rc.top() + (rc.height() - img.height()) / 2, img);
+        const QSize sz = SkinImageSize(img);
+        dc.drawImage(rc.left() + (rc.width() - sz.width()) / 2,
+                     rc.top() + (rc.height() - sz.height()) / 2, img);
     };
 
     if (m_nPane == 0 && m_bTopLevel)
