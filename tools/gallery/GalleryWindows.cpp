@@ -6,6 +6,7 @@
 #include "GalleryDisc.h"
 
 #include "CDeleteFileDlg.h"
+#include "CEraseWarningDlg.h"
 #include "CLumarchDlg.h"
 #include "CUpdateSettingDlg.h"
 #include "Localization.h"
@@ -111,6 +112,12 @@ const std::vector<GalleryWindow>& GalleryWindows()
          [](const GalleryContext&) { return GalleryBurnNote(3, true); }},
         {QStringLiteral("validate"), [](const GalleryContext&) { return GalleryValidate(); }},
         {QStringLiteral("erase"), [](const GalleryContext&) { return GalleryErase(); }},
+        {QStringLiteral("erase-warning"),
+         [](const GalleryContext&)
+         {
+             return std::make_unique<CEraseWarningDlg>(QStringLiteral("Summer 2024"),
+                                                       QStringLiteral("DVD+RW"));
+         }},
         {QStringLiteral("check-progress"),
          [](const GalleryContext&) { return GalleryDiscCheck(0); }},
         {QStringLiteral("check-good"), [](const GalleryContext&) { return GalleryDiscCheck(1); }},
