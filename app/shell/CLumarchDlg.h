@@ -21,6 +21,7 @@
 #include "media/ContentKeyCache.h"
 #include "media/TimelineIndex.h"
 #include "os/DeviceEvents.h"
+#include "os/Drives.h"
 #include "os/FindData.h"
 #include "os/WinGeometry.h"
 
@@ -32,6 +33,7 @@
 #include <QRegion>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -270,6 +272,10 @@ public:
     CDiscCapBar* GetCapBar() const { return m_pCapBar; }
     bool IsDiscLoading() const { return m_hDiscLoadWorker.IsRunning(); }
     bool IsMarking() const { return m_hDiscMarkWorker.IsRunning(); }
+    // Where the window learns which optical drives this user may not open; before the window is
+    // first shown. Empty: the real system's.
+    using DriveAccessProbe = std::function<std::vector<os::DRIVE_ACCESS_PROBLEM>()>;
+    void SetDriveAccessProbe(DriveAccessProbe probe) { m_driveAccessProbe = std::move(probe); }
     // "NAME:/path" of a compilation folder; empty for a file.
     QString DestPathText(CFileNode* pFolder) const;
     // The entry was read from the disc in the writer.
@@ -446,6 +452,7 @@ private:
     ContentKeyCache m_keys;
     CDiscCapBar* m_pCapBar = nullptr;
     std::unique_ptr<os::DeviceEvents> m_pDeviceEvents;
+    DriveAccessProbe m_driveAccessProbe;
     // The update check, started once by OnInitDialog; ends a request in flight when destroyed.
     std::unique_ptr<UpdateCheckThread> m_pUpdateCheck;
 };

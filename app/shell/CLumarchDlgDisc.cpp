@@ -3,6 +3,7 @@
 // button and files dropped from outside) on the transfer worker.
 
 #include "CLumarchDlg.h"
+#include "DriveTexts.h"
 
 #include "brenix/Brenix.h"
 #include "controls/CDlgLoadFiles.h"
@@ -30,6 +31,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
+#include <QTimer>
 
 #include <chrono>
 
@@ -115,6 +117,17 @@ void CLumarchDlg::InitDisc()
     {
         m_disc.m_dwCapacity = brenix::GetTotalDiscCapacity(m_disc.m_writer);
         SyncDiscFigures();
+    }
+    else
+    {
+        // The engine's drive scan leaves out the drives this user may not open, without a word:
+        // with no writer to offer, the window names them and what helps, once it is up.
+        const QString strText = DriveAccessText(
+            m_driveAccessProbe ? m_driveAccessProbe() : os::InaccessibleOpticalDrives());
+        if (!strText.isEmpty())
+            QTimer::singleShot(0, this,
+                               [this, strText]
+                               { CMsgDlg::ShowMessage(strText, 0, CMsgDlg::ICON_WARNING, this); });
     }
     // Media events: the emulated trays through the engine, real drives through udev or, where
     // no udev daemon runs, the engine's poll of their media.

@@ -33,3 +33,11 @@ QStringList DriveRowTexts(const os::CDrives& drives, const QString& strDrive)
     const bool bSpace = os::CDrives::GetDiskFreeSpace(strDrive, space);
     return DriveRowTexts(drives.GetDriveType(strDrive), bSpace, space);
 }
+
+QString DriveAccessText(const std::vector<os::DRIVE_ACCESS_PROBLEM>& problems)
+{
+    QStringList paragraphs;
+    for (const os::DRIVE_ACCESS_PROBLEM& problem : problems)
+        paragraphs << os::DriveAccessMessage(problem, os::LoadResString(IDS_DRIVE_NO_ACCESS));
+    return paragraphs.join(QLatin1String("\n\n"));
+}

@@ -602,12 +602,25 @@ std::vector<DRIVE_ACCESS_PROBLEM> InaccessibleOpticalDrives(const QString& strRo
     return problems;
 }
 
-QString DriveAccessMessage(const DRIVE_ACCESS_PROBLEM& problem)
+QString DriveAccessMessage(const DRIVE_ACCESS_PROBLEM& problem, const QString& strFormat)
 {
-    return QStringLiteral("The optical drive %1 cannot be used: it belongs to the group \"%2\" and "
-                          "you are not a member of it. Ask your administrator to add you to the "
-                          "group \"%2\", then log in again.")
-        .arg(problem.strDevice, problem.strGroup);
+    QString strText = strFormat.isEmpty()
+                          ? QStringLiteral("The optical drive %s cannot be used: it belongs to the "
+                                           "group \"%s\" and you are not a member of it. Ask your "
+                                           "administrator to add you to the group \"%s\", then log "
+                                           "in again.")
+                          : strFormat;
+    // In order, and past each value put in, so that a "%s" in a group's name stays as it is.
+    qsizetype nFrom = 0;
+    for (const QString& strValue : {problem.strDevice, problem.strGroup, problem.strGroup})
+    {
+        const qsizetype nAt = strText.indexOf(QLatin1String("%s"), nFrom);
+        if (nAt < 0)
+            break;
+        strText.replace(nAt, 2, strValue);
+        nFrom = nAt + strValue.size();
+    }
+    return strText;
 }
 
 } // namespace os

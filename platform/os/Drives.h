@@ -43,8 +43,9 @@ struct DRIVE_ACCESS_PROBLEM
 std::vector<DRIVE_ACCESS_PROBLEM> InaccessibleOpticalDrives(const QString& strRoot = {});
 
 // The sentence that tells the user why the drive cannot be used and what helps: it names the
-// device and its group.
-QString DriveAccessMessage(const DRIVE_ACCESS_PROBLEM& problem);
+// device and its group. strFormat is the interface language's text, whose three "%s" take the
+// device, the group and the group again; empty: the English text.
+QString DriveAccessMessage(const DRIVE_ACCESS_PROBLEM& problem, const QString& strFormat = {});
 
 // Only visible mounts count: a mount hidden by a later one on the same mount point (or lying
 // below a hidden one) is ignored. A partition's disk is found through /sys/class/block/NAME (its

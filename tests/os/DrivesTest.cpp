@@ -381,4 +381,30 @@ TEST(DrivesSpace, StatvfsFiguresOfATemporaryFolder)
     EXPECT_EQ(untouched.nTotalClusters, 0u);
 }
 
+TEST(DriveAccessMessage, FillsDeviceAndGroupInOrder)
+{
+    struct Case
+    {
+        const char* pszFormat;
+        DRIVE_ACCESS_PROBLEM problem;
+        const char* pszExpected;
+    };
+    const Case cases[] = {
+        // No format: the English sentence, as lumarch-check prints it.
+        {"",
+         {QStringLiteral("/dev/sr0"), QStringLiteral("cdrom")},
+         "The optical drive /dev/sr0 cannot be used: it belongs to the group \"cdrom\" and you are "
+         "not a member of it. Ask your administrator to add you to the group \"cdrom\", then log "
+         "in again."},
+        // A value's own "%s" is not filled in turn.
+        {"%s: %s (%s)",
+         {QStringLiteral("/dev/sr%s"), QStringLiteral("g%s")},
+         "/dev/sr%s: g%s (g%s)"},
+        {"%s only", {QStringLiteral("/dev/sr1"), QStringLiteral("1005")}, "/dev/sr1 only"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DriveAccessMessage(c.problem, QString::fromUtf8(c.pszFormat)),
+                  QString::fromUtf8(c.pszExpected));
+}
+
 } // namespace
