@@ -6,6 +6,7 @@
 #include "controls/DialogTemplate.h"
 #include "controls/ProgramValues.h"
 #include "controls/SkinCatalog.h"
+#include "controls/SkinImageFile.h"
 #include "os/StringTable.h"
 #include "res/ResourceIds.h"
 #include "controls/DialogLook.h"
@@ -15,7 +16,7 @@
 CBurnNote::CBurnNote(brenix::BX_DEVICE_TYPE writer, int nOutcome, const QString& strDetail,
                      QWidget* pParent)
     : CSkinDialog(IDD, pParent), m_writer(writer), m_nOutcome(nOutcome),
-      m_strIconFile(IconFile(nOutcome)), m_icon(SkinPath(m_strIconFile)),
+      m_strIconFile(IconFile(nOutcome)), m_icon(LoadSkinImage(SkinPath(m_strIconFile))),
       m_pIconPlace(new QLabel(this)), m_pMessage(new QLabel(this)),
       m_btnOK(new CPngButtonWord(this))
 {

@@ -9,6 +9,7 @@
 #include "controls/DialogTemplate.h"
 #include "controls/ProgramValues.h"
 #include "controls/SkinCatalog.h"
+#include "controls/SkinImageFile.h"
 #include "framework/AppMessages.h"
 #include "framework/WindowMessages.h"
 #include "framework/WindowTimers.h"
@@ -47,12 +48,12 @@ void PostRecord(QObject* pDlg, WORD wStatus, DWORD dwDone, DWORD dwTotal, DWORD 
 
 CBurnProgress::CBurnProgress(const BURN_JOB_INPUT& input, QWidget* pParent)
     : CSkinDialog(IDD, pParent), m_input(input), m_verifier(this),
-      m_icon(SkinPath(QStringLiteral("icon_burning.png"))), m_pIconPlace(new QLabel(this)),
-      m_pHeadline(new QLabel(this)), m_pBurnBar(new QProgressBar(this)),
-      m_pVerifyBar(new QProgressBar(this)), m_pBurnPercent(new QLabel(this)),
-      m_pVerifyPercent(new QLabel(this)), m_pElapsed(new QLabel(this)),
-      m_pRemaining(new QLabel(this)), m_pTotal(new QLabel(this)), m_btnOK(new CPngButtonWord(this)),
-      m_btnCancel(new CPngButtonWord(this))
+      m_icon(LoadSkinImage(SkinPath(QStringLiteral("icon_burning.png")))),
+      m_pIconPlace(new QLabel(this)), m_pHeadline(new QLabel(this)),
+      m_pBurnBar(new QProgressBar(this)), m_pVerifyBar(new QProgressBar(this)),
+      m_pBurnPercent(new QLabel(this)), m_pVerifyPercent(new QLabel(this)),
+      m_pElapsed(new QLabel(this)), m_pRemaining(new QLabel(this)), m_pTotal(new QLabel(this)),
+      m_btnOK(new CPngButtonWord(this)), m_btnCancel(new CPngButtonWord(this))
 {
     setWindowTitle(DiscDialogText(IDD, 0, "Burn Disc"));
     setFixedSize(TemplateWindowSize(300, 170));

@@ -5,6 +5,7 @@
 #include "controls/DialogTemplate.h"
 #include "controls/ProgramValues.h"
 #include "controls/SkinCatalog.h"
+#include "controls/SkinImageFile.h"
 #include "controls/DialogLook.h"
 
 #include <QLabel>
@@ -12,9 +13,9 @@
 
 CDiscLabel::CDiscLabel(const QString& strName, QWidget* pParent)
     : CSkinDialog(IDD, pParent), m_strName(strName),
-      m_icon(SkinPath(QStringLiteral("icon_name.png"))), m_pIconPlace(new QLabel(this)),
-      m_pPrompt(new QLabel(this)), m_pEdit(new QLineEdit(this)), m_btnOK(new CPngButtonWord(this)),
-      m_btnCancel(new CPngButtonWord(this))
+      m_icon(LoadSkinImage(SkinPath(QStringLiteral("icon_name.png")))),
+      m_pIconPlace(new QLabel(this)), m_pPrompt(new QLabel(this)), m_pEdit(new QLineEdit(this)),
+      m_btnOK(new CPngButtonWord(this)), m_btnCancel(new CPngButtonWord(this))
 {
     setWindowTitle(DiscDialogText(IDD, 0, "Disc Name"));
     setFixedSize(TemplateWindowSize(250, 108));

@@ -7,6 +7,7 @@
 #include "controls/DialogTemplate.h"
 #include "controls/ProgramValues.h"
 #include "controls/SkinCatalog.h"
+#include "controls/SkinImageFile.h"
 #include "framework/AppMessages.h"
 #include "framework/WindowMessages.h"
 #include "framework/WindowTimers.h"
@@ -218,7 +219,7 @@ void CDiscReadDlg::SetHeadline(const QString& strText)
 
 void CDiscReadDlg::SetIcon(const QString& strSkinFile)
 {
-    m_icon = QImage(SkinPath(strSkinFile));
+    m_icon = LoadSkinImage(SkinPath(strSkinFile));
     update();
 }
 

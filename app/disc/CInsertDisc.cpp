@@ -6,6 +6,7 @@
 #include "controls/DialogTemplate.h"
 #include "controls/ProgramValues.h"
 #include "controls/SkinCatalog.h"
+#include "controls/SkinImageFile.h"
 #include "framework/AppMessages.h"
 #include "framework/CResourceModule.h"
 #include "framework/WindowMessages.h"
@@ -33,7 +34,8 @@ QString TemplateText(UINT nControlId, const char* pszDefault)
 
 CInsertDisc::CInsertDisc(brenix::BX_DEVICE_TYPE writer, int nMode, QWidget* pParent)
     : CSkinDialog(IDD, pParent), m_writer(writer), m_nMode(nMode),
-      m_pIcon(std::make_unique<QImage>(SkinPath(QStringLiteral("icon_warring.png")))),
+      m_pIcon(
+          std::make_unique<QImage>(LoadSkinImage(SkinPath(QStringLiteral("icon_warring.png"))))),
       m_pMessage(new QLabel(this)), m_pIconPlace(new QLabel(this)),
       m_btnTray(new CPngButtonWord(this)), m_btnClose(new CPngButtonWord(this))
 {

@@ -5,6 +5,7 @@
 #include "controls/DialogTemplate.h"
 #include "controls/ProgramValues.h"
 #include "controls/SkinCatalog.h"
+#include "controls/SkinImageFile.h"
 #include "framework/CResourceModule.h"
 #include "os/StringTable.h"
 #include "res/ResourceIds.h"
@@ -41,8 +42,8 @@ CDeleteFileDlg::CDeleteFileDlg(QWidget* pParent, bool bMultiple)
     : CSkinDialog(IDD, pParent), m_bMultiple(bMultiple), m_btnYesToAll(new CPngButtonWord(this)),
       m_btnYes(new CPngButtonWord(this)), m_btnNo(new CPngButtonWord(this)),
       m_btnCancel(new CPngButtonWord(this)), m_pMessage(new QLabel(this)),
-      m_pIconPlace(new QLabel(this)),
-      m_pIcon(std::make_unique<QImage>(SkinPath(CMsgDlg::IconFileName(CMsgDlg::ICON_WARNING))))
+      m_pIconPlace(new QLabel(this)), m_pIcon(std::make_unique<QImage>(LoadSkinImage(
+                                          SkinPath(CMsgDlg::IconFileName(CMsgDlg::ICON_WARNING)))))
 {
     setWindowTitle(TemplateText(0, "Lumarch"));
     setFixedSize(TemplateWindowSize(306, 119));
