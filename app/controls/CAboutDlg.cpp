@@ -6,6 +6,7 @@
 #include "controls/ProgramFolder.h"
 #include "controls/ProgramValues.h"
 #include "controls/SkinCatalog.h"
+#include "controls/SkinImageFile.h"
 #include "framework/CResourceModule.h"
 #include "framework/Shell.h"
 #include "os/ProfileFile.h"
@@ -45,7 +46,8 @@ CAboutDlg::CAboutDlg(QWidget* pParent) : CSkinDialog(IDD, pParent)
     setWindowTitle(strCaption.isEmpty() ? QStringLiteral("Lumarch") : strCaption);
     setFixedSize(TemplateWindowSize(306, 119));
     m_pLogo = MakeStatic(this, CRect(14, 10, 14 + 32, 10 + 30), IDC_ABOUT_LOGO);
-    m_pLogo->setPixmap(QPixmap(SkinPath(QStringLiteral("about_logo.png"))));
+    m_pLogo->setPixmap(
+        QPixmap::fromImage(LoadSkinImage(SkinPath(QStringLiteral("about_logo.png")))));
     m_pLogo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_pProduct = MakeStatic(this, CRect(52, 8, 302, 8 + 11), IDC_ABOUT_PRODUCT);
     m_pVersion = MakeStatic(this, CRect(52, 20, 302, 20 + 10), IDC_ABOUT_VERSION);

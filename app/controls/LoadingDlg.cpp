@@ -1,6 +1,7 @@
 #include "controls/LoadingDlg.h"
 
 #include "controls/SkinCatalog.h"
+#include "controls/SkinImageFile.h"
 #include "framework/WindowMessages.h"
 #include "framework/WindowTimers.h"
 
@@ -23,9 +24,9 @@ LoadingDlg* LoadingDlg::CreateWnd(QWidget* pOwner)
     pDlg->setAttribute(Qt::WA_TranslucentBackground);
     pDlg->setAttribute(Qt::WA_ShowWithoutActivating);
     pDlg->setWindowTitle(QStringLiteral("Lumarch LoadingWnd"));
-    const QImage first(SkinPath(SkinLoadingFrameName(1)));
-    pDlg->m_nWidth = first.width();
-    pDlg->m_nHeight = first.height();
+    const QSize sz = SkinImageSize(LoadSkinImage(SkinPath(SkinLoadingFrameName(1))));
+    pDlg->m_nWidth = sz.width();
+    pDlg->m_nHeight = sz.height();
     pDlg->resize(pDlg->m_nWidth, pDlg->m_nHeight);
     pDlg->hide();
     return pDlg;
@@ -88,11 +89,11 @@ void LoadingDlg::NextFrame()
     if (n == 0)
         n = 1;
     m_nFrame = n + 1;
-    auto pFrame = std::make_unique<QImage>(SkinPath(SkinLoadingFrameName(n)));
+    auto pFrame = std::make_unique<QImage>(LoadSkinImage(SkinPath(SkinLoadingFrameName(n))));
     if (pFrame->isNull())
     {
         // A missing frame ends the round: the next one is 2.
-        pFrame = std::make_unique<QImage>(SkinPath(SkinLoadingFrameName(1)));
+        pFrame = std::make_unique<QImage>(LoadSkinImage(SkinPath(SkinLoadingFrameName(1))));
         m_nFrame = 2;
     }
     m_pFrame = std::move(pFrame);
