@@ -1,13 +1,14 @@
 #include "CDiscCapBar.h"
 
 #include "controls/SkinCatalog.h"
+#include "controls/SkinImageFile.h"
 
 #include <QLabel>
 #include <QPainter>
 
 CDiscCapBar::CDiscCapBar(QWidget* pParent)
-    : QWidget(pParent), m_imgBack(SkinPath(QStringLiteral("capacity_bg.png"))),
-      m_imgBar(SkinPath(QStringLiteral("capacity_bar.png")))
+    : QWidget(pParent), m_imgBack(LoadSkinImage(SkinPath(QStringLiteral("capacity_bg.png")))),
+      m_imgBar(LoadSkinImage(SkinPath(QStringLiteral("capacity_bar.png"))))
 {
     // The parent's background shows through where the images are transparent.
     setAttribute(Qt::WA_TranslucentBackground);
@@ -45,11 +46,14 @@ void CDiscCapBar::ShowText()
 
 void CDiscCapBar::paintEvent(QPaintEvent*)
 {
-    QImage buffer(size(), QImage::Format_ARGB32_Premultiplied);
+    // At the screen's density; the rectangles are logical pixels.
+    const qreal r = devicePixelRatioF();
+    QImage buffer(size() * r, QImage::Format_ARGB32_Premultiplied);
+    buffer.setDevicePixelRatio(r);
     buffer.fill(Qt::transparent);
     {
         QPainter dc(&buffer);
-        const QRect rc = buffer.rect();
+        const QRect rc = rect();
         const int nOccupied = m_mb.nUsed + m_mb.nNew;
         if (m_mb.nUsed < 1 && m_mb.nNew < 1)
         {
@@ -58,8 +62,10 @@ void CDiscCapBar::paintEvent(QPaintEvent*)
         else if (nOccupied < m_mb.nTotal)
         {
             dc.drawImage(rc, m_imgBack);
-            const int nWidth = CapBarFillWidth(m_imgBar.width(), nOccupied, m_mb.nTotal);
-            dc.drawImage(QPoint(0, 0), m_imgBar, QRect(0, 0, nWidth, m_imgBar.height()));
+            const QSize szBar = SkinImageSize(m_imgBar);
+            const int nWidth = CapBarFillWidth(szBar.width(), nOccupied, m_mb.nTotal);
+            const QRectF rcPart(0, 0, nWidth, szBar.height());
+            dc.drawImage(rcPart, m_imgBar, SkinSourceRect(m_imgBar, rcPart));
         }
         else
         {
