@@ -2,6 +2,7 @@
 // the controls read those and paint them one device pixel for one. The whole program runs at
 // QT_SCALE_FACTOR=2; the pixel tests of the other programs cover the single density.
 
+#include "controls/CHeaderCtrlEx.h"
 #include "controls/CMsgDlg.h"
 #include "controls/CPngButton.h"
 #include "controls/CPngButtonIconOnly.h"
@@ -258,6 +259,22 @@ TEST_F(HiDpiControls, TileIsMadeAtTheRequestsDensity)
     EXPECT_EQ(one.devicePixelRatio(), 1.0);
     // Read for this screen, the images are the doubles; a single-density tile scales them down.
     EXPECT_EQ(images.imgLandscape.devicePixelRatio(), 2.0);
+}
+
+// The list header paints its strip and captions at the device pixels: its text is not a doubled
+// picture of the single-density one.
+TEST_F(HiDpiControls, ListHeaderPaintsAtTheDevicePixels)
+{
+    CHeaderCtrlEx header;
+    header.SetColumns({"", "", "Type", "", "Name", "Date"}, {0, 24, 50, 24, 200, 120});
+    header.resize(440, 31);
+    header.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&header));
+    const QImage grab = pixels::Grab(header.viewport());
+    EXPECT_EQ(grab.size(), header.viewport()->size() * 2);
+    const QRect rcName(header.sectionViewportPosition(4) * 2, 0, header.sectionSize(4) * 2,
+                       grab.height());
+    EXPECT_GT(DetailedBlocks(grab.copy(rcName)), 40);
 }
 
 } // namespace
