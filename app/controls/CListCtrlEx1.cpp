@@ -1467,7 +1467,9 @@ void CListCtrlEx1::StartDrag()
     if (HasTile(m_nPressItem))
     {
         const std::lock_guard lock(m_csTiles);
-        pDrag->setPixmap(QPixmap::fromImage(m_tiles[GetEntry(m_nPressItem)].scaled(25, 25)));
+        // 25 pixels square on the screen, whatever the tile's density.
+        const QImage& tile = m_tiles[GetEntry(m_nPressItem)];
+        pDrag->setPixmap(QPixmap::fromImage(tile.scaled(QSize(25, 25) * tile.devicePixelRatio())));
     }
     pDrag->exec(Qt::CopyAction);
     m_bDragging = false;
