@@ -157,7 +157,7 @@ int main(int argc, char* argv[])
     {
         const auto [nFirst, nEnd] =
             listgeo::VisibleRange(pList->verticalScrollBar()->value(), pList->viewport()->height(),
-                                  pList->GetItemCount());
+                                  pList->GetItemCount(), pList->GetColumnCount());
         for (int i = nFirst; i < nEnd; ++i)
             if (!pList->HasTile(i))
                 return false;

@@ -299,7 +299,8 @@ int main(int argc, char* argv[])
             {
                 const auto [nTop, nEnd] =
                     listgeo::VisibleRange(pList->verticalScrollBar()->value(),
-                                          pList->viewport()->height(), options.nRecords);
+                                          pList->viewport()->height(), options.nRecords,
+                                          pList->GetColumnCount());
                 if (nTop == 0 && haveTiles(nEnd))
                 {
                     nVisible = nEnd;

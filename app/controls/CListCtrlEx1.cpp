@@ -107,6 +107,7 @@ CListCtrlEx1::CListCtrlEx1(int nPane, QWidget* pParent)
     connect(&m_requestTimer, &QTimer::timeout, this, [this] { RequestVisibleTiles(); });
     m_hoverTimer.setSingleShot(true);
     connect(&m_hoverTimer, &QTimer::timeout, this, [this] { StartPreview(m_nHoverItem); });
+    m_nColumns = listgeo::ColumnsFor(viewport()->width());
 }
 
 CListCtrlEx1::~CListCtrlEx1()
@@ -273,12 +274,12 @@ QRect CListCtrlEx1::GetItemBounds(int nIndex) const
 {
     if (m_nView == VIEW_REPORT)
         return GetReportCellRect(nIndex, -1);
-    return listgeo::ItemBounds(nIndex).translated(0, -ContentTop());
+    return listgeo::ItemBounds(nIndex, m_nColumns).translated(0, -ContentTop());
 }
 
 QRect CListCtrlEx1::GetTileRect(int nIndex) const
 {
-    return listgeo::TileRect(nIndex).translated(0, -ContentTop());
+    return listgeo::TileRect(nIndex, m_nColumns).translated(0, -ContentTop());
 }
 
 QRect CListCtrlEx1::GetCheckBoxRect(int nIndex) const
@@ -295,7 +296,7 @@ QRect CListCtrlEx1::GetCaptionRect(int nIndex) const
 {
     const ListEntry* pEntry = GetEntry(nIndex);
     const bool bCheck = pEntry && HasCheckBox(*pEntry);
-    const QRect rcBounds = listgeo::ItemBounds(nIndex);
+    const QRect rcBounds = listgeo::ItemBounds(nIndex, m_nColumns);
     const bool bTwo =
         pEntry &&
         IsTwoLineName(pEntry->m_strName, listgeo::CaptionRect(rcBounds, false, bCheck).width());
@@ -320,8 +321,9 @@ int CListCtrlEx1::HitTest(const QPoint& pt) const
         return pt.y() >= 0 && nIndex < nCount ? nIndex : -1;
     }
     const QPoint ptContent = pt + QPoint(0, ContentTop());
-    return listgeo::HitTest(
-        ptContent, nCount, [this](int i) { return GetCaptionRect(i).translated(0, ContentTop()); });
+    return listgeo::HitTest(ptContent, nCount, m_nColumns,
+                            [this](int i)
+                            { return GetCaptionRect(i).translated(0, ContentTop()); });
 }
 
 bool CListCtrlEx1::HasCheckBox(const ListEntry& entry) const
@@ -344,8 +346,9 @@ void CListCtrlEx1::EnsureVisible(int nIndex)
 
 void CListCtrlEx1::UpdateScrollBars()
 {
-    const int nContent = m_nView == VIEW_REPORT ? GetItemCount() * listgeo::kRowHeight
-                                                : listgeo::ContentHeight(GetItemCount());
+    const int nContent = m_nView == VIEW_REPORT
+                             ? GetItemCount() * listgeo::kRowHeight
+                             : listgeo::ContentHeight(GetItemCount(), m_nColumns);
     QScrollBar* pBar = verticalScrollBar();
     pBar->setRange(0, qMax(0, nContent - viewport()->height()));
     pBar->setPageStep(viewport()->height());
@@ -363,8 +366,36 @@ void CListCtrlEx1::resizeEvent(QResizeEvent* pEvent)
 {
     QAbstractScrollArea::resizeEvent(pEvent);
     LayoutHeader();
-    UpdateScrollBars();
+    if (const int nColumns = listgeo::ColumnsFor(viewport()->width()); nColumns != m_nColumns)
+        Reflow(nColumns);
+    else
+        UpdateScrollBars();
     ScheduleRequests();
+}
+
+void CListCtrlEx1::Reflow(int nColumns)
+{
+    // What the user looks at stays in view: the selected item where it was on the viewport, or
+    // else the item that opens the top row at the same height.
+    const int nCount = GetItemCount();
+    int nKeep = -1;
+    if (m_nView == VIEW_THUMBNAIL && nCount > 0)
+    {
+        // Only the rows count: the viewport has its new width already.
+        nKeep = m_selection.empty() ? -1 : m_selection.front();
+        const QRect rcKeep = nKeep >= 0 ? GetItemBounds(nKeep) : QRect();
+        if (nKeep >= 0 && (rcKeep.bottom() < 0 || rcKeep.top() >= viewport()->height()))
+            nKeep = -1;
+        if (nKeep < 0)
+            nKeep = listgeo::VisibleRange(ContentTop(), 1, nCount, m_nColumns).first;
+    }
+    const int nOffset =
+        nKeep >= 0 ? listgeo::ItemBounds(nKeep, m_nColumns).top() - ContentTop() : 0;
+    m_nColumns = nColumns;
+    UpdateScrollBars();
+    if (nKeep >= 0)
+        verticalScrollBar()->setValue(listgeo::ItemBounds(nKeep, m_nColumns).top() - nOffset);
+    viewport()->update();
 }
 
 void CListCtrlEx1::scrollContentsBy(int /*dx*/, int /*dy*/)
@@ -488,7 +519,8 @@ void CListCtrlEx1::RequestVisibleTiles()
     if (!m_pWorker || m_nView != VIEW_THUMBNAIL)
         return;
     const int nCount = GetItemCount();
-    const auto [nFirst, nEnd] = listgeo::VisibleRange(ContentTop(), viewport()->height(), nCount);
+    const auto [nFirst, nEnd] =
+        listgeo::VisibleRange(ContentTop(), viewport()->height(), nCount, m_nColumns);
     std::vector<ListPictureWorker::Job> jobs;
     auto want = [&](int i)
     {
@@ -499,7 +531,7 @@ void CListCtrlEx1::RequestVisibleTiles()
     // End show no blanks.
     for (int i = nFirst; i < nEnd; ++i)
         want(i);
-    const int nSpan = kNeighbourRows * listgeo::kColumns;
+    const int nSpan = kNeighbourRows * m_nColumns;
     for (int d = 1; d <= nSpan; ++d)
     {
         want(nEnd - 1 + d);
@@ -672,7 +704,8 @@ void CListCtrlEx1::focusOutEvent(QFocusEvent* pEvent)
 void CListCtrlEx1::PaintThumbnails(QPainter& dc, const QRect& rcDirty)
 {
     const int nCount = GetItemCount();
-    const auto [nFirst, nEnd] = listgeo::VisibleRange(ContentTop(), viewport()->height(), nCount);
+    const auto [nFirst, nEnd] =
+        listgeo::VisibleRange(ContentTop(), viewport()->height(), nCount, m_nColumns);
     int nFrameItem = -1;
     QImage imgFrame;
     {
@@ -927,7 +960,7 @@ void CListCtrlEx1::StartRename(int nItem)
     if (m_nView == VIEW_REPORT)
         rc = GetReportCellRect(nItem, COL_NAME).adjusted(10, 0, -10, 0);
     else
-        rc = listgeo::RenameRect(nItem, GetItemCount(), GetCaptionRect(nItem));
+        rc = listgeo::RenameRect(nItem, GetItemCount(), m_nColumns, GetCaptionRect(nItem));
     // The editor is a child of the list; the rectangles are the viewport's.
     GetNameEditor()->StartEdit(nItem, rc.translated(viewport()->pos()), this, pEntry->m_strName,
                                QString());
@@ -1087,9 +1120,9 @@ void CListCtrlEx1::UpdateMarquee(const QPoint& pt)
     m_rcMarquee = rcContent.translated(0, -ContentTop());
     std::vector<int> selection = m_marqueeBase;
     const auto [nFirst, nEnd] =
-        listgeo::VisibleRange(rcContent.top(), rcContent.height() + 1, GetItemCount());
+        listgeo::VisibleRange(rcContent.top(), rcContent.height() + 1, GetItemCount(), m_nColumns);
     for (int i = nFirst; i < nEnd; ++i)
-        if (listgeo::ItemBounds(i).intersects(rcContent))
+        if (listgeo::ItemBounds(i, m_nColumns).intersects(rcContent))
             selection.push_back(i);
     std::sort(selection.begin(), selection.end());
     selection.erase(std::unique(selection.begin(), selection.end()), selection.end());
@@ -1350,7 +1383,8 @@ void CListCtrlEx1::keyPressEvent(QKeyEvent* pEvent)
     default:
         return QAbstractScrollArea::keyPressEvent(pEvent);
     }
-    SelectByKey(listgeo::KeyTarget(nKey, m_selection.empty() ? -1 : m_selection.front(), nCount));
+    SelectByKey(listgeo::KeyTarget(nKey, m_selection.empty() ? -1 : m_selection.front(), nCount,
+                                   m_nColumns));
 }
 
 // ---- hover preview

@@ -104,6 +104,8 @@ public:
     QRect GetCaptionRect(int nIndex) const;
     QRect GetReportCellRect(int nIndex, int nColumn) const;
     int HitTest(const QPoint& pt) const;
+    // The thumbnail view's cells a row: as many as the viewport's width takes.
+    int GetColumnCount() const { return m_nColumns; }
     bool HasCheckBox(const ListEntry& entry) const;
     // The caption's name takes two lines of nWidth in the list's font.
     bool IsTwoLineName(const QString& strName, int nWidth) const;
@@ -147,6 +149,8 @@ private:
     struct DropCheck;
 
     void UpdateScrollBars();
+    // Lays the thumbnail grid out nColumns wide.
+    void Reflow(int nColumns);
     void LayoutHeader();
     int ContentTop() const;
     void PaintThumbnails(QPainter& dc, const QRect& rcDirty);
@@ -186,6 +190,7 @@ private:
     const int m_nPane;
     int m_nCtrlId = 0;
     int m_nView = VIEW_THUMBNAIL;
+    int m_nColumns = 1;
     bool m_bTopLevel = false;
     ListEntryTable m_table;
     CHeaderCtrlEx* m_pHeader = nullptr; // child widget

@@ -3,26 +3,31 @@
 namespace listgeo
 {
 
-int RowOf(int nIndex)
+int ColumnsFor(int nWidth)
 {
-    return nIndex / kColumns;
+    return qMax(1, nWidth / kCellWidth);
 }
 
-int ContentHeight(int nCount)
+int RowOf(int nIndex, int nColumns)
 {
-    return nCount <= 0 ? 0 : (RowOf(nCount - 1) + 1) * kCellHeight;
+    return nIndex / nColumns;
 }
 
-QRect ItemBounds(int nIndex)
+int ContentHeight(int nCount, int nColumns)
 {
-    const int nLeft = (nIndex % kColumns) * kCellWidth + kTileLeft;
-    const int nTop = RowOf(nIndex) * kCellHeight + kTileTop;
+    return nCount <= 0 ? 0 : (RowOf(nCount - 1, nColumns) + 1) * kCellHeight;
+}
+
+QRect ItemBounds(int nIndex, int nColumns)
+{
+    const int nLeft = (nIndex % nColumns) * kCellWidth + kTileLeft;
+    const int nTop = RowOf(nIndex, nColumns) * kCellHeight + kTileTop;
     return {nLeft, nTop, kTileWidth, kTileHeight + kBoundsLabel};
 }
 
-QRect TileRect(int nIndex)
+QRect TileRect(int nIndex, int nColumns)
 {
-    const QRect rcBounds = ItemBounds(nIndex);
+    const QRect rcBounds = ItemBounds(nIndex, nColumns);
     return {rcBounds.left(), rcBounds.top(), kTileWidth, kTileHeight};
 }
 
@@ -41,42 +46,42 @@ QRect CaptionRect(const QRect& rcBounds, bool bTwoLines, bool bCheckBox)
     return QRect(QPoint(nLeft, nTop), QPoint(nRight - 1, (bTwoLines ? nBottom + 14 : nBottom) - 1));
 }
 
-int HitTestBounds(const QPoint& pt, int nCount)
+int HitTestBounds(const QPoint& pt, int nCount, int nColumns)
 {
     if (pt.x() < 0 || pt.y() < 0)
         return -1;
     const int nColumn = pt.x() / kCellWidth;
-    if (nColumn >= kColumns)
+    if (nColumn >= nColumns)
         return -1;
-    const int nIndex = (pt.y() / kCellHeight) * kColumns + nColumn;
-    if (nIndex >= nCount || !ItemBounds(nIndex).contains(pt))
+    const int nIndex = (pt.y() / kCellHeight) * nColumns + nColumn;
+    if (nIndex >= nCount || !ItemBounds(nIndex, nColumns).contains(pt))
         return -1;
     return nIndex;
 }
 
-int HitTest(const QPoint& pt, int nCount, const std::function<QRect(int)>& captionOf)
+int HitTest(const QPoint& pt, int nCount, int nColumns, const std::function<QRect(int)>& captionOf)
 {
-    const int nItem = HitTestBounds(pt, nCount);
+    const int nItem = HitTestBounds(pt, nCount, nColumns);
     if (nItem >= 0)
         return nItem;
-    const int nAbove = HitTestBounds(pt - QPoint(0, 14), nCount);
+    const int nAbove = HitTestBounds(pt - QPoint(0, 14), nCount, nColumns);
     if (nAbove >= 0 && captionOf(nAbove).contains(pt))
         return nAbove;
     return -1;
 }
 
-std::pair<int, int> VisibleRange(int nTop, int nHeight, int nCount)
+std::pair<int, int> VisibleRange(int nTop, int nHeight, int nCount, int nColumns)
 {
     if (nCount <= 0 || nHeight <= 0)
         return {0, 0};
     const int nFirstRow = qMax(0, nTop / kCellHeight);
     const int nLastRow = qMax(0, (nTop + nHeight - 1) / kCellHeight);
-    const int nFirst = qMin(nCount, nFirstRow * kColumns);
-    const int nEnd = qMin(nCount, (nLastRow + 1) * kColumns);
+    const int nFirst = qMin(nCount, nFirstRow * nColumns);
+    const int nEnd = qMin(nCount, (nLastRow + 1) * nColumns);
     return {nFirst, nEnd};
 }
 
-int KeyTarget(NavKey nKey, int nFirstSelected, int nCount)
+int KeyTarget(NavKey nKey, int nFirstSelected, int nCount, int nColumns)
 {
     if (nCount <= 0)
         return -1;
@@ -94,21 +99,21 @@ int KeyTarget(NavKey nKey, int nFirstSelected, int nCount)
         nTarget = nFirstSelected < 0 ? (nCount == 1 ? 0 : 1) : nFirstSelected + 1;
         break;
     case NavKey::Up:
-        nTarget = nFirstSelected < 0 ? (nCount == 1 ? 0 : -1) : nFirstSelected - kColumns;
+        nTarget = nFirstSelected < 0 ? (nCount == 1 ? 0 : -1) : nFirstSelected - nColumns;
         break;
     case NavKey::Down:
-        nTarget = nFirstSelected < 0 ? (nCount == 1 ? 0 : kColumns) : nFirstSelected + kColumns;
+        nTarget = nFirstSelected < 0 ? (nCount == 1 ? 0 : nColumns) : nFirstSelected + nColumns;
         break;
     }
     return nTarget >= 0 && nTarget < nCount ? nTarget : -1;
 }
 
-QRect RenameRect(int nIndex, int nCount, const QRect& rcCaption)
+QRect RenameRect(int nIndex, int nCount, int nColumns, const QRect& rcCaption)
 {
     QRect rc = rcCaption;
     if (nCount >= 10)
     {
-        const int nLastRow = nCount % kColumns == 0 ? kColumns : nCount % kColumns;
+        const int nLastRow = nCount % nColumns == 0 ? nColumns : nCount % nColumns;
         if (nIndex >= nCount - nLastRow && rc.height() > 14)
             rc.setHeight(rc.height() - 14);
     }

@@ -311,6 +311,49 @@ TEST_F(ListCtrlTest, KeysMoveTheSelectionAndEnterOpens)
     QTest::keyClick(GetNameEditor()->GetWindow(), Qt::Key_Escape);
 }
 
+TEST_F(ListCtrlTest, TilesReflowToTheListsWidthAndTheSelectionStaysInView)
+{
+    QStringList names;
+    for (int i = 0; i < 24; ++i)
+        names << QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+    AddPhotos(names);
+    const int nLeft = m_pList->GetTileRect(0).left();
+    EXPECT_EQ(m_pList->GetTileRect(3).topLeft(),
+              m_pList->GetTileRect(0).topLeft() + QPoint(0, listgeo::kCellHeight));
+
+    // Wider: five tiles a row, drawn there, and the keys and clicks follow.
+    m_pList->resize(680, 600);
+    EXPECT_EQ(m_pList->GetTileRect(4).topLeft(),
+              m_pList->GetTileRect(0).topLeft() + QPoint(4 * listgeo::kCellWidth, 0));
+    EXPECT_EQ(m_pList->GetTileRect(5).topLeft(),
+              m_pList->GetTileRect(0).topLeft() + QPoint(0, listgeo::kCellHeight));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_pList->HasTile(4); }, 10000));
+    m_pList->viewport()->repaint();
+    const QRect rcTile = m_pList->GetTileRect(4).adjusted(20, 20, -20, -30);
+    EXPECT_GT(
+        pixels::CountPixels(pixels::Grab(m_pList->viewport()), rcTile, pixels::NearTo(Qt::red, 40)),
+        rcTile.width() * rcTile.height() / 2);
+    Click(TileCentre(7));
+    EXPECT_EQ(m_pList->GetSelection(), std::vector<int>{7});
+    m_pList->setFocus();
+    QTest::keyClick(m_pList, Qt::Key_Down);
+    EXPECT_EQ(m_pList->GetSelection(), std::vector<int>{12});
+    QTest::keyClick(m_pList, Qt::Key_Up);
+    EXPECT_EQ(m_pList->GetSelection(), std::vector<int>{7});
+
+    // Narrower than a cell: one column, and the last item, selected at the bottom, is still
+    // shown.
+    QTest::keyClick(m_pList, Qt::Key_End);
+    ASSERT_EQ(m_pList->GetSelection(), std::vector<int>{23});
+    m_pList->resize(120, 600);
+    const QRect rcLast = m_pList->GetTileRect(23);
+    EXPECT_EQ(rcLast.left(), nLeft);
+    EXPECT_TRUE(rcLast.intersects(m_pList->viewport()->rect()));
+    EXPECT_EQ(m_pList->HitTest(rcLast.center()), 23);
+    QTest::keyClick(m_pList, Qt::Key_Up);
+    EXPECT_EQ(m_pList->GetSelection(), std::vector<int>{22});
+}
+
 TEST_F(ListCtrlTest, HoveringAFolderPreviewsItsPhotosUntilAClick)
 {
     QDir(m_dir.path()).mkpath("album");

@@ -93,9 +93,76 @@ TEST(ListEntryTableTest, ItemsFindTheirEntriesAfterInsertsInTheMiddle)
     EXPECT_EQ(ListEntryTable::FolderOf("/top.jpg"), "/");
 }
 
+TEST(ListGeometryTest, TheRowHoldsTheCellsTheWidthTakes)
+{
+    // The last tile keeps its cell's right margin; a view narrower than a cell still has one.
+    const std::pair<int, int> cases[] = {{0, 1},   {129, 1}, {259, 1}, {260, 2}, {389, 2}, {390, 3},
+                                         {421, 3}, {519, 3}, {520, 4}, {650, 5}, {1000, 7}};
+    for (const auto& [nWidth, nColumns] : cases)
+        EXPECT_EQ(listgeo::ColumnsFor(nWidth), nColumns) << nWidth;
+}
+
+TEST(ListGeometryTest, CellsFillRowsOfTheColumnCount)
+{
+    struct Case
+    {
+        int nColumns;
+        int nIndex;
+        int nColumn;
+        int nRow;
+    };
+    const Case cases[] = {{1, 0, 0, 0}, {1, 4, 0, 4}, {3, 2, 2, 0}, {3, 4, 1, 1},
+                          {5, 4, 4, 0}, {5, 5, 0, 1}, {5, 13, 3, 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nColumns << " columns, item " << c.nIndex);
+        EXPECT_EQ(listgeo::ItemBounds(c.nIndex, c.nColumns).topLeft(),
+                  QPoint(c.nColumn * 130 + listgeo::kTileLeft, c.nRow * 133 + listgeo::kTileTop));
+        EXPECT_EQ(listgeo::TileRect(c.nIndex, c.nColumns).topLeft(),
+                  listgeo::ItemBounds(c.nIndex, c.nColumns).topLeft());
+    }
+    EXPECT_EQ(listgeo::ContentHeight(0, 5), 0);
+    EXPECT_EQ(listgeo::ContentHeight(5, 1), 5 * 133);
+    EXPECT_EQ(listgeo::ContentHeight(7, 3), 3 * 133);
+    EXPECT_EQ(listgeo::ContentHeight(10, 5), 2 * 133);
+    EXPECT_EQ(listgeo::ContentHeight(11, 5), 3 * 133);
+}
+
+TEST(ListGeometryTest, HitTestFollowsTheColumnCount)
+{
+    auto captionOf = [](int nColumns)
+    {
+        return [nColumns](int i)
+        { return listgeo::CaptionRect(listgeo::ItemBounds(i, nColumns), true); };
+    };
+    struct Case
+    {
+        int nColumns;
+        QPoint pt;
+        int nExpected;
+    };
+    const Case cases[] = {
+        {1, {40, 40}, 0},
+        {1, {170, 40}, -1},     // right of the only column
+        {1, {40, 133 + 40}, 1}, // the second row is the second item
+        {3, {4 * 130 + 40, 40}, -1},
+        {3, {130 + 40, 133 + 40}, 4},
+        {3, {2 * 130 + 3, 40}, -1}, // the cell's margin left of the tile
+        {5, {4 * 130 + 40, 40}, 4},
+        {5, {130 + 40, 133 + 40}, 6},
+        {5, {3 * 130 + 40, 2 * 133 + 40}, -1}, // past the last of 12 items
+        {5, {130 + 40, 2 * 133 + 40}, 11},
+        // On the second caption line below item 7's bounds.
+        {5, {2 * 130 + 40, 133 + 2 + 111 + 5}, 7},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(listgeo::HitTest(c.pt, 12, c.nColumns, captionOf(c.nColumns)), c.nExpected)
+            << c.nColumns << " columns at " << c.pt.x() << "," << c.pt.y();
+}
+
 TEST(ListGeometryTest, CheckBoxAndCaptionSitOnTheBoundsBottom)
 {
-    const QRect rcBounds = listgeo::ItemBounds(4); // second row, middle column
+    const QRect rcBounds = listgeo::ItemBounds(4, 3); // second row, middle column
     EXPECT_EQ(rcBounds.left(), 130 + listgeo::kTileLeft);
     EXPECT_EQ(rcBounds.top(), 133 + listgeo::kTileTop);
     const int nBottom = rcBounds.top() + rcBounds.height();
@@ -108,19 +175,19 @@ TEST(ListGeometryTest, CheckBoxAndCaptionSitOnTheBoundsBottom)
 
 TEST(ListGeometryTest, TheSecondCaptionLineBelowATileCountsOnlyInsideTheCaption)
 {
-    const QRect rcBounds = listgeo::ItemBounds(0);
+    const QRect rcBounds = listgeo::ItemBounds(0, 3);
     const int nBottom = rcBounds.top() + rcBounds.height();
-    auto captionOf = [](int i) { return listgeo::CaptionRect(listgeo::ItemBounds(i), true); };
+    auto captionOf = [](int i) { return listgeo::CaptionRect(listgeo::ItemBounds(i, 3), true); };
     // Just below the bounds, on the second line of the caption.
-    EXPECT_EQ(listgeo::HitTest(QPoint(rcBounds.left() + 40, nBottom + 5), 3, captionOf), 0);
+    EXPECT_EQ(listgeo::HitTest(QPoint(rcBounds.left() + 40, nBottom + 5), 3, 3, captionOf), 0);
     // The same height beside the caption: nothing.
-    EXPECT_EQ(listgeo::HitTest(QPoint(rcBounds.left() + 5, nBottom + 5), 3, captionOf), -1);
+    EXPECT_EQ(listgeo::HitTest(QPoint(rcBounds.left() + 5, nBottom + 5), 3, 3, captionOf), -1);
     // A one-line caption has no second line.
-    auto oneLine = [](int i) { return listgeo::CaptionRect(listgeo::ItemBounds(i), false); };
-    EXPECT_EQ(listgeo::HitTest(QPoint(rcBounds.left() + 40, nBottom + 5), 3, oneLine), -1);
+    auto oneLine = [](int i) { return listgeo::CaptionRect(listgeo::ItemBounds(i, 3), false); };
+    EXPECT_EQ(listgeo::HitTest(QPoint(rcBounds.left() + 40, nBottom + 5), 3, 3, oneLine), -1);
     // Inside a tile, and past the last item.
-    EXPECT_EQ(listgeo::HitTest(QPoint(140, 40), 3, captionOf), 1);
-    EXPECT_EQ(listgeo::HitTest(QPoint(140, 40), 1, captionOf), -1);
+    EXPECT_EQ(listgeo::HitTest(QPoint(140, 40), 3, 3, captionOf), 1);
+    EXPECT_EQ(listgeo::HitTest(QPoint(140, 40), 1, 3, captionOf), -1);
 }
 
 // The widths are those of a prefix in the test's font, so each row holds whatever the font.
@@ -185,6 +252,7 @@ struct KeyCase
     listgeo::NavKey nKey;
     int nFirst;
     int nCount;
+    int nColumns;
     int nExpected;
 };
 
@@ -195,25 +263,35 @@ class KeyTargetTest : public ::testing::TestWithParam<KeyCase>
 TEST_P(KeyTargetTest, SelectsTheTarget)
 {
     const KeyCase& c = GetParam();
-    EXPECT_EQ(listgeo::KeyTarget(c.nKey, c.nFirst, c.nCount), c.nExpected);
+    EXPECT_EQ(listgeo::KeyTarget(c.nKey, c.nFirst, c.nCount, c.nColumns), c.nExpected);
 }
 
 using listgeo::NavKey;
 const KeyCase kKeyCases[] = {
-    {"HomeFirst", NavKey::Home, 7, 10, 0},
-    {"HomeEmptyList", NavKey::Home, -1, 0, -1},
-    {"EndLast", NavKey::End, 0, 10, 9},
-    {"LeftOfFirstIsNothing", NavKey::Left, 0, 10, -1},
-    {"Right", NavKey::Right, 4, 10, 5},
-    {"UpARow", NavKey::Up, 4, 10, 1},
-    {"UpFromTopRow", NavKey::Up, 2, 10, -1},
-    {"DownARow", NavKey::Down, 4, 10, 7},
-    {"DownPastTheEnd", NavKey::Down, 8, 10, -1},
-    {"RightWithNothingSelected", NavKey::Right, -1, 10, 1},
-    {"DownWithNothingSelected", NavKey::Down, -1, 10, 3},
-    {"DownWithNothingSelectedOneItem", NavKey::Down, -1, 1, 0},
-    {"LeftWithNothingSelected", NavKey::Left, -1, 10, -1},
-    {"UpWithNothingSelectedOneItem", NavKey::Up, -1, 1, 0},
+    {"HomeFirst", NavKey::Home, 7, 10, 3, 0},
+    {"HomeEmptyList", NavKey::Home, -1, 0, 3, -1},
+    {"EndLast", NavKey::End, 0, 10, 3, 9},
+    {"EndLastInOneColumn", NavKey::End, 0, 10, 1, 9},
+    {"LeftOfFirstIsNothing", NavKey::Left, 0, 10, 3, -1},
+    {"Right", NavKey::Right, 4, 10, 3, 5},
+    {"RightWrapsToTheNextRow", NavKey::Right, 4, 10, 5, 5},
+    {"UpARow", NavKey::Up, 4, 10, 3, 1},
+    {"UpFromTopRow", NavKey::Up, 2, 10, 3, -1},
+    {"DownARow", NavKey::Down, 4, 10, 3, 7},
+    {"DownPastTheEnd", NavKey::Down, 8, 10, 3, -1},
+    {"RightWithNothingSelected", NavKey::Right, -1, 10, 3, 1},
+    {"DownWithNothingSelected", NavKey::Down, -1, 10, 3, 3},
+    {"DownWithNothingSelectedOneItem", NavKey::Down, -1, 1, 3, 0},
+    {"LeftWithNothingSelected", NavKey::Left, -1, 10, 3, -1},
+    {"UpWithNothingSelectedOneItem", NavKey::Up, -1, 1, 3, 0},
+    {"UpARowOfOne", NavKey::Up, 4, 10, 1, 3},
+    {"DownARowOfOne", NavKey::Down, 4, 10, 1, 5},
+    {"DownFromTheLastOfOne", NavKey::Down, 9, 10, 1, -1},
+    {"UpARowOfFive", NavKey::Up, 7, 10, 5, 2},
+    {"UpFromTheTopRowOfFive", NavKey::Up, 4, 10, 5, -1},
+    {"DownARowOfFive", NavKey::Down, 3, 10, 5, 8},
+    {"DownPastTheEndOfFive", NavKey::Down, 5, 10, 5, -1},
+    {"DownWithNothingSelectedInFive", NavKey::Down, -1, 10, 5, 5},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyTargetTest, ::testing::ValuesIn(kKeyCases),
@@ -222,19 +300,29 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyTargetTest, ::testing::ValuesIn(kKeyCases),
 TEST(ListGeometryTest, TheLastRowsEditorIsShorterInLongLists)
 {
     const QRect rcCaption(0, 0, 89, 28);
-    EXPECT_EQ(listgeo::RenameRect(9, 10, rcCaption).height(), 14); // 10 mod 3 = 1: item 9
-    EXPECT_EQ(listgeo::RenameRect(8, 10, rcCaption).height(), 28);
-    EXPECT_EQ(listgeo::RenameRect(9, 12, rcCaption).height(), 14); // 12 mod 3 = 0: last 3
-    EXPECT_EQ(listgeo::RenameRect(8, 12, rcCaption).height(), 28);
-    EXPECT_EQ(listgeo::RenameRect(4, 5, rcCaption).height(), 28); // fewer than ten
-    EXPECT_EQ(listgeo::RenameRect(9, 10, QRect(0, 0, 89, 14)).height(), 14);
+    EXPECT_EQ(listgeo::RenameRect(9, 10, 3, rcCaption).height(), 14); // 10 mod 3 = 1: item 9
+    EXPECT_EQ(listgeo::RenameRect(8, 10, 3, rcCaption).height(), 28);
+    EXPECT_EQ(listgeo::RenameRect(9, 12, 3, rcCaption).height(), 14); // 12 mod 3 = 0: last 3
+    EXPECT_EQ(listgeo::RenameRect(8, 12, 3, rcCaption).height(), 28);
+    EXPECT_EQ(listgeo::RenameRect(4, 5, 3, rcCaption).height(), 28); // fewer than ten
+    EXPECT_EQ(listgeo::RenameRect(9, 10, 3, QRect(0, 0, 89, 14)).height(), 14);
+    // The last row of the width in use: 12 mod 5 = 2 items, a whole row of 10 in five columns,
+    // each of the last item alone in one.
+    EXPECT_EQ(listgeo::RenameRect(10, 12, 5, rcCaption).height(), 14);
+    EXPECT_EQ(listgeo::RenameRect(9, 12, 5, rcCaption).height(), 28);
+    EXPECT_EQ(listgeo::RenameRect(5, 10, 5, rcCaption).height(), 14);
+    EXPECT_EQ(listgeo::RenameRect(11, 12, 1, rcCaption).height(), 14);
+    EXPECT_EQ(listgeo::RenameRect(10, 12, 1, rcCaption).height(), 28);
 }
 
 TEST(ListGeometryTest, VisibleRangeCoversPartlyShownRows)
 {
-    EXPECT_EQ(listgeo::VisibleRange(0, 133, 20), std::make_pair(0, 3));
-    EXPECT_EQ(listgeo::VisibleRange(100, 200, 20), std::make_pair(0, 9));
-    EXPECT_EQ(listgeo::VisibleRange(133 * 6, 400, 20), std::make_pair(18, 20));
+    EXPECT_EQ(listgeo::VisibleRange(0, 133, 20, 3), std::make_pair(0, 3));
+    EXPECT_EQ(listgeo::VisibleRange(100, 200, 20, 3), std::make_pair(0, 9));
+    EXPECT_EQ(listgeo::VisibleRange(133 * 6, 400, 20, 3), std::make_pair(18, 20));
+    EXPECT_EQ(listgeo::VisibleRange(100, 200, 20, 1), std::make_pair(0, 3));
+    EXPECT_EQ(listgeo::VisibleRange(100, 200, 20, 5), std::make_pair(0, 15));
+    EXPECT_EQ(listgeo::VisibleRange(133 * 3, 133, 20, 5), std::make_pair(15, 20));
 }
 
 TEST(HeaderLayoutTest, DateDescendingShowsTheDownArrow15PixelsFromTheRightEdge)
