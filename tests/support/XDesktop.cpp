@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,11 +24,17 @@ namespace
 
 QString s_strSkipReason;
 
+// The server and the manager end with the test program, even when it is killed or timed out:
+// left behind, they would hold a display and a lock file each.
 pid_t Spawn(const char* pszFile, std::initializer_list<const char*> args, int nOutFd = -1)
 {
+    const pid_t pidParent = getpid();
     const pid_t pid = fork();
     if (pid == 0)
     {
+        // SIGTERM, so that the server still takes its socket and lock file away.
+        if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != pidParent)
+            _exit(127);
         if (nOutFd >= 0)
             dup2(nOutFd, STDOUT_FILENO);
         std::freopen("/dev/null", "w", stderr);
@@ -204,12 +211,28 @@ bool Drag(const QPoint& ptFrom, const QPoint& ptTo)
                        .split(QLatin1Char(' ')));
 }
 
+bool Key(const QString& strKeys)
+{
+    QStringList args{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80")};
+    args << strKeys.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return XdoTool(args);
+}
+
+bool Type(const QString& strText)
+{
+    return XdoTool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
+                    QStringLiteral("--"), strText});
+}
+
+// Without --sync, as a second click on the same point would wait for a motion that never comes
+// (xdotool gives up after 15 s).
 bool Click(const QPoint& ptScreen)
 {
     return QProcess::execute(QStringLiteral("xdotool"),
-                             {QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                              QString::number(ptScreen.x()), QString::number(ptScreen.y()),
-                              QStringLiteral("click"), QStringLiteral("1")}) == 0;
+                             {QStringLiteral("mousemove"), QString::number(ptScreen.x()),
+                              QString::number(ptScreen.y()), QStringLiteral("sleep"),
+                              QStringLiteral("0.2"), QStringLiteral("click"),
+                              QStringLiteral("1")}) == 0;
 }
 
 std::optional<QRect> ServerGeometry(const QWidget* pWidget)

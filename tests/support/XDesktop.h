@@ -28,6 +28,12 @@ bool Click(const QPoint& ptScreen);
 bool DoubleClick(const QPoint& ptScreen);
 // Presses the left button at ptFrom, moves to ptTo with the button held, and lets go there.
 bool Drag(const QPoint& ptFrom, const QPoint& ptTo);
+// Presses and lets go keys by their X names, one after the other, as a person types them: to the
+// window that has the X focus. strKeys holds names such as "Return", "Tab" or "shift+Tab",
+// separated by spaces.
+bool Key(const QString& strKeys);
+// Types a text, character by character, into the window that has the X focus.
+bool Type(const QString& strText);
 // Where the X server shows the window of pWidget (a window or a popup), in screen pixels, taken
 // from the server with xwininfo and not from the toolkit's own idea.
 std::optional<QRect> ServerGeometry(const QWidget* pWidget);
