@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,10 +25,15 @@ namespace
 
 QString s_strSkipReason;
 
-// The server and the manager end with the test program, even when it is killed or timed out:
-// left behind, they would hold a display and a lock file each.
-pid_t Spawn(const char* pszFile, std::initializer_list<const char*> args, int nOutFd = -1)
+// The children end with the test program, even when it is killed or timed out: a server and a
+// manager left behind would hold a display and a lock file each. The program may have threads
+// by then, so the child makes no allocation before exec.
+pid_t Spawn(const std::vector<QByteArray>& args, bool bQuiet, int nOutFd = -1)
 {
+    std::vector<char*> argv;
+    for (const QByteArray& arg : args)
+        argv.push_back(const_cast<char*>(arg.constData()));
+    argv.push_back(nullptr);
     const pid_t pidParent = getpid();
     const pid_t pid = fork();
     if (pid == 0)
@@ -37,12 +43,10 @@ pid_t Spawn(const char* pszFile, std::initializer_list<const char*> args, int nO
             _exit(127);
         if (nOutFd >= 0)
             dup2(nOutFd, STDOUT_FILENO);
-        std::freopen("/dev/null", "w", stderr);
-        std::vector<char*> argv{const_cast<char*>(pszFile)};
-        for (const char* psz : args)
-            argv.push_back(const_cast<char*>(psz));
-        argv.push_back(nullptr);
-        execvp(pszFile, argv.data());
+        if (bQuiet)
+            if (const int fdNull = open("/dev/null", O_WRONLY); fdNull >= 0)
+                dup2(fdNull, STDERR_FILENO);
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     return pid;
@@ -119,8 +123,8 @@ private:
         const QByteArray fd = QByteArray::number(fds[1]);
         const QByteArray screen = QByteArray::number(ScreenSize().width()) + 'x' +
                                   QByteArray::number(ScreenSize().height()) + "x24";
-        m_pidServer = Spawn("Xvfb", {"-displayfd", fd.constData(), "-screen", "0",
-                                     screen.constData(), "-nolisten", "tcp"});
+        m_pidServer =
+            Spawn({"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp"}, true);
         close(fds[1]);
         QByteArray display;
         char ch = 0;
@@ -130,7 +134,7 @@ private:
         if (display.isEmpty())
             return false;
         qputenv("DISPLAY", ":" + display);
-        m_pidManager = Spawn("openbox", {"--sm-disable"});
+        m_pidManager = Spawn({"openbox", "--sm-disable"}, true);
         for (int i = 0; i < 100 && !ManagerRunning(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (!ManagerRunning())
@@ -162,28 +166,43 @@ void UseScreenSize(const QSize& sz)
     ScreenSize() = sz;
 }
 
-// Runs xdotool while the application goes on handling its events, as a window that starts a
-// move or a resize on a press must see the press while the button is still down.
-bool XdoTool(const QStringList& args)
+// Runs xdotool and waits for its end, with bEvents while the application goes on handling its
+// events, as a window that starts a move or a resize on a press must see the press while the
+// button is still down. Its end is taken with waitpid: QProcess at times missed the end of such a
+// short run, and the wait ran into its time limit.
+bool RunXdoTool(const QStringList& args, bool bEvents)
 {
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), args);
-    if (!xdotool.waitForStarted(5000))
+    std::vector<QByteArray> argv{"xdotool"};
+    for (const QString& strArg : args)
+        argv.push_back(strArg.toUtf8());
+    const pid_t pid = Spawn(argv, false);
+    if (pid < 0)
         return false;
     QElapsedTimer timer;
     timer.start();
-    while (!xdotool.waitForFinished(10))
+    int nStatus = 0;
+    while (waitpid(pid, &nStatus, WNOHANG) == 0)
     {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (timer.hasExpired(10000))
+        if (timer.hasExpired(30000))
         {
-            xdotool.kill();
-            xdotool.waitForFinished(1000);
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            std::fprintf(stderr, "xdotool %s: no end after 30 s\n",
+                         qPrintable(args.join(QLatin1Char(' '))));
             return false;
         }
+        if (bEvents)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    QCoreApplication::processEvents();
-    return xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
+    if (bEvents)
+        QCoreApplication::processEvents();
+    return WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0;
+}
+
+bool XdoTool(const QStringList& args)
+{
+    return RunXdoTool(args, true);
 }
 
 // The pointer goes there and settles without --sync, which waits for ever when the pointer is
@@ -228,11 +247,10 @@ bool Type(const QString& strText)
 // (xdotool gives up after 15 s).
 bool Click(const QPoint& ptScreen)
 {
-    return QProcess::execute(QStringLiteral("xdotool"),
-                             {QStringLiteral("mousemove"), QString::number(ptScreen.x()),
-                              QString::number(ptScreen.y()), QStringLiteral("sleep"),
-                              QStringLiteral("0.2"), QStringLiteral("click"),
-                              QStringLiteral("1")}) == 0;
+    return RunXdoTool({QStringLiteral("mousemove"), QString::number(ptScreen.x()),
+                       QString::number(ptScreen.y()), QStringLiteral("sleep"),
+                       QStringLiteral("0.2"), QStringLiteral("click"), QStringLiteral("1")},
+                      false);
 }
 
 std::optional<QRect> ServerGeometry(const QWidget* pWidget)
