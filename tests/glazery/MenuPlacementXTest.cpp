@@ -1,6 +1,8 @@
 // The main window's menus under a real window manager: each opens just under the button it
 // belongs to. A window manager that places a frameless window may leave the toolkit believing
-// the window sits at the screen's origin; offscreen that can never show.
+// the window sits at the screen's origin; offscreen that can never show. The program runs once
+// as it is and once more with QT_SCALE_FACTOR=2 (see CMakeLists.txt), on a screen large enough
+// for the doubled window; the X server speaks device pixels, the widgets logical ones.
 
 #include "CLumarchDlg.h"
 #include "EventWait.h"
@@ -20,9 +22,28 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace
 {
+
+// The scale the program was started at, before the desktop makes the application.
+const double s_dScale = []
+{
+    const double dScale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+                              ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
+                              : 1.0;
+    if (dScale > 1.0)
+        xdesktop::UseScreenSize(QSize(2560, 1600));
+    return dScale;
+}();
+
+// A rectangle of logical pixels in device pixels.
+QRect DevicePixels(const QRect& rc, double dRatio)
+{
+    return QRect(QPoint(qRound(rc.left() * dRatio), qRound(rc.top() * dRatio)),
+                 QSize(qRound(rc.width() * dRatio), qRound(rc.height() * dRatio)));
+}
 
 // Where a menu opened on the screen, read from the X server while it is open; then closed.
 class OpenedMenu
@@ -80,13 +101,14 @@ protected:
     }
 
     // Clicks the window's rectangle rcButton (window coordinates) on the screen and returns where
-    // the menu it opens showed.
+    // the menu it opens showed; both on the screen, in device pixels.
     std::optional<QRect> MenuOf(const QRect& rcButton, QRect* pButtonOnScreen)
     {
         const std::optional<QRect> rcWindow = xdesktop::ServerGeometry(m_pDlg.get());
         if (!rcWindow)
             return std::nullopt;
-        *pButtonOnScreen = rcButton.translated(rcWindow->topLeft());
+        *pButtonOnScreen =
+            DevicePixels(rcButton, m_pDlg->devicePixelRatioF()).translated(rcWindow->topLeft());
         OpenedMenu menu;
         if (!xdesktop::Click(pButtonOnScreen->center()))
             return std::nullopt;
@@ -105,6 +127,8 @@ protected:
 
 TEST_F(MenuPlacementXTest, EachMenuOpensJustBelowItsButton)
 {
+    // Run at the scale asked for, not silently at 1.
+    ASSERT_DOUBLE_EQ(m_pDlg->devicePixelRatioF(), s_dScale);
     const struct
     {
         const char* pszName;
@@ -113,6 +137,7 @@ TEST_F(MenuPlacementXTest, EachMenuOpensJustBelowItsButton)
         {"tick", ItemRect(IDC_SOURCE_EDIT)},
         {"view", ItemRect(IDC_SOURCE_VIEW)},
         {"compilation's tick", ItemRect(IDC_DEST_EDIT)},
+        {"disc", ItemRect(IDC_DISC_MENU)},
         {"help", m_pDlg->GetCaptionButton(CLumarchDlg::CAPTION_HELP).GetRect().ToQRect()},
     };
     for (const auto& c : cases)
@@ -121,10 +146,11 @@ TEST_F(MenuPlacementXTest, EachMenuOpensJustBelowItsButton)
         QRect rcButton;
         const std::optional<QRect> rcMenu = MenuOf(c.rcButton, &rcButton);
         ASSERT_TRUE(rcMenu.has_value()) << "no menu opened";
-        // Its left edge at the button's, its top at the button's foot (a pixel's leeway for the
-        // caption button, whose rectangle's bottom is exclusive).
-        EXPECT_NEAR(rcMenu->left(), rcButton.left(), 1);
-        EXPECT_NEAR(rcMenu->top(), rcButton.bottom() + 1, 1);
+        // Its left edge at the button's, its top at the button's foot (a logical pixel's leeway
+        // for the caption button, whose rectangle's bottom is exclusive).
+        const int nLeeway = qRound(s_dScale);
+        EXPECT_NEAR(rcMenu->left(), rcButton.left(), nLeeway);
+        EXPECT_NEAR(rcMenu->top(), rcButton.bottom() + 1, nLeeway);
     }
 }
 
