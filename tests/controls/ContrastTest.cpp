@@ -10,6 +10,7 @@
 #include "controls/SkinCatalog.h"
 #include "framework/CMessageTarget.h"
 #include "media/MediaCache.h"
+#include "WidgetPixels.h"
 
 #include <QApplication>
 #include <QImage>
@@ -57,7 +58,7 @@ QImage SteadyGrab(QWidget* pWidget)
     for (int i = 0; i < 40; ++i)
     {
         QTest::qWait(25);
-        QImage grab = pWidget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QImage grab = pixels::Grab(pWidget);
         if (grab == last)
             break;
         last = std::move(grab);
