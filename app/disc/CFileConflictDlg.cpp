@@ -5,6 +5,7 @@
 #include "controls/DialogTemplate.h"
 #include "controls/ProgramValues.h"
 #include "controls/SkinCatalog.h"
+#include "controls/SkinImageFile.h"
 #include "framework/CResourceModule.h"
 #include "media/CFileNode.h"
 #include "media/MediaCache.h"
@@ -143,7 +144,8 @@ CFileConflictDlg::CFileConflictDlg(QWidget* pParent, CFileNode* pNew, CFileNode*
                                    int nMode, bool bAllowAll, const QString& strDrive)
     : CSkinDialog(IDD, pParent), m_pNew(pNew), m_pExisting(pExisting), m_nMode(nMode),
       m_bAllowAll(bAllowAll), m_strDrive(strDrive),
-      m_pIcon(std::make_unique<QImage>(SkinPath(QStringLiteral("icon_warring.png")))),
+      m_pIcon(
+          std::make_unique<QImage>(LoadSkinImage(SkinPath(QStringLiteral("icon_warring.png"))))),
       m_pApplyAll(new CApplyAllBox(this)), m_pNewPlace(new QWidget(this)),
       m_pOldPlace(new QWidget(this)), m_pIconPlace(new QWidget(this))
 {
@@ -239,7 +241,7 @@ QString CFileConflictDlg::DateText(const FILETIME& ftLastWrite)
     return QString::asprintf("%d/%2d/%2d", st.wYear, st.wMonth, st.wDay);
 }
 
-QImage CFileConflictDlg::Picture(CFileNode* pEntry) const
+QImage CFileConflictDlg::Picture(CFileNode* pEntry, qreal dRatio) const
 {
     if (!pEntry)
         return QImage();
@@ -256,10 +258,15 @@ QImage CFileConflictDlg::Picture(CFileNode* pEntry) const
         picture = DecodePhotoScaled(strPath, nullptr);
     if (picture.isNull())
         return picture;
-    // Fitted into 118 x 95 keeping its proportions; smaller pictures keep their size.
-    if (picture.width() > kPictureWidth || picture.height() > kPictureHeight)
-        picture = picture.scaled(kPictureWidth, kPictureHeight, Qt::KeepAspectRatio,
-                                 Qt::SmoothTransformation);
+    // Shown fitted into 118 x 95 keeping its proportions; smaller pictures keep their size. On a
+    // dense screen it keeps as many of its pixels as the screen shows at that size.
+    QSize szShown = picture.size();
+    if (szShown.width() > kPictureWidth || szShown.height() > kPictureHeight)
+        szShown.scale(kPictureWidth, kPictureHeight, Qt::KeepAspectRatio);
+    const QSize szDevice = szShown * dRatio;
+    if (picture.width() > szDevice.width() || picture.height() > szDevice.height())
+        picture = picture.scaled(szDevice, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    picture.setDevicePixelRatio(qreal(picture.width()) / szShown.width());
     return picture;
 }
 
@@ -297,7 +304,7 @@ BOOL CFileConflictDlg::OnInitDialog()
         SetFolderText(m_texts[IDC_CONFLICT_NEW_FOLDER], FolderText(m_pNew, m_strDrive, true));
         m_texts[IDC_CONFLICT_NEW_SIZE]->setText(SizeText(m_pNew->GetSize()));
         m_texts[IDC_CONFLICT_NEW_DATE]->setText(DateText(m_pNew->GetLastWriteTime()));
-        m_imgNew = Picture(m_pNew);
+        m_imgNew = Picture(m_pNew, devicePixelRatioF());
     }
     const bool bOld = m_pExisting != nullptr;
     for (UINT nId :
@@ -312,7 +319,7 @@ BOOL CFileConflictDlg::OnInitDialog()
                       FolderText(m_pExisting, m_strDrive, m_bLocalTarget));
         m_texts[IDC_CONFLICT_OLD_SIZE]->setText(SizeText(m_pExisting->GetSize()));
         m_texts[IDC_CONFLICT_OLD_DATE]->setText(DateText(m_pExisting->GetLastWriteTime()));
-        m_imgExisting = Picture(m_pExisting);
+        m_imgExisting = Picture(m_pExisting, devicePixelRatioF());
     }
 
     m_buttons[IDCANCEL]->setFocus();
@@ -349,33 +356,43 @@ CONFLICT_ANSWER CFileConflictDlg::Ask()
 void CFileConflictDlg::OnPaint()
 {
     // SetStuff moves its rectangles right by the frame's border, which the places already are.
+    // The pieces are composed as dense as the screen and placed by their logical size.
     auto placed = [](const QWidget* pPlace, const QSize& size)
     { return CRect::FromQRect(QRect(pPlace->pos() - QPoint(3, 0), size)); };
+    const qreal dRatio = devicePixelRatioF();
     auto piece = [&](const QWidget* pPlace, const QImage& picture, bool bVideo)
     {
-        QImage img(pPlace->size(), QImage::Format_RGB32);
+        const QSize size = pPlace->size();
+        QImage img(size * dRatio, QImage::Format_RGB32);
+        img.setDevicePixelRatio(dRatio);
         img.fill(QColor(240, 240, 240));
         QPainter dc(&img);
-        const QImage frame(SkinPath(bVideo ? QStringLiteral("list_thumb_video.png")
-                                           : QStringLiteral("list_thumb_landscape.png")));
+        const QImage frame(
+            LoadSkinImage(SkinPath(bVideo ? QStringLiteral("list_thumb_video.png")
+                                          : QStringLiteral("list_thumb_landscape.png")),
+                          dRatio));
         if (!frame.isNull())
-            dc.drawImage(img.rect(), frame);
+            dc.drawImage(QRect(QPoint(0, 0), size), frame);
         if (!picture.isNull())
-            dc.drawImage((img.width() - picture.width()) / 2, (img.height() - picture.height()) / 2,
-                         picture);
+        {
+            const QSize szPicture = SkinImageSize(picture);
+            dc.drawImage((size.width() - szPicture.width()) / 2,
+                         (size.height() - szPicture.height()) / 2, picture);
+        }
         dc.end();
-        SetStuff(img, {{placed(pPlace, img.size()), CRect(0, 0, img.width(), img.height())}});
+        SetStuff(img, {{placed(pPlace, size), CRect(0, 0, size.width(), size.height())}});
     };
     piece(m_pNewPlace, m_imgNew, m_pNew && ClassifyFileName(m_pNew->GetName()) == MEDIA_VIDEO);
     if (m_pExisting)
         piece(m_pOldPlace, m_imgExisting, ClassifyFileName(m_pExisting->GetName()) == MEDIA_VIDEO);
     if (!m_pIcon->isNull())
     {
+        const QSize size = SkinImageSize(*m_pIcon);
         QImage img(m_pIcon->size(), QImage::Format_RGB32);
+        img.setDevicePixelRatio(m_pIcon->devicePixelRatio());
         img.fill(QColor(240, 240, 240));
         QPainter(&img).drawImage(0, 0, *m_pIcon);
-        SetStuff(img, {{placed(m_pIconPlace, m_pIcon->size()),
-                        CRect(0, 0, m_pIcon->width(), m_pIcon->height())}});
+        SetStuff(img, {{placed(m_pIconPlace, size), CRect(0, 0, size.width(), size.height())}});
     }
     CSkinDialog::OnPaint();
 }

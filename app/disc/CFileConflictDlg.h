@@ -47,6 +47,7 @@ public:
     // Where the two pictures and the icon are drawn (empty children the skin moves with the rest).
     QWidget* GetNewPicturePlace() const { return m_pNewPlace; }
     QWidget* GetOldPicturePlace() const { return m_pOldPlace; }
+    QWidget* GetIconPlace() const { return m_pIconPlace; }
 
     // The texts of an entry: its folder as the dialog shows it, "%d KB" and "%d/%2d/%2d".
     static QString FolderText(CFileNode* pEntry, const QString& strDrive, bool bNewSide);
@@ -64,7 +65,8 @@ protected:
 private:
     void Answer(int nAnswer, bool bOk);
     void LayOutButtons();
-    QImage Picture(CFileNode* pEntry) const;
+    // The entry's picture for a screen of dRatio device pixels per logical pixel.
+    QImage Picture(CFileNode* pEntry, qreal dRatio) const;
 
     CFileNode* m_pNew;
     CFileNode* m_pExisting;

@@ -12,6 +12,7 @@
 #include "CEraseDlg.h"
 #include "CRestoreDlg.h"
 #include "CFileConflictDlg.h"
+#include "ConflictDlgPixels.h"
 #include "controls/CMsgDlg.h"
 #include "controls/CPngButtonWord.h"
 #include "controls/ProgramFolder.h"
@@ -280,6 +281,20 @@ TEST_F(DiscDialogsTest, WriteOnceAndEmptyDrivesAreNotErased)
     CEraseDlg dlg(rw);
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(boxes.Texts(), QStringList{os::LoadResString(IDS_MEDIUM_NOT_PRESENT)});
+}
+
+// At the single density the conflict dialog's icon is the skin's image and its picture the photo
+// fitted into its place.
+TEST_F(DiscDialogsTest, ConflictIconAndPictureAtTheSingleDensity)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteGradientPhoto(SourcePath(QStringLiteral("new/a.jpg"))));
+    auto pRoot = MakeRoot();
+    CFileNode* pNew = AddLocal(pRoot.get(), SourcePath(QStringLiteral("new/a.jpg")));
+    ConflictPieces pieces;
+    ASSERT_NO_FATAL_FAILURE(GrabConflictPieces(pNew, nullptr, pieces));
+    EXPECT_EQ(pieces.dRatio, 1.0);
+    EXPECT_EQ(pieces.icon.size(), QSize(32, 32));
+    ExpectConflictPieces(pieces);
 }
 
 // A keyboard-only user: Tab reaches "Apply to all.", which shows that it has the focus, Space
