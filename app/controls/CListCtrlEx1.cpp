@@ -1439,11 +1439,7 @@ void CListCtrlEx1::StartPreview(int nItem)
         if (const auto it = m_tiles.find(pEntry); it != m_tiles.end())
             tile = it->second;
     }
-    QImage area(kFolderWindowWidth, kFolderWindowHeight, QImage::Format_RGB32);
-    area.fill(QColor(70, 70, 70));
-    if (!tile.isNull())
-        area = tile.copy(ListHoverPreview::kAreaLeft, ListHoverPreview::kAreaTop,
-                         kFolderWindowWidth, kFolderWindowHeight);
+    const QImage area = ListHoverPreview::AreaOf(tile, devicePixelRatioF());
     const QImage imgSelection = InSnapshot(nItem) ? m_tileImages.imgFolderSel : QImage();
     m_pPreview = std::make_unique<ListHoverPreview>(
         nItem, pEntry->m_nType == MEDIA_FOLDER ? pEntry->m_strPath : QString(), files, area,

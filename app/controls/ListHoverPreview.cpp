@@ -5,6 +5,8 @@
 #include "media/PictureBudget.h"
 #include "media/PictureLoader.h"
 
+#include "SkinImageFile.h"
+
 #include <QPainter>
 
 #include <chrono>
@@ -23,6 +25,23 @@ ListHoverPreview::~ListHoverPreview()
 {
     Stop();
     m_thread.join();
+}
+
+QImage ListHoverPreview::AreaOf(const QImage& tile, qreal dRatio)
+{
+    const QSize size(kFolderWindowWidth, kFolderWindowHeight);
+    QImage area(size * dRatio, QImage::Format_RGB32);
+    area.setDevicePixelRatio(dRatio);
+    area.fill(QColor(70, 70, 70));
+    if (!tile.isNull())
+    {
+        QPainter dc(&area);
+        dc.setCompositionMode(QPainter::CompositionMode_Source);
+        dc.setRenderHint(QPainter::SmoothPixmapTransform);
+        dc.drawImage(QRect(QPoint(0, 0), size), tile,
+                     SkinSourceRect(tile, QRectF(QPointF(kAreaLeft, kAreaTop), size)));
+    }
+    return area;
 }
 
 void ListHoverPreview::Stop()
@@ -45,6 +64,17 @@ void ListHoverPreview::Run()
     if (m_files.isEmpty() && !m_strFolder.isEmpty())
         m_files = ListMediaFiles(m_strFolder);
     QImage area = m_imgArea.convertToFormat(QImage::Format_RGB32);
+    // Composed in logical pixels into buffers as dense as the area.
+    const qreal dRatio = area.devicePixelRatio();
+    const QSize szTile(kFolderWindowWidth + 20, 95);
+    const QRectF rcWindow =
+        QRectF(kFolderWindowLeft, kFolderWindowTop, kFolderWindowWidth, kFolderWindowHeight);
+    auto window = [&](const QImage& tile)
+    {
+        QImage img = tile.copy(SkinSourceRect(tile, rcWindow).toRect());
+        img.setDevicePixelRatio(dRatio);
+        return img;
+    };
     for (const QString& strFile : m_files)
     {
         if (m_bStop)
@@ -56,12 +86,13 @@ void ListHoverPreview::Run()
         const QImage picture = GetPicture(*pItem, nullptr);
         if (picture.isNull())
             continue;
-        QImage tile(kFolderWindowWidth + 20, 95, QImage::Format_RGB32);
+        QImage tile(szTile * dRatio, QImage::Format_RGB32);
+        tile.setDevicePixelRatio(dRatio);
         tile.fill(QColor(70, 70, 70));
         {
             QPainter dc(&tile);
             dc.setPen(QColor(231, 231, 231));
-            dc.drawRect(tile.rect().adjusted(0, 0, -1, -1));
+            dc.drawRect(QRect(QPoint(0, 0), szTile).adjusted(0, 0, -1, -1));
             const QSize szFit =
                 picture.size().scaled(kFolderWindowWidth, kFolderWindowHeight, Qt::KeepAspectRatio);
             dc.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -71,8 +102,7 @@ void ListHoverPreview::Run()
                       szFit),
                 picture);
         }
-        const QImage frame =
-            tile.copy(kFolderWindowLeft, kFolderWindowTop, kFolderWindowWidth, kFolderWindowHeight);
+        const QImage frame = window(tile);
         for (int nStep = 0; nStep < 16 && !m_bStop; ++nStep)
         {
             QPainter dc(&area);
@@ -89,10 +119,9 @@ void ListHoverPreview::Run()
         if (!m_imgSelection.isNull())
         {
             QPainter dc(&tile);
-            dc.drawImage(tile.rect(), m_imgSelection);
+            dc.drawImage(QRect(QPoint(0, 0), szTile), m_imgSelection);
         }
-        area =
-            tile.copy(kFolderWindowLeft, kFolderWindowTop, kFolderWindowWidth, kFolderWindowHeight);
+        area = window(tile);
         m_fnFrame(m_nItem, area);
         if (!Wait(kHoldMs))
             break;

@@ -28,12 +28,17 @@ public:
     static constexpr int kHoldMs = 500;
 
     // fnFrame(item, frame) gets the composed 98 x 73 area after each step, and a null image at
-    // the end. Without files the thread lists those of strFolder itself.
+    // the end. Without files the thread lists those of strFolder itself. The frames are as dense
+    // as imgArea (see AreaOf).
     ListHoverPreview(int nItem, QString strFolder, QStringList files, QImage imgArea,
                      QImage imgSelection, std::function<void(int, const QImage&)> fnFrame);
     ~ListHoverPreview();
     ListHoverPreview(const ListHoverPreview&) = delete;
     ListHoverPreview& operator=(const ListHoverPreview&) = delete;
+
+    // The picture area cut from the list's tile, in device pixels at dRatio; the dark ground of
+    // the preview where the tile is not made yet.
+    static QImage AreaOf(const QImage& tile, qreal dRatio);
 
     int GetItem() const { return m_nItem; }
     void Stop();

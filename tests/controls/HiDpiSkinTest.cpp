@@ -6,6 +6,7 @@
 #include "controls/CMsgDlg.h"
 #include "controls/CPngButton.h"
 #include "controls/CPngButtonIconOnly.h"
+#include "controls/ListHoverPreview.h"
 #include "controls/ListTileDraw.h"
 #include "controls/SkinCatalog.h"
 #include "controls/SkinImageFile.h"
@@ -19,6 +20,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <mutex>
 
 namespace
 {
@@ -275,6 +278,72 @@ TEST_F(HiDpiControls, ListHeaderPaintsAtTheDevicePixels)
     const QRect rcName(header.sectionViewportPosition(4) * 2, 0, header.sectionSize(4) * 2,
                        grab.height());
     EXPECT_GT(DetailedBlocks(grab.copy(rcName)), 40);
+}
+
+// How many neighbouring columns of img's middle row differ: a picture merely doubled changes at
+// most every other column.
+int ColumnChanges(const QImage& img)
+{
+    const int y = img.height() / 2;
+    int nChanges = 0;
+    for (int x = 1; x < img.width(); ++x)
+        nChanges += img.pixel(x, y) != img.pixel(x - 1, y) ? 1 : 0;
+    return nChanges;
+}
+
+// The hover preview cuts its start from the list's tile in logical pixels and composes every
+// frame as dense as that area: at twice the density a photo's frame keeps twice the columns.
+TEST_F(HiDpiControls, HoverPreviewFramesAreMadeAtTheAreasDensity)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A gradient across: every device column of the fitted picture its own colour.
+    QImage photo(480, 360, QImage::Format_RGB32);
+    for (int x = 0; x < photo.width(); ++x)
+        for (int y = 0; y < photo.height(); ++y)
+            photo.setPixel(x, y, qRgb(x * 255 / 479, 255 - x * 255 / 479, 128));
+    const QString strPhoto = dir.filePath(QStringLiteral("gradient.jpg"));
+    ASSERT_TRUE(photo.save(strPhoto, "JPEG", 100));
+
+    for (const int nRatio : {1, 2})
+    {
+        SCOPED_TRACE(nRatio);
+        // A tile marked at the area's corner: the area starts there, in logical pixels.
+        QImage tile(QSize(118, 95) * nRatio, QImage::Format_RGB32);
+        tile.setDevicePixelRatio(nRatio);
+        tile.fill(Qt::white);
+        QPainter(&tile).fillRect(
+            QRect(ListHoverPreview::kAreaLeft, ListHoverPreview::kAreaTop, 1, 1), Qt::red);
+        const QImage area = ListHoverPreview::AreaOf(tile, nRatio);
+        EXPECT_EQ(area.size(), QSize(98, 73) * nRatio);
+        EXPECT_EQ(area.devicePixelRatio(), nRatio);
+        EXPECT_EQ(area.pixel(0, 0), qRgb(255, 0, 0));
+        EXPECT_EQ(area.pixel(nRatio, nRatio), qRgb(255, 255, 255));
+        EXPECT_EQ(ListHoverPreview::AreaOf(QImage(), nRatio).pixel(0, 0), qRgb(70, 70, 70));
+
+        std::mutex mutex;
+        QImage last;
+        bool bEnded = false;
+        ListHoverPreview preview(0, QString(), {strPhoto}, area, QImage(),
+                                 [&](int, const QImage& frame)
+                                 {
+                                     const std::lock_guard lock(mutex);
+                                     if (frame.isNull())
+                                         bEnded = true;
+                                     else
+                                         last = frame;
+                                 });
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&]
+            {
+                const std::lock_guard lock(mutex);
+                return bEnded;
+            },
+            10000));
+        EXPECT_EQ(last.size(), QSize(98, 73) * nRatio);
+        EXPECT_EQ(last.devicePixelRatio(), nRatio);
+        EXPECT_GT(ColumnChanges(last), last.width() * 8 / 10);
+    }
 }
 
 } // namespace
