@@ -25,7 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <tuple>
 
 namespace
 {
@@ -87,38 +89,47 @@ protected:
 
 TEST_F(MainWindowAccessTest, TabGoesLeftToRightPaneByPane)
 {
-    // The order the controls lie in; Tab skips what is disabled or hidden.
-    const UINT order[] = {IDC_SOURCE_VIEW,
-                          IDC_SOURCE_EDIT,
-                          IDC_SOURCE_THUMBNAILS,
-                          IDC_SOURCE_REPORT,
-                          IDC_SOURCE_BACK,
-                          IDC_SOURCE_FORWARD,
-                          IDC_SOURCE_UP,
-                          IDC_SOURCE_REFRESH,
-                          IDC_SOURCE_PATH,
-                          IDC_SOURCE_LIST,
-                          IDC_ADD_TO_ALBUM,
-                          IDC_DEST_EDIT,
-                          IDC_NEW_ALBUM,
-                          IDC_DEST_THUMBNAILS,
-                          IDC_DEST_REPORT,
-                          IDC_DEST_BACK,
-                          IDC_DEST_FORWARD,
-                          IDC_DEST_UP,
-                          IDC_WRITER_LIST,
-                          IDC_DISC_MENU,
-                          IDC_EJECT,
-                          IDC_DEST_LIST,
-                          IDC_BURN};
-    std::vector<UINT> expected;
-    for (const UINT nId : order)
+    // The order is read off where the controls lie: the source pane, the arrow between the
+    // panes, the compilation's pane, then the bottom band; in a pane its tool row, its
+    // navigation row, then its list; in a row from left to right. Tab skips what is disabled or
+    // hidden.
+    const auto onWindow = [this](const QWidget* pWidget)
+    { return QRect(pWidget->mapTo(m_pDlg.get(), QPoint(0, 0)), pWidget->size()); };
+    const QRect rcSource = onWindow(m_pDlg->GetDlgItem(IDC_SOURCE_LIST));
+    const QRect rcDest = onWindow(m_pDlg->GetDlgItem(IDC_DEST_LIST));
+    // The navigation row is the band of the Back button.
+    const QRect rcNavigation = onWindow(m_pDlg->GetDlgItem(IDC_SOURCE_BACK));
+    struct Place
+    {
+        int nBand; // 0 source pane, 1 between the panes, 2 compilation's pane, 3 bottom band
+        int nRow;  // 0 tool row, 1 navigation row, 2 the list
+        int nLeft;
+        UINT nId;
+        bool operator<(const Place& o) const
+        {
+            return std::tie(nBand, nRow, nLeft) < std::tie(o.nBand, o.nRow, o.nLeft);
+        }
+    };
+    std::vector<Place> places;
+    for (UINT nId = 1; nId < 1200; ++nId)
     {
         const QWidget* pWidget = m_pDlg->GetDlgItem(nId);
-        if (pWidget && pWidget->isEnabled() && pWidget->isVisible() &&
-            (pWidget->focusPolicy() & Qt::TabFocus))
-            expected.push_back(nId);
+        if (!pWidget || !pWidget->isEnabled() || !pWidget->isVisible() ||
+            !(pWidget->focusPolicy() & Qt::TabFocus))
+            continue;
+        const QRect rc = onWindow(pWidget);
+        int nBand = rc.center().x() < rcSource.right() ? 0 : rc.left() < rcDest.left() ? 1 : 2;
+        if (rc.top() > rcSource.bottom())
+            nBand = 3;
+        const int nCentre = rc.center().y();
+        const bool bNavigation = nCentre >= rcNavigation.top() && nCentre <= rcNavigation.bottom();
+        const int nRow = rc.top() >= rcSource.top() ? 2 : bNavigation ? 1 : 0;
+        places.push_back(Place{nBand, nBand == 1 ? 0 : nRow, rc.left(), nId});
     }
+    std::sort(places.begin(), places.end());
+    std::vector<UINT> expected;
+    for (const Place& place : places)
+        expected.push_back(place.nId);
     ASSERT_GE(expected.size(), 8u);
     m_pDlg->GetDlgItem(expected.front())->setFocus(Qt::TabFocusReason);
     std::vector<UINT> visited{IdOf(QApplication::focusWidget())};
