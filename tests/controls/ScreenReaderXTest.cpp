@@ -127,7 +127,7 @@ protected:
         reader.start(kPython,
                      {QStringLiteral(LUMARCH_SOURCE_DIR "/tests/controls/ScreenReaderTree.py"),
                       QString::number(m_program.processId())});
-        if (!reader.waitForFinished(30000) || reader.exitCode() != 0)
+        if (!reader.waitForFinished(60000) || reader.exitCode() != 0)
             return {};
         std::vector<A11Y_NODE> nodes;
         for (const QJsonValue& value :
@@ -180,7 +180,8 @@ protected:
                     items.push_back(m_tree[static_cast<size_t>(nItem)]);
                 return items.size() == 3 && (!fnReady || fnReady(items));
             },
-            30000));
+            // Generous: a sanitizer build of the program on a loaded machine takes long to start.
+            120000));
         return items;
     }
 
