@@ -1,9 +1,10 @@
 include(GoogleTest)
-# lumarch_add_test(NAME LABEL [QT_APP] SOURCES ... LIBS ...)
+# lumarch_add_test(NAME LABEL [QT_APP] [RESOURCE_LOCK NAME] SOURCES ... LIBS ...)
 # One GoogleTest executable; every test in it carries the subsystem LABEL. QT_APP: its tests run in
-# a QApplication on the offscreen platform (tests/support/QtTestApp.cpp).
+# a QApplication on the offscreen platform (tests/support/QtTestApp.cpp). RESOURCE_LOCK: its tests
+# never run beside others that hold the same lock.
 function(lumarch_add_test name label)
-    cmake_parse_arguments(ARG "QT_APP" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "QT_APP" "RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     if(ARG_QT_APP)
         find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets)
@@ -29,8 +30,12 @@ function(lumarch_add_test name label)
     # NO_PRETTY_VALUES: parameter names come from each suite's name generator, never from a byte dump.
     # The offscreen screen is a common desktop's 1920 x 1080 (Qt's own is 800 x 800, smaller than
     # the main window, which then shrinks to fit it).
+    set(lock_property "")
+    if(ARG_RESOURCE_LOCK)
+        set(lock_property RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+    endif()
     gtest_discover_tests(${name} TEST_PREFIX "${name}/" NO_PRETTY_VALUES
-        PROPERTIES LABELS ${label}
+        PROPERTIES LABELS ${label} ${lock_property}
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/support/OffscreenScreen.json"
         DISCOVERY_TIMEOUT 60)
 endfunction()
