@@ -345,9 +345,9 @@ TEST(DriveInGuest, DiscReadsAsAClosedPressedDiscWithTheImagesSessions)
     }
     ASSERT_EQ(drive.nInfo, brenix::BX_OK);
     EXPECT_EQ(nMedium, Env("LUMARCH_VM_MEDIUM").toUInt(nullptr, 16));
-    EXPECT_EQ(drive.info.dwMediumType, nMedium);
+    EXPECT_EQ(DWORD{drive.info.dwMediumType}, nMedium); // a copy: the record is byte-packed
     EXPECT_EQ(drive.info.byDiscStatus & 0x03, 2) << "a pressed disc is complete";
-    EXPECT_EQ(drive.info.dwFreeBlocks, 0u);
+    EXPECT_EQ(DWORD{drive.info.dwFreeBlocks}, 0u);
     EXPECT_EQ(nCapacity, FileBlocks(DiscImage()));
     EXPECT_EQ(drive.info.byErasable, 0);
     // Refused: the disc takes nothing more, another disc is asked for.
@@ -364,7 +364,7 @@ TEST(DriveInGuest, DiscReadsAsAClosedPressedDiscWithTheImagesSessions)
         EXPECT_EQ(drive.info.sessions[i].dwStart, image.info.sessions[i].dwStart) << i;
         EXPECT_EQ(drive.info.sessions[i].dwBlocks, image.info.sessions[i].dwBlocks) << i;
     }
-    EXPECT_EQ(drive.info.dwLastSessionStart, image.info.dwLastSessionStart);
+    EXPECT_EQ(DWORD{drive.info.dwLastSessionStart}, DWORD{image.info.dwLastSessionStart});
 }
 
 // lumarch-check on the drive says what it says on the image file.

@@ -43,11 +43,16 @@ chgrp cdrom /dev/sr0 /dev/sg0 && chmod 660 /dev/sr0 /dev/sg0
 export LUMARCH_VM_DISC='$disc' LUMARCH_VM_INSERT='$insert' LUMARCH_VM_OTHER='$work/other.iso'
 export LUMARCH_VM_MEDIUM=$medium LUMARCH_VM_CHECK='$check' LUMARCH_VM_UDEV=${#udev[@]}
 export QT_QPA_PLATFORM=offscreen
+# A sanitizer build's options and suppressions (./test sets them) hold in the guest too.
+export ASAN_OPTIONS='${ASAN_OPTIONS:-}' LSAN_OPTIONS='${LSAN_OPTIONS:-}'
+export TSAN_OPTIONS='${TSAN_OPTIONS:-}' UBSAN_OPTIONS='${UBSAN_OPTIONS:-}'
 '$program' --gtest_filter='DriveInGuest.*' --gtest_brief=0
 root=\$?
 echo "== as a user without the group cdrom"
 setpriv --reuid=65534 --regid=65534 --clear-groups --reset-env -- \
   env LUMARCH_VM_CHECK='$check' QT_QPA_PLATFORM=offscreen TMPDIR=/tmp \
+  ASAN_OPTIONS='${ASAN_OPTIONS:-}' LSAN_OPTIONS='${LSAN_OPTIONS:-}' \
+  TSAN_OPTIONS='${TSAN_OPTIONS:-}' UBSAN_OPTIONS='${UBSAN_OPTIONS:-}' \
   '$program' --gtest_filter='DriveAsUser.*'
 user=\$?
 [ \$root -eq 0 ] && [ \$user -eq 0 ]
