@@ -189,10 +189,12 @@ void CBurnProgress::RunController()
     }
     else
     {
-        PostMessage(this, WM_BURN_STATUS, STATUS_HEADLINE, IDS_VERIFYING);
+        // Its start before its flag, and both before its headline: a tick in between then shows
+        // the verification's times, never the burn's under the new headline.
+        m_tVerifyStart = Now();
         m_bVerifyRunning = true;
         m_job.Apply(CBurnJob::Event::VerifyStarted);
-        m_tVerifyStart = Now();
+        PostMessage(this, WM_BURN_STATUS, STATUS_HEADLINE, IDS_VERIFYING);
         // A cancel confirmed while the burn ended carries over to the verification.
         if (m_bAbortSignalled)
         {
@@ -244,6 +246,10 @@ LRESULT CBurnProgress::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         else if (wParam == STATUS_HEADLINE)
         {
             m_strHeadline = os::LoadResString(static_cast<UINT>(lParam));
+            // The verification's time counts from its own start: shown with its headline, not a
+            // second later with the next tick.
+            if (static_cast<UINT>(lParam) == IDS_VERIFYING)
+                m_strElapsed = CBurnTimeEstimate::FormatTime(0);
             RefreshTexts();
         }
         return 0;
