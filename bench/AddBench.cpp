@@ -20,6 +20,7 @@
 // the rounds (the best time counts), LUMARCH_BENCH_DIR the working folder (a temporary one by
 // default).
 
+#include "support/BenchPhotos.h"
 #include "disc/CCompilationAdder.h"
 #include "media/CFileNode.h"
 #include "media/ContentKeyCache.h"
@@ -32,9 +33,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <memory>
-#include <random>
 #include <vector>
 
 namespace
@@ -70,28 +69,6 @@ CFileNode* AddNode(CFileNode* pParent, const QString& strName, bool bFolder, boo
     CFileNode* pRaw = pNode.get();
     pParent->GetFolder(true)->m_children.AddTail(pNode.release());
     return pRaw;
-}
-
-// nFiles small photos in strDir: noise of 3 to 5 KiB, as small JPEGs are.
-bool MakeFlatFolder(const QString& strDir, int nFiles)
-{
-    if (!QDir().mkpath(strDir))
-        return false;
-    std::mt19937_64 random(static_cast<quint64>(nFiles));
-    QByteArray bytes;
-    for (int i = 0; i < nFiles; ++i)
-    {
-        bytes.resize(3072 + static_cast<qsizetype>(random() % 2048));
-        for (qsizetype n = 0; n + 8 <= bytes.size(); n += 8)
-        {
-            const quint64 v = random();
-            std::memcpy(bytes.data() + n, &v, 8);
-        }
-        QFile file(strDir + QStringLiteral("/IMG_%1.JPG").arg(i, 6, 10, QLatin1Char('0')));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            return false;
-    }
-    return true;
 }
 
 INT_PTR CountIn(CFileNode* pRoot, const QString& strFolder)
@@ -251,7 +228,7 @@ int main(int argc, char** argv)
     for (const int nFiles : counts)
     {
         const QString strDir = work.filePath(QStringLiteral("flat%1/DCIM").arg(nFiles));
-        if (!MakeFlatFolder(strDir, nFiles))
+        if (!WriteSmallPhotos(strDir, nFiles))
         {
             std::fprintf(stderr, "AddBench: cannot write the folder of %d\n", nFiles);
             return 1;

@@ -25,6 +25,7 @@
 // (best time of each side counts), LUMARCH_BENCH_DIR the working folder (a temporary one by
 // default; it needs about three times the tree's size).
 
+#include "support/BenchPhotos.h"
 #include "support/PhotoTree.h"
 #include "brenix/Brenix.h"
 #include "controls/ProgramFolder.h"
@@ -52,10 +53,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
-#include <random>
 #include <vector>
 
 using namespace brenix;
@@ -264,29 +263,6 @@ bool XorrisoCompare(const QString& strTree, const QString& strImage)
                        QStringLiteral("-compare_r"), strTree, QStringLiteral("/")});
 }
 
-// nFiles small photos in strTree/DCIM: noise of 3 to 5 KiB, as small JPEGs are.
-bool MakeFlatFolder(const QString& strTree, int nFiles)
-{
-    const QString strDir = strTree + QStringLiteral("/DCIM");
-    if (!QDir().mkpath(strDir))
-        return false;
-    std::mt19937_64 random(static_cast<quint64>(nFiles));
-    QByteArray bytes;
-    for (int i = 0; i < nFiles; ++i)
-    {
-        bytes.resize(3072 + static_cast<qsizetype>(random() % 2048));
-        for (qsizetype n = 0; n + 8 <= bytes.size(); n += 8)
-        {
-            const quint64 v = random();
-            std::memcpy(bytes.data() + n, &v, 8);
-        }
-        QFile file(strDir + QStringLiteral("/IMG_%1.JPG").arg(i, 6, 10, QLatin1Char('0')));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            return false;
-    }
-    return true;
-}
-
 // The job's burn and verification of flat folders of each count, against xorriso.
 int RunFlat(const QList<int>& counts, int nRounds, const QString& strWork)
 {
@@ -314,7 +290,7 @@ int RunFlat(const QList<int>& counts, int nRounds, const QString& strWork)
     for (const int nFiles : counts)
     {
         const QString strTree = strWork + QStringLiteral("/flat%1").arg(nFiles);
-        if (!MakeFlatFolder(strTree, nFiles))
+        if (!WriteSmallPhotos(strTree + QStringLiteral("/DCIM"), nFiles))
         {
             std::fprintf(stderr, "BurnBench: cannot write the folder of %d\n", nFiles);
             bOk = false;

@@ -1,10 +1,14 @@
 #include "BenchPhotos.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRandomGenerator>
+
+#include <cstring>
+#include <random>
 
 void WritePhotos(const QString& strDir, int nFiles, quint32 nSeed)
 {
@@ -35,4 +39,25 @@ void WritePhotos(const QString& strDir, int nFiles, quint32 nSeed)
         }
         image.save(strPath, "JPEG", 88);
     }
+}
+
+bool WriteSmallPhotos(const QString& strDir, int nFiles)
+{
+    if (!QDir().mkpath(strDir))
+        return false;
+    std::mt19937_64 random(static_cast<quint64>(nFiles));
+    QByteArray bytes;
+    for (int i = 0; i < nFiles; ++i)
+    {
+        bytes.resize(3072 + static_cast<qsizetype>(random() % 2048));
+        for (qsizetype n = 0; n + 8 <= bytes.size(); n += 8)
+        {
+            const quint64 v = random();
+            std::memcpy(bytes.data() + n, &v, 8);
+        }
+        QFile file(strDir + QStringLiteral("/IMG_%1.JPG").arg(i, 6, 10, QLatin1Char('0')));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return false;
+    }
+    return true;
 }
