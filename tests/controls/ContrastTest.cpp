@@ -21,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace
@@ -30,24 +29,6 @@ namespace
 QString Skin(const QString& strName)
 {
     return QStringLiteral(LUMARCH_SKIN_DIR "/") + strName;
-}
-
-double Luminance(const QColor& clr)
-{
-    const auto channel = [](int n)
-    {
-        const double d = n / 255.0;
-        return d <= 0.03928 ? d / 12.92 : std::pow((d + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(clr.red()) + 0.7152 * channel(clr.green()) +
-           0.0722 * channel(clr.blue());
-}
-
-double Contrast(const QColor& a, const QColor& b)
-{
-    const double la = Luminance(a);
-    const double lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // A widget's pixels once they stopped changing (the list's tiles are made again a moment after
@@ -86,7 +67,7 @@ double TextContrast(const QImage& face, const QImage& text)
                     words.emplace_back(x, y, 1, 1);
                 else
                     words.back() |= QRect(x, y, 1, 1);
-                const double d = Contrast(text.pixelColor(x, y), face.pixelColor(x, y));
+                const double d = pixels::Contrast(text.pixelColor(x, y), face.pixelColor(x, y));
                 if (d > dBest)
                 {
                     dBest = d;
@@ -97,7 +78,7 @@ double TextContrast(const QImage& face, const QImage& text)
     for (const QRect& rcWord : words)
         for (int y = rcWord.top(); y <= rcWord.bottom(); ++y)
             for (int x = rcWord.left(); x <= rcWord.right(); ++x)
-                dWorst = std::min(dWorst, Contrast(clrInk, face.pixelColor(x, y)));
+                dWorst = std::min(dWorst, pixels::Contrast(clrInk, face.pixelColor(x, y)));
     return dWorst;
 }
 
@@ -117,7 +98,7 @@ double RingContrast(const QImage& before, const QImage& after)
         return 0;
     const QPoint ptMid = rcRing.center();
     const auto at = [&](int x, int y)
-    { return Contrast(after.pixelColor(x, y), before.pixelColor(x, y)); };
+    { return pixels::Contrast(after.pixelColor(x, y), before.pixelColor(x, y)); };
     double dTop = 1, dBottom = 1, dLeft = 1, dRight = 1;
     for (int i = 0; i < 3; ++i)
     {

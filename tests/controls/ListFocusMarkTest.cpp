@@ -7,6 +7,7 @@
 #include "controls/ProgramFolder.h"
 #include "framework/CMessageTarget.h"
 #include "media/MediaCache.h"
+#include "WidgetPixels.h"
 
 #include <QAccessible>
 #include <QLineEdit>
@@ -15,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 
 namespace
 {
@@ -27,24 +27,6 @@ public:
     ~ParentWindow() override { DetachMessages(); }
     LRESULT WindowProc(UINT, WPARAM, LPARAM) override { return 0; }
 };
-
-double Luminance(const QColor& clr)
-{
-    const auto channel = [](int n)
-    {
-        const double d = n / 255.0;
-        return d <= 0.03928 ? d / 12.92 : std::pow((d + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(clr.red()) + 0.7152 * channel(clr.green()) +
-           0.0722 * channel(clr.blue());
-}
-
-double Contrast(const QColor& a, const QColor& b)
-{
-    const double la = Luminance(a);
-    const double lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 struct MarkCase
 {
@@ -170,7 +152,7 @@ TEST_P(ListFocusMarkTest, TheFocusedListRingsItsCurrentItem)
 
     // All four sides: two pixels thick, each at least 3:1 against what it covers.
     auto contrastAt = [&](int x, int y)
-    { return Contrast(focused.pixelColor(x, y), unfocused.pixelColor(x, y)); };
+    { return pixels::Contrast(focused.pixelColor(x, y), unfocused.pixelColor(x, y)); };
     const QPoint ptMid = rcChanged.center();
     for (int i = 0; i < 2; ++i)
     {

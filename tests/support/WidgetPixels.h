@@ -39,4 +39,7 @@ QRect PixelBox(const QImage& image, const PixelTest& test);
 PixelTest NearTo(const QColor& clr, int nTolerance = 2);
 PixelTest DarkerThan(int nGray);
 
+// The WCAG 2.1 contrast ratio of two colours, 1 to 21.
+double Contrast(const QColor& a, const QColor& b);
+
 } // namespace pixels
