@@ -207,40 +207,34 @@ int main(int argc, char** argv)
         {1004, "BITMAP", BottomCorner(true, QImage::Format_RGB888)},
         {1005, "BITMAP", CaptionCorner(true)},
         {1007, "BITMAP", CaptionStrip(15, 30)},
-        {1006, "PNG", Cross(16, Qt::white, false)},
-        {1008, "PNG", Cross(16, QColor(168, 168, 168), false)},
-        {1009, "PNG", Cross(16, clrTick, false)},
-        {1023, "PNG", Cross(18, QColor(168, 168, 168), true)},
-        {1022, "PNG", Emblem()},
-        {1012, "PNG", CheckBox(Qt::white, QColor(128, 128, 128), clrTick)},
-        {1011, "PNG", CheckBox(QColor(226, 226, 226), QColor(110, 110, 110), clrTick)},
-        {1010, "PNG",
-         CheckBox(QColor(255, 255, 255, 90), QColor(128, 128, 128, 90),
-                  QColor(150, 150, 150, 110))},
-        {1020, "PNG", CheckBox(Qt::white, QColor(128, 128, 128), clrNone)},
-        {1019, "PNG", CheckBox(QColor(226, 226, 226), QColor(110, 110, 110), clrNone)},
-        {1018, "PNG", CheckBox(QColor(255, 255, 255, 90), QColor(128, 128, 128, 90), clrNone)},
     };
+    // The PNG pictures, drawn at the scale s_nScale says.
+    const auto pictures = [&]
+    {
+        return std::vector<Entry>{
+            {1006, "PNG", Cross(16, Qt::white, false)},
+            {1008, "PNG", Cross(16, QColor(168, 168, 168), false)},
+            {1009, "PNG", Cross(16, clrTick, false)},
+            {1023, "PNG", Cross(18, QColor(168, 168, 168), true)},
+            {1022, "PNG", Emblem()},
+            {1012, "PNG", CheckBox(Qt::white, QColor(128, 128, 128), clrTick)},
+            {1011, "PNG", CheckBox(QColor(226, 226, 226), QColor(110, 110, 110), clrTick)},
+            {1010, "PNG",
+             CheckBox(QColor(255, 255, 255, 90), QColor(128, 128, 128, 90),
+                      QColor(150, 150, 150, 110))},
+            {1020, "PNG", CheckBox(Qt::white, QColor(128, 128, 128), clrNone)},
+            {1019, "PNG", CheckBox(QColor(226, 226, 226), QColor(110, 110, 110), clrNone)},
+            {1018, "PNG", CheckBox(QColor(255, 255, 255, 90), QColor(128, 128, 128, 90), clrNone)},
+        };
+    };
+    const std::vector<Entry> singles = pictures();
+    entries.insert(entries.end(), singles.begin(), singles.end());
 
     // The PNG pictures once more at twice the size; the frame bitmaps, whose pixels shape the
     // window, stay single.
     const std::size_t nSingle = entries.size();
     s_nScale = 2;
-    const std::vector<Entry> doubles = {
-        {1006, "PNG", Cross(16, Qt::white, false)},
-        {1008, "PNG", Cross(16, QColor(168, 168, 168), false)},
-        {1009, "PNG", Cross(16, clrTick, false)},
-        {1023, "PNG", Cross(18, QColor(168, 168, 168), true)},
-        {1022, "PNG", Emblem()},
-        {1012, "PNG", CheckBox(Qt::white, QColor(128, 128, 128), clrTick)},
-        {1011, "PNG", CheckBox(QColor(226, 226, 226), QColor(110, 110, 110), clrTick)},
-        {1010, "PNG",
-         CheckBox(QColor(255, 255, 255, 90), QColor(128, 128, 128, 90),
-                  QColor(150, 150, 150, 110))},
-        {1020, "PNG", CheckBox(Qt::white, QColor(128, 128, 128), clrNone)},
-        {1019, "PNG", CheckBox(QColor(226, 226, 226), QColor(110, 110, 110), clrNone)},
-        {1018, "PNG", CheckBox(QColor(255, 255, 255, 90), QColor(128, 128, 128, 90), clrNone)},
-    };
+    const std::vector<Entry> doubles = pictures();
     s_nScale = 1;
     entries.insert(entries.end(), doubles.begin(), doubles.end());
 
