@@ -4,7 +4,7 @@
 #include "CLumarchDlg.h"
 #include "CSkinImageSet.h"
 #include "EventWait.h"
-#include "TempHome.h"
+#include "MainWindowProgram.h"
 #include "controls/CHeaderCtrlEx.h"
 #include "controls/CListCtrlEx1.h"
 #include "controls/HeaderLayout.h"
@@ -32,12 +32,12 @@
 namespace
 {
 
-class MainWindowAccessTest : public ::testing::Test
+class MainWindowAccessTest : public MainWindowProgram
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_home.isValid());
+        MainWindowProgram::SetUp();
         // Made out of name order, so that the scan's own order shows.
         ASSERT_TRUE(QDir(m_home.path()).mkpath(QStringLiteral("Pictures/Zoo")));
         QImage photo(64, 48, QImage::Format_RGB32);
@@ -45,14 +45,6 @@ protected:
         for (const char* pszName : {"Zoo/p.jpg", "c.jpg", "A.jpg", "b.jpg"})
             ASSERT_TRUE(photo.save(Pictures("/") + QLatin1String(pszName), "JPEG"));
 
-        SetProgramFolder(QStringLiteral(LUMARCH_PROGRAM_DIR));
-        ASSERT_TRUE(m_module.Load(ProgramFilePath(QStringLiteral("resENU.so"))));
-        CResourceModule::SetCurrent(&m_module);
-        os::CStringTable::Set(m_module.GetStringTable());
-        ASSERT_EQ(m_images.Load(SkinFolder()), CSkinImageSet::COUNT);
-        g_dScaleX = g_dScaleY = 1.0;
-        m_pathFont = CreatePixelFont(QStringLiteral("Segoe UI"), 14);
-        g_pPathFont = &m_pathFont;
         m_pDlg = std::make_unique<CLumarchDlg>(&m_images);
         m_pDlg->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pDlg.get()));
@@ -63,14 +55,11 @@ protected:
     void TearDown() override
     {
         m_pDlg.reset();
-        CResourceModule::SetCurrent(nullptr);
-        os::CStringTable::Set({});
-        SetProgramFolder({});
-        g_pPathFont = nullptr;
+        MainWindowProgram::TearDown();
     }
     QString Pictures(const char* pszBelow = "") const
     {
-        return m_home.path() + QStringLiteral("/Pictures") + QLatin1String(pszBelow);
+        return Home("/Pictures") + QLatin1String(pszBelow);
     }
     UINT IdOf(const QWidget* pWidget) const
     {
@@ -80,10 +69,6 @@ protected:
         return 0;
     }
 
-    TempHome m_home;
-    CResourceModule m_module;
-    CSkinImageSet m_images;
-    QFont m_pathFont;
     std::unique_ptr<CLumarchDlg> m_pDlg;
 };
 
