@@ -14,6 +14,7 @@ ListPictureWorker::~ListPictureWorker()
     {
         const std::lock_guard lock(m_mutex);
         m_bCancel = true;
+        m_redraws.clear();
         m_jobs.clear();
     }
     m_cvWork.notify_all();
@@ -34,7 +35,7 @@ void ListPictureWorker::RequestFirst(Job job)
 {
     {
         const std::lock_guard lock(m_mutex);
-        m_jobs.push_front(std::move(job));
+        m_redraws.push_front(std::move(job));
     }
     m_cvWork.notify_one();
 }
@@ -49,7 +50,7 @@ std::vector<ListPictureWorker::Result> ListPictureWorker::TakeResults()
 bool ListPictureWorker::IsBusy() const
 {
     const std::lock_guard lock(m_mutex);
-    return !m_jobs.empty() || m_nRunning > 0;
+    return !m_redraws.empty() || !m_jobs.empty() || m_nRunning > 0;
 }
 
 void ListPictureWorker::Run()
@@ -57,11 +58,12 @@ void ListPictureWorker::Run()
     std::unique_lock lock(m_mutex);
     for (;;)
     {
-        m_cvWork.wait(lock, [this] { return m_bCancel || !m_jobs.empty(); });
+        m_cvWork.wait(lock, [this] { return m_bCancel || !m_redraws.empty() || !m_jobs.empty(); });
         if (m_bCancel)
             return;
-        Job job = std::move(m_jobs.front());
-        m_jobs.pop_front();
+        std::deque<Job>& queue = m_redraws.empty() ? m_jobs : m_redraws;
+        Job job = std::move(queue.front());
+        queue.pop_front();
         ++m_nRunning;
         lock.unlock();
 

@@ -2,8 +2,9 @@
 // The list's picture workers: they prepare the pictures of the cells the list asks for (decoding
 // off the window thread) and make their tiles; each finished tile is collected, and the list is
 // told through fnReady (called on a worker thread: it only posts a message). A new request
-// replaces the pending one, so scrolling never queues work for cells long gone. The destructor
-// cancels and waits for the threads.
+// replaces the pending one, so scrolling never queues work for cells long gone; a redraw is kept
+// until it is made, as its cell already shows a tile that is out of date. The destructor cancels
+// and waits for the threads.
 
 #include "ListTileDraw.h"
 
@@ -45,7 +46,7 @@ public:
 
     // Replaces the pending jobs; the first are made first.
     void Request(std::vector<Job> jobs);
-    // Adds one job in front of the pending ones (a tile to redraw now).
+    // Adds one job in front of the pending ones (a tile to redraw now); later requests keep it.
     void RequestFirst(Job job);
     // The finished tiles since the last call; re-arms fnReady.
     std::vector<Result> TakeResults();
@@ -59,6 +60,7 @@ private:
     std::function<void()> m_fnReady;
     mutable std::mutex m_mutex;
     std::condition_variable m_cvWork;
+    std::deque<Job> m_redraws;
     std::deque<Job> m_jobs;
     std::vector<Result> m_results;
     int m_nRunning = 0;
