@@ -33,6 +33,7 @@ namespace
 constexpr UINT WM_TILES_READY = WM_APP + 1100;
 constexpr UINT WM_PREVIEW_FRAME = WM_APP + 1101;
 constexpr UINT WM_DROP_CHECKED = WM_APP + 1102;
+constexpr UINT WM_TIP_READY = WM_APP + 1103;
 
 constexpr int kHoverDelayMs = 500;
 constexpr int kHoverCheckMargin = 15;
@@ -74,6 +75,7 @@ CListCtrlEx1::CListCtrlEx1(int nPane, QWidget* pParent)
     : QAbstractScrollArea(pParent), m_nPane(nPane), m_tileImages(TileImages::Load())
 {
     AttachMessages(this);
+    m_pTipReader = std::make_unique<ListTipReader>(this, WM_TIP_READY);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -116,6 +118,7 @@ CListCtrlEx1::~CListCtrlEx1()
     StopPreview();
     m_pPreview.reset();
     m_pWorker.reset();
+    m_pTipReader.reset();
     m_pDropCheck.reset();
     ForgetTiles();
 }
@@ -174,6 +177,9 @@ void CListCtrlEx1::DeleteAllItems()
         m_pWorker->Request({});
     ++m_nGeneration;
     ForgetTiles();
+    // A refill reads the photo texts again: they may have been edited meanwhile.
+    m_pTipReader->Forget();
+    m_nTipItem = -1;
     m_table.Clear();
     m_selection.clear();
     m_reportSelected.clear();
@@ -587,6 +593,9 @@ LRESULT CListCtrlEx1::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_DROP_CHECKED:
+        return 0;
+    case WM_TIP_READY:
+        ShowReadTip(static_cast<INT>(wParam));
         return 0;
     default:
         return CMessageTarget::WindowProc(message, wParam, lParam);
@@ -1196,6 +1205,8 @@ void CListCtrlEx1::mousePressEvent(QMouseEvent* pEvent)
 void CListCtrlEx1::mouseMoveEvent(QMouseEvent* pEvent)
 {
     const QPoint pt = pEvent->position().toPoint();
+    if (m_nTipItem >= 0 && HitTest(pt) != m_nTipItem)
+        m_nTipItem = -1;
     if (m_bPressed && (pEvent->buttons() & Qt::LeftButton))
     {
         if (m_bMarquee)
@@ -1255,6 +1266,7 @@ void CListCtrlEx1::wheelEvent(QWheelEvent* pEvent)
 void CListCtrlEx1::leaveEvent(QEvent* pEvent)
 {
     m_nHoverItem = -1;
+    m_nTipItem = -1;
     m_hoverTimer.stop();
     StopPreview();
     QAbstractScrollArea::leaveEvent(pEvent);
@@ -1640,18 +1652,32 @@ QString CListCtrlEx1::InfoTip(int nItem) const
                            : !SplitTileCaption(pEntry->m_strName, fm, rcCaption.width()).bElided;
     if (!bFits)
         lines.append(pEntry->m_strName);
-    if (MediaItem* pItem = pEntry->m_nMediaId ? FindById(pEntry->m_nMediaId) : nullptr)
+    MediaItem* pItem = pEntry->m_nMediaId ? FindById(pEntry->m_nMediaId) : nullptr;
+    if (pItem && pItem->m_nType == MEDIA_PHOTO)
     {
-        // The texts are read for the tip alone: a record does not keep them.
-        const IptcRecord iptc = pItem->GetIptc();
-        if (!iptc.m_strCaption.isEmpty())
-            lines.append(iptc.m_strCaption);
-        if (!iptc.m_arrKeywords.isEmpty())
-            lines.append(iptc.m_arrKeywords.join(QStringLiteral(", ")));
-        if (lines.size() > (bFits ? 0 : 1) && bFits)
-            lines.prepend(pEntry->m_strName);
+        // The texts come from the file, read off the window thread; until they are, the tip
+        // shows what it has and comes again when they arrive (ShowReadTip).
+        if (const std::optional<IptcRecord> iptc = m_pTipReader->Find(pItem))
+        {
+            if (!iptc->m_strCaption.isEmpty())
+                lines.append(iptc->m_strCaption);
+            if (!iptc->m_arrKeywords.isEmpty())
+                lines.append(iptc->m_arrKeywords.join(QStringLiteral(", ")));
+            if (lines.size() > (bFits ? 0 : 1) && bFits)
+                lines.prepend(pEntry->m_strName);
+        }
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+void CListCtrlEx1::ShowReadTip(INT nMediaId)
+{
+    const ListEntry* pEntry = GetEntry(m_nTipItem);
+    if (!pEntry || pEntry->m_nMediaId != nMediaId)
+        return;
+    const QString strTip = InfoTip(m_nTipItem);
+    if (!strTip.isEmpty())
+        QToolTip::showText(m_ptTipGlobal, strTip, viewport());
 }
 
 bool CListCtrlEx1::viewportEvent(QEvent* pEvent)
@@ -1660,6 +1686,8 @@ bool CListCtrlEx1::viewportEvent(QEvent* pEvent)
     {
         auto* pHelp = static_cast<QHelpEvent*>(pEvent);
         const int nItem = HitTest(pHelp->pos());
+        m_nTipItem = nItem;
+        m_ptTipGlobal = pHelp->globalPos();
         const QString strTip = nItem >= 0 ? InfoTip(nItem) : QString();
         if (strTip.isEmpty())
             QToolTip::hideText();

@@ -12,6 +12,7 @@
 #include "ListEntryTable.h"
 #include "ListHoverPreview.h"
 #include "ListPictureWorker.h"
+#include "ListTipReader.h"
 #include "ListTileDraw.h"
 #include "framework/CMessageTarget.h"
 
@@ -184,6 +185,8 @@ private:
     void StartPreview(int nItem);
     void StartDrag();
     QString InfoTip(int nItem) const;
+    // The photo texts of nMediaId were read: the tip of the item still pointed at comes again.
+    void ShowReadTip(INT nMediaId);
     QStringList DraggedPaths() const;
     void PostToParent(UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -232,5 +235,9 @@ private:
     QImage m_imgPreviewFrame;
 
     std::unique_ptr<DropCheck> m_pDropCheck;
+    // The item an info tip was asked for and where, while the pointer stays on it.
+    int m_nTipItem = -1;
+    QPoint m_ptTipGlobal;
+    std::unique_ptr<ListTipReader> m_pTipReader;
     int m_nDropHighlight = -1;
 };

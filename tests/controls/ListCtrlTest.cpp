@@ -393,17 +393,33 @@ QString TipAt(CListCtrlEx1* pList, const QPoint& pt)
 
 TEST_F(ListCtrlTest, InfoTipsShowCutNamesAndThePhotosCaptionAndKeywords)
 {
-    AddPhotos(
-        {"a.jpg", "a very long name of a holiday photo that no caption can hold.jpg", "c.jpg"});
+    AddPhotos({"a.jpg", "a very long name of a holiday photo that no caption can hold.jpg",
+               "c.jpg", "d.jpg"});
     EXPECT_TRUE(TipAt(m_pList, TileCentre(0)).isEmpty());
     EXPECT_EQ(TipAt(m_pList, TileCentre(1)), m_pList->GetEntry(1)->m_strName);
-    // The texts come from the file when the tip is asked for.
+    // The texts come from the file when the tip is asked for, read off the window thread: the
+    // tip comes again with them once they are read, and at once the next time.
     ASSERT_TRUE(fixture::JpegFile()
                     .Iptc({{2, 120, "Sunset over the bay"}, {2, 25, "sea"}, {2, 25, "evening"}})
                     .Frame(400, 300)
                     .Scan()
                     .Save(m_dir.path() + "/c.jpg"));
-    EXPECT_EQ(TipAt(m_pList, TileCentre(2)), "c.jpg\nSunset over the bay\nsea, evening");
+    const QString strFull = "c.jpg\nSunset over the bay\nsea, evening";
+    EXPECT_NE(TipAt(m_pList, TileCentre(2)), strFull);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return QToolTip::isVisible() && QToolTip::text() == strFull; }, 5000));
+    QToolTip::hideText();
+    EXPECT_EQ(TipAt(m_pList, TileCentre(2)), strFull);
+    // Moved on to another photo before its texts arrive: its tip does not pop up.
+    ASSERT_TRUE(fixture::JpegFile()
+                    .Iptc({{2, 120, "Harbour"}})
+                    .Frame(400, 300)
+                    .Scan()
+                    .Save(m_dir.path() + "/d.jpg"));
+    TipAt(m_pList, TileCentre(3));
+    QTest::mouseMove(m_pList->viewport(), TileCentre(1));
+    QTest::qWait(300);
+    EXPECT_FALSE(QToolTip::isVisible() && QToolTip::text().contains("Harbour"));
 }
 
 // Drops arrive as a file manager sends them: text/uri-list.
