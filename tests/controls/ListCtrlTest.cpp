@@ -393,8 +393,8 @@ QString TipAt(CListCtrlEx1* pList, const QPoint& pt)
 
 TEST_F(ListCtrlTest, InfoTipsShowCutNamesAndThePhotosCaptionAndKeywords)
 {
-    AddPhotos({"a.jpg", "a very long name of a holiday photo that no caption can hold.jpg",
-               "c.jpg", "d.jpg"});
+    AddPhotos({"a.jpg", "a very long name of a holiday photo that no caption can hold.jpg", "c.jpg",
+               "d.jpg"});
     EXPECT_TRUE(TipAt(m_pList, TileCentre(0)).isEmpty());
     EXPECT_EQ(TipAt(m_pList, TileCentre(1)), m_pList->GetEntry(1)->m_strName);
     // The texts come from the file when the tip is asked for, read off the window thread: the
