@@ -158,7 +158,8 @@ void CEditEx::OnKillFocus()
         if (m_fnRefuse)
             m_fnRefuse(pList);
         else
-            CMsgDlg::ShowMessage(IDS_INVALID_FILE_NAME, 0, CMsgDlg::ICON_WARNING, pList);
+            CMsgDlg::ShowMessage(IDS_INVALID_FILE_NAME, CMsgDlg::BUTTONS_OK, CMsgDlg::ICON_WARNING,
+                                 pList);
         pWnd->setPlainText(m_strOriginal);
     }
     else if (pList && pList->parentWidget() && !m_bCancelled)

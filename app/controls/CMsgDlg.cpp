@@ -87,13 +87,13 @@ BOOL CMsgDlg::OnInitDialog()
     m_btnCancel->SetDialogImages();
     m_pMessage->setText(m_strMessage);
 
-    if (m_nButtons == 0)
+    if (m_nButtons == BUTTONS_OK)
     {
         m_btnCancel->hide();
         m_btnOK->move(m_btnCancel->pos());
         m_btnOK->setText(os::LoadResString(IDS_OK));
     }
-    else if (m_nButtons == 4)
+    else if (m_nButtons == BUTTONS_YES_NO)
     {
         m_btnOK->setText(os::LoadResString(IDS_YES));
         m_btnCancel->setText(os::LoadResString(IDS_NO));
@@ -126,7 +126,7 @@ void CMsgDlg::reject()
 int CMsgDlg::DoModal()
 {
     const int nResult = exec();
-    if (m_nButtons == 4)
+    if (m_nButtons == BUTTONS_YES_NO)
         return nResult == IDOK ? IDYES : IDNO;
     return nResult;
 }

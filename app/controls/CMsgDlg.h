@@ -1,8 +1,7 @@
 #pragma once
-// The program's message box (template 149): a message beside an icon, one "OK" button (button
-// set 0), "Yes" and "No" (set 4) or the template's "OK" and "Cancel" (any other set). The
-// message stands centred on the icon's line. Every question and error of the program goes
-// through ShowMessage.
+// The program's message box (template 149): a message beside an icon, one "OK" button, "Yes"
+// and "No", or the template's "OK" and "Cancel". The message stands centred on the icon's line.
+// Every question and error of the program goes through ShowMessage.
 
 #include "os/WinTypes.h"
 
@@ -31,6 +30,14 @@ public:
     // The least space between the message and the caption band or the buttons.
     static constexpr int s_nMessageMargin = 8;
 
+    // The button sets; any other value shows OK and Cancel.
+    enum ButtonSet
+    {
+        BUTTONS_OK = 0,
+        BUTTONS_OK_CANCEL = 1,
+        BUTTONS_YES_NO = 4,
+    };
+
     // The icon kinds; any other value shows the warning icon.
     enum IconKind
     {
@@ -44,14 +51,14 @@ public:
     CMsgDlg(const QString& strMessage, int nButtons, int nIconKind, QWidget* pParent = nullptr);
     ~CMsgDlg() override;
 
-    // Runs the box: IDOK or IDCANCEL; with button set 4 IDYES or IDNO (the close button: IDNO).
+    // Runs the box: IDOK or IDCANCEL; with BUTTONS_YES_NO IDYES or IDNO (the close button: IDNO).
     int DoModal();
 
     // The message box of the program: the text (or the string table's text nTextId), the button
     // set and the icon kind; the answer as DoModal gives it.
-    static int ShowMessage(const QString& strText, int nButtons = 0, int nIconKind = ICON_WARNING,
-                           QWidget* pParent = nullptr);
-    static int ShowMessage(UINT nTextId, int nButtons = 0, int nIconKind = ICON_WARNING,
+    static int ShowMessage(const QString& strText, int nButtons = BUTTONS_OK,
+                           int nIconKind = ICON_WARNING, QWidget* pParent = nullptr);
+    static int ShowMessage(UINT nTextId, int nButtons = BUTTONS_OK, int nIconKind = ICON_WARNING,
                            QWidget* pParent = nullptr);
 
     // The skin file of an icon kind.

@@ -80,7 +80,7 @@ void CLumarchApp::WarningBox(const QString& strText) const
         m_services.pfnWarningBox(strText);
         return;
     }
-    CMsgDlg::ShowMessage(strText, 0, CMsgDlg::ICON_WARNING);
+    CMsgDlg::ShowMessage(strText, CMsgDlg::BUTTONS_OK, CMsgDlg::ICON_WARNING);
 }
 
 std::pair<double, double> CLumarchApp::ScreenDpi() const

@@ -211,7 +211,8 @@ void CLumarchDlg::OnNewAlbum()
     }
     CompilationChanged();
     if (!CompilationFits())
-        CMsgDlg::ShowMessage(IDS_NOT_ENOUGH_SPACE, 0, CMsgDlg::ICON_WARNING, this);
+        CMsgDlg::ShowMessage(IDS_NOT_ENOUGH_SPACE, CMsgDlg::BUTTONS_OK, CMsgDlg::ICON_WARNING,
+                             this);
 }
 
 // ---- dropping source items
@@ -276,8 +277,8 @@ void CLumarchDlg::RenameDestItem(int nItem, const QString& strName)
     {
         // The strings carry a printf-style %s, not a QString %1.
         CMsgDlg::ShowMessage(
-            os::LoadResString(IDS_RENAME_NAME_EXISTS).replace(QLatin1String("%s"), strName), 0,
-            CMsgDlg::ICON_WARNING, this);
+            os::LoadResString(IDS_RENAME_NAME_EXISTS).replace(QLatin1String("%s"), strName),
+            CMsgDlg::BUTTONS_OK, CMsgDlg::ICON_WARNING, this);
         return;
     }
     pNode->SetName(strName);
@@ -307,7 +308,7 @@ void CLumarchDlg::RenameSourceItem(int nItem, const QString& strName)
             QString strText = os::LoadResString(result.nMessageId);
             if (!result.strArgument.isEmpty())
                 strText.replace(QLatin1String("%s"), result.strArgument);
-            CMsgDlg::ShowMessage(strText, 0, CMsgDlg::ICON_WARNING, this);
+            CMsgDlg::ShowMessage(strText, CMsgDlg::BUTTONS_OK, CMsgDlg::ICON_WARNING, this);
         }
         return;
     }
@@ -341,14 +342,16 @@ void CLumarchDlg::OfferCompilationRestore()
     switch (LoadCompilation(CompilationSavePath(), &pSaved))
     {
     case CompilationLoad::DAMAGED:
-        CMsgDlg::ShowMessage(IDS_COMPILATION_SAVE_DAMAGED, 0, CMsgDlg::ICON_WARNING, this);
+        CMsgDlg::ShowMessage(IDS_COMPILATION_SAVE_DAMAGED, CMsgDlg::BUTTONS_OK,
+                             CMsgDlg::ICON_WARNING, this);
         return;
     case CompilationLoad::NONE:
         return;
     case CompilationLoad::RESTORED:
         break;
     }
-    if (CMsgDlg::ShowMessage(IDS_RESTORE_COMPILATION, 1, CMsgDlg::ICON_QUESTION, this) != IDOK)
+    if (CMsgDlg::ShowMessage(IDS_RESTORE_COMPILATION, CMsgDlg::BUTTONS_OK_CANCEL,
+                             CMsgDlg::ICON_QUESTION, this) != IDOK)
     {
         ClearCompilationSave(CompilationSavePath());
         return;

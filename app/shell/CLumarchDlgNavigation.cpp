@@ -102,7 +102,7 @@ void CLumarchDlg::GoToCheckedFolder(const QString& strPath)
                             if (bExists)
                                 GoToFolder(strPath, true);
                             else
-                                CMsgDlg::ShowMessage(IDS_INVALID_DIRECTORY, 0,
+                                CMsgDlg::ShowMessage(IDS_INVALID_DIRECTORY, CMsgDlg::BUTTONS_OK,
                                                      CMsgDlg::ICON_WARNING, this);
                         });
 }
@@ -136,7 +136,8 @@ void CLumarchDlg::OnOpenTypedPath()
         ShowPathInBar(m_strSourcePath);
         return;
     case TypedPathKind::INVALID:
-        CMsgDlg::ShowMessage(IDS_INVALID_DIRECTORY, 0, CMsgDlg::ICON_WARNING, this);
+        CMsgDlg::ShowMessage(IDS_INVALID_DIRECTORY, CMsgDlg::BUTTONS_OK, CMsgDlg::ICON_WARNING,
+                             this);
         return;
     case TypedPathKind::MY_COMPUTER:
         GoToFolder(path.strPath, true);
@@ -188,7 +189,8 @@ void CLumarchDlg::OnSourceBack(bool bForward)
         if (m_bClosing)
             return;
         if (!bExists)
-            CMsgDlg::ShowMessage(IDS_INVALID_DIRECTORY, 0, CMsgDlg::ICON_WARNING, this);
+            CMsgDlg::ShowMessage(IDS_INVALID_DIRECTORY, CMsgDlg::BUTTONS_OK, CMsgDlg::ICON_WARNING,
+                                 this);
         else if (m_pPathCombo->findText(PlaceText(strPlace),
                                         Qt::MatchFixedString | Qt::MatchCaseSensitive) >= 0)
             GoToFolder(strPlace, false);
@@ -222,8 +224,8 @@ void CLumarchDlg::OnTimelineStep(bool bForward)
         if (parts.size() == 2)
             strText = GetMonthName(TimelineIndex::MonthKey(parts[1].toInt())) + QLatin1Char(' ') +
                       parts[0];
-        CMsgDlg::ShowMessage(os::LoadResString(IDS_INVALID_TIMELINE).arg(strText), 0,
-                             CMsgDlg::ICON_WARNING, this);
+        CMsgDlg::ShowMessage(os::LoadResString(IDS_INVALID_TIMELINE).arg(strText),
+                             CMsgDlg::BUTTONS_OK, CMsgDlg::ICON_WARNING, this);
         // Back where it was.
         if (bForward)
             m_timelineHistory.Back(nullptr);

@@ -223,7 +223,7 @@ TEST_F(HiDpiControls, IconButtonCentresTheDoublesIcon)
 // The message box shows the double of its icon at the icon's place.
 TEST_F(HiDpiControls, MessageBoxShowsTheDoubleIcon)
 {
-    CMsgDlg dlg(QStringLiteral("Text"), 0, CMsgDlg::ICON_WARNING);
+    CMsgDlg dlg(QStringLiteral("Text"), CMsgDlg::BUTTONS_OK, CMsgDlg::ICON_WARNING);
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     const QImage two(SkinFile(SkinDoubleName(QStringLiteral("icon_warring.png"))));

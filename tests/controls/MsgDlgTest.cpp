@@ -43,7 +43,7 @@ protected:
 
 TEST_F(MsgDlgTest, SetZeroHasOneOkButtonAtTheCancelPlace)
 {
-    CMsgDlg dlg(QStringLiteral("Disc full."), 0, CMsgDlg::ICON_WARNING);
+    CMsgDlg dlg(QStringLiteral("Disc full."), CMsgDlg::BUTTONS_OK, CMsgDlg::ICON_WARNING);
     const int nResult = Answer(
         dlg,
         [&]
@@ -94,14 +94,15 @@ TEST_F(MsgDlgTest, SetFourAnswersYesOrNoAndTheCloseButtonNo)
     };
     for (const Row& row : rows)
     {
-        CMsgDlg dlg(QStringLiteral("Remove the items?"), 4, CMsgDlg::ICON_QUESTION);
+        CMsgDlg dlg(QStringLiteral("Remove the items?"), CMsgDlg::BUTTONS_YES_NO,
+                    CMsgDlg::ICON_QUESTION);
         EXPECT_EQ(Answer(dlg, [&] { row.answer(dlg); }), row.nExpected) << row.pszCase;
     }
 }
 
 TEST_F(MsgDlgTest, OtherSetsKeepTheTemplatesOkAndCancel)
 {
-    CMsgDlg dlg(QStringLiteral("Erase the disc?"), 1, CMsgDlg::ICON_INFO);
+    CMsgDlg dlg(QStringLiteral("Erase the disc?"), CMsgDlg::BUTTONS_OK_CANCEL, CMsgDlg::ICON_INFO);
     const int nResult =
         Answer(dlg,
                [&]
@@ -143,7 +144,7 @@ TEST_F(MsgDlgTest, EachKindItsIconAndAnyOtherTheWarning)
     {
         SCOPED_TRACE(row.nKind);
         EXPECT_EQ(CMsgDlg::IconFileName(row.nKind), QLatin1String(row.pszFile));
-        CMsgDlg dlg(QStringLiteral("Text"), 0, row.nKind);
+        CMsgDlg dlg(QStringLiteral("Text"), CMsgDlg::BUTTONS_OK, row.nKind);
         dlg.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
         const QImage expected = OverGrey(QLatin1String(row.pszFile));
@@ -163,11 +164,12 @@ QRect MessageInk(CMsgDlg& dlg)
 
 TEST_F(MsgDlgTest, MessageStandsOnTheIconsLineAndALongOneGrowsBothWays)
 {
-    CMsgDlg shortBox(QStringLiteral("The disc is full."), 0, CMsgDlg::ICON_WARNING);
+    CMsgDlg shortBox(QStringLiteral("The disc is full."), CMsgDlg::BUTTONS_OK,
+                     CMsgDlg::ICON_WARNING);
     CMsgDlg longBox(QStringLiteral("Burn process failed! The files you recorded may not be usable. "
                                    "There is not enough space on the disc for all the files you "
                                    "chose, so remove some of them and try again."),
-                    0, CMsgDlg::ICON_WARNING);
+                    CMsgDlg::BUTTONS_OK, CMsgDlg::ICON_WARNING);
     for (CMsgDlg* pDlg : {&shortBox, &longBox})
     {
         pDlg->show();
