@@ -392,6 +392,200 @@ DISC_LOST_SESSION::Why LostWhy(morvane::DiscLostSession::Why nWhy)
     return DISC_LOST_SESSION::Why::NoHead;
 }
 
+// The sessions of the disc in disc, read into *pContent, with what was lost of them in
+// *pResult. BX_OK also for a disc whose every tree loops or cannot be loaded, though its heads
+// are there: a damaged disc with nothing to check, told as such rather than as no disc image.
+int ReadContent(CHeldDisc& disc, const std::atomic_bool& bCancel,
+                morvane::DiscSessionsContent* pContent, DISC_CHECK_RESULT* pResult)
+{
+    const int nRead = disc.ReadSessions(pContent, &bCancel);
+    if (nRead == BX_ABORTED)
+        pResult->bCancelled = true;
+    const bool bHeadsOnly =
+        nRead == BX_ERR_MEDIUM &&
+        std::any_of(pContent->lost.begin(), pContent->lost.end(),
+                    [](const morvane::DiscLostSession& lost)
+                    { return lost.nWhy != morvane::DiscLostSession::Why::NoHead; });
+    if (nRead != BX_OK && !bHeadsOnly)
+        return nRead;
+    pResult->nSessions = static_cast<int>(pContent->sessions.size());
+    for (const morvane::DiscLostSession& lost : pContent->lost)
+        pResult->lostSessions.push_back(
+            DISC_LOST_SESSION{lost.nSession, lost.nFirstBlock, lost.nBlocks, LostWhy(lost.nWhy)});
+    pResult->bDamaged = pContent->bDamaged || !pContent->lost.empty();
+    return BX_OK;
+}
+
+// One past the last block that a session or a file's data take.
+DWORD EndBlock(const morvane::DiscSessionsContent& content)
+{
+    DWORD nEndBlock = 0;
+    for (const SESSION_INFO& session : content.sessions)
+        nEndBlock = std::max(nEndBlock, session.dwStart + session.dwBlocks);
+    for (const DiscSessionFile& file : content.files)
+    {
+        for (const morvane::DiscExtent& extent : file.extents)
+            nEndBlock =
+                std::max<DWORD>(nEndBlock, extent.nBlock + (extent.nBytes + kBlock - 1) / kBlock);
+    }
+    return nEndBlock;
+}
+
+ULONGLONG TotalBytes(const std::vector<DiscSessionFile>& files)
+{
+    ULONGLONG nTotal = 0;
+    for (const DiscSessionFile& file : files)
+        nTotal += file.nSize;
+    return nTotal;
+}
+
+// The end of the window that starts at nWindow, the block of span nNext: as far as spans follow
+// closely, at most a window's size; a span longer than a window is read in window-sized parts.
+ULONGLONG WindowEnd(const std::vector<DataSpan>& plan, size_t nNext, ULONGLONG nWindow)
+{
+    ULONGLONG nWindowEnd = nWindow;
+    for (size_t nLast = nNext; nLast < plan.size(); ++nLast)
+    {
+        const DataSpan& span = plan[nLast];
+        if (span.nBytes == 0)
+            continue;
+        if (span.nByteAddress < nWindow || span.nByteAddress > nWindowEnd + kJoinGapBytes)
+            break;
+        const ULONGLONG nEnd = span.nByteAddress + span.nBytes;
+        if (nEnd - nWindow > kWindowBytes)
+        {
+            if (nLast == nNext)
+                nWindowEnd = nWindow + kWindowBytes;
+            break;
+        }
+        nWindowEnd = std::max(nWindowEnd, (nEnd + kBlock - 1) / kBlock * kBlock);
+    }
+    return nWindowEnd;
+}
+
+// The bytes of nFrom .. nFrom + nBytes that the read lost.
+ULONGLONG LostWithin(const std::vector<CDiscRangeReader::Lost>& lost, ULONGLONG nFrom,
+                     ULONGLONG nBytes)
+{
+    ULONGLONG nLost = 0;
+    for (const CDiscRangeReader::Lost& gap : lost)
+    {
+        const ULONGLONG nStart = std::max(gap.nByteAddress, nFrom);
+        const ULONGLONG nStop = std::min(gap.nByteAddress + gap.nBytes, nFrom + nBytes);
+        if (nStop > nStart)
+            nLost += nStop - nStart;
+    }
+    return nLost;
+}
+
+// The files' data read window by window in block order, each window handed to the hashing
+// threads while the next is read, the read time of each stretch noted for the plot.
+class CCheckReading
+{
+public:
+    CCheckReading(BX_DEVICE_TYPE dev, std::vector<DataSpan>& plan, CStretchMeter& meter,
+                  DISC_CHECK_RESULT& result)
+        : m_reader(dev, 0), m_plan(plan), m_meter(meter), m_result(result)
+    {
+    }
+
+    // BX_OK when every span was read (lost blocks counted in), BX_ABORTED, or the drive's error.
+    int Run(CHashPipe& pipe, const std::atomic_bool& bCancel, const CDiscCheck::Progress& progress,
+            ULONGLONG nTotal)
+    {
+        while (m_nNext < m_plan.size())
+        {
+            if (bCancel.load())
+                return BX_ABORTED;
+            if (m_plan[m_nNext].nBytes == 0)
+            {
+                Batch batch;
+                batch.pieces.push_back(Piece{m_plan[m_nNext].nFile, nullptr, 0, 0, true});
+                pipe.Post(std::move(batch));
+                ++m_nNext;
+                continue;
+            }
+            const int nRead = ReadWindow(pipe);
+            if (nRead != BX_OK)
+                return nRead;
+            if (progress)
+                progress(m_nDone, nTotal);
+        }
+        return BX_OK;
+    }
+
+private:
+    // Reads the next window into a free buffer and posts its pieces.
+    int ReadWindow(CHashPipe& pipe)
+    {
+        const ULONGLONG nWindow = m_plan[m_nNext].nByteAddress / kBlock * kBlock;
+        const ULONGLONG nWindowEnd = WindowEnd(m_plan, m_nNext, nWindow);
+        const DWORD nBytes = static_cast<DWORD>(nWindowEnd - nWindow);
+        const int nBuffer = pipe.TakeBuffer();
+        char* pBuffer = pipe.Buffer(nBuffer);
+        m_lost.clear();
+        const auto readStart = Clock::now();
+        const int nRead = m_reader.Read(nWindow, pBuffer, nBytes, &m_lost);
+        const double dSeconds = std::chrono::duration<double>(Clock::now() - readStart).count();
+        if (nRead != BX_OK && nRead != BX_ERR_READ)
+        {
+            pipe.Post(Batch{nBuffer, {}});
+            return nRead;
+        }
+        ULONGLONG nLostBytes = 0;
+        for (const CDiscRangeReader::Lost& gap : m_lost)
+        {
+            m_meter.NoteError(gap.nByteAddress, gap.nBytes);
+            nLostBytes += gap.nBytes;
+        }
+        m_meter.Note(nWindow, nBytes - nLostBytes, dSeconds);
+        pipe.Post(Pieces(nBuffer, pBuffer, nWindow, nWindowEnd));
+        return BX_OK;
+    }
+
+    // The spans from m_nNext on that start inside the window, as pieces of its buffer.
+    Batch Pieces(int nBuffer, const char* pBuffer, ULONGLONG nWindow, ULONGLONG nWindowEnd)
+    {
+        Batch batch;
+        batch.nBuffer = nBuffer;
+        for (; m_nNext < m_plan.size(); ++m_nNext)
+        {
+            DataSpan& span = m_plan[m_nNext];
+            if (span.nBytes == 0)
+            {
+                batch.pieces.push_back(Piece{span.nFile, nullptr, 0, 0, true});
+                continue;
+            }
+            if (span.nByteAddress < nWindow || span.nByteAddress >= nWindowEnd)
+                break;
+            const DWORD nInside = static_cast<DWORD>(
+                std::min<ULONGLONG>(span.nBytes, nWindowEnd - span.nByteAddress));
+            const ULONGLONG nSpanLost = LostWithin(m_lost, span.nByteAddress, nInside);
+            const bool bWhole = nInside == span.nBytes;
+            batch.pieces.push_back(Piece{span.nFile, pBuffer + (span.nByteAddress - nWindow),
+                                         nInside, nSpanLost, bWhole && span.bLast});
+            m_nDone += nInside;
+            m_result.nBytesRead += nInside - nSpanLost;
+            if (!bWhole)
+            {
+                // The rest of this span comes with the next window.
+                span.nByteAddress += nInside;
+                span.nBytes -= nInside;
+                break;
+            }
+        }
+        return batch;
+    }
+
+    CDiscRangeReader m_reader;
+    std::vector<DataSpan>& m_plan;
+    CStretchMeter& m_meter;
+    DISC_CHECK_RESULT& m_result;
+    size_t m_nNext = 0; // the next span of the plan to hand over
+    ULONGLONG m_nDone = 0;
+    std::vector<CDiscRangeReader::Lost> m_lost; // of the window last read
+};
+
 } // namespace
 
 int DISC_CHECK_RESULT::Count(DiscFileState n) const
@@ -421,36 +615,11 @@ int CDiscCheck::Run(BX_DEVICE_TYPE dev, const std::atomic_bool& bCancel, Progres
     // The disc stays in the drive, and the same disc, while it is read.
     CHeldDisc disc(dev);
     morvane::DiscSessionsContent content;
-    const int nRead = disc.ReadSessions(&content, &bCancel);
-    if (nRead == BX_ABORTED)
-        m_result.bCancelled = true;
-    // A disc whose every tree loops or cannot be loaded, though its heads are there, is a
-    // damaged disc with nothing to check: told as such rather than as no disc image.
-    const bool bHeadsOnly =
-        nRead == BX_ERR_MEDIUM &&
-        std::any_of(content.lost.begin(), content.lost.end(),
-                    [](const morvane::DiscLostSession& lost)
-                    { return lost.nWhy != morvane::DiscLostSession::Why::NoHead; });
-    if (nRead != BX_OK && !bHeadsOnly)
+    const int nRead = ReadContent(disc, bCancel, &content, &m_result);
+    if (nRead != BX_OK)
         return nRead;
-    m_result.nSessions = static_cast<int>(content.sessions.size());
-    for (const morvane::DiscLostSession& lost : content.lost)
-        m_result.lostSessions.push_back(
-            DISC_LOST_SESSION{lost.nSession, lost.nFirstBlock, lost.nBlocks, LostWhy(lost.nWhy)});
-    m_result.bDamaged = content.bDamaged || !content.lost.empty();
-
-    DWORD nEndBlock = 0;
-    for (const SESSION_INFO& session : content.sessions)
-        nEndBlock = std::max(nEndBlock, session.dwStart + session.dwBlocks);
-    ULONGLONG nTotal = 0;
-    for (const DiscSessionFile& file : content.files)
-    {
-        nTotal += file.nSize;
-        for (const morvane::DiscExtent& extent : file.extents)
-            nEndBlock =
-                std::max<DWORD>(nEndBlock, extent.nBlock + (extent.nBytes + kBlock - 1) / kBlock);
-    }
-    CStretchMeter meter(nEndBlock, kDiscCheckStretches);
+    CStretchMeter meter(EndBlock(content), kDiscCheckStretches);
+    const ULONGLONG nTotal = TotalBytes(content.files);
 
     std::vector<size_t> broken;
     std::vector<DataSpan> plan = PlanSpans(content.files, &broken);
@@ -461,113 +630,11 @@ int CDiscCheck::Run(BX_DEVICE_TYPE dev, const std::atomic_bool& bCancel, Progres
             file.strPath, file.nSession, DiscFileState::Unreadable, file.nSize, file.nSize});
     }
 
-    CDiscRangeReader reader(dev, 0);
+    CCheckReading reading(dev, plan, meter, m_result);
     int nResult = BX_OK;
-    ULONGLONG nDone = 0;
     {
         CHashPipe pipe(content.files);
-        size_t nNext = 0; // the next span of the plan to hand over
-        while (nNext < plan.size())
-        {
-            if (bCancel.load())
-            {
-                nResult = BX_ABORTED;
-                break;
-            }
-            if (plan[nNext].nBytes == 0)
-            {
-                Batch batch;
-                batch.pieces.push_back(Piece{plan[nNext].nFile, nullptr, 0, 0, true});
-                pipe.Post(std::move(batch));
-                ++nNext;
-                continue;
-            }
-            // The window: from the next span's block on, as far as spans follow closely.
-            const ULONGLONG nWindow = plan[nNext].nByteAddress / kBlock * kBlock;
-            ULONGLONG nWindowEnd = nWindow;
-            size_t nLast = nNext; // one past the last span that ends inside the window
-            while (nLast < plan.size())
-            {
-                const DataSpan& span = plan[nLast];
-                if (span.nBytes == 0)
-                {
-                    ++nLast;
-                    continue;
-                }
-                if (span.nByteAddress < nWindow || span.nByteAddress > nWindowEnd + kJoinGapBytes)
-                    break;
-                const ULONGLONG nEnd = span.nByteAddress + span.nBytes;
-                if (nEnd - nWindow > kWindowBytes)
-                {
-                    // A span longer than a window is read in window-sized parts.
-                    if (nLast == nNext)
-                        nWindowEnd = nWindow + kWindowBytes;
-                    break;
-                }
-                nWindowEnd = std::max(nWindowEnd, (nEnd + kBlock - 1) / kBlock * kBlock);
-                ++nLast;
-            }
-            const DWORD nBytes = static_cast<DWORD>(nWindowEnd - nWindow);
-            const int nBuffer = pipe.TakeBuffer();
-            char* pBuffer = pipe.Buffer(nBuffer);
-            std::vector<CDiscRangeReader::Lost> lost;
-            const auto readStart = Clock::now();
-            const int nRead = reader.Read(nWindow, pBuffer, nBytes, &lost);
-            const double dSeconds = std::chrono::duration<double>(Clock::now() - readStart).count();
-            if (nRead != BX_OK && nRead != BX_ERR_READ)
-            {
-                pipe.Post(Batch{nBuffer, {}});
-                nResult = nRead;
-                break;
-            }
-            ULONGLONG nLostBytes = 0;
-            for (const CDiscRangeReader::Lost& gap : lost)
-            {
-                meter.NoteError(gap.nByteAddress, gap.nBytes);
-                nLostBytes += gap.nBytes;
-            }
-            meter.Note(nWindow, nBytes - nLostBytes, dSeconds);
-
-            Batch batch;
-            batch.nBuffer = nBuffer;
-            for (; nNext < plan.size(); ++nNext)
-            {
-                DataSpan& span = plan[nNext];
-                if (span.nBytes == 0)
-                {
-                    batch.pieces.push_back(Piece{span.nFile, nullptr, 0, 0, true});
-                    continue;
-                }
-                if (span.nByteAddress < nWindow || span.nByteAddress >= nWindowEnd)
-                    break;
-                const DWORD nInside = static_cast<DWORD>(
-                    std::min<ULONGLONG>(span.nBytes, nWindowEnd - span.nByteAddress));
-                ULONGLONG nSpanLost = 0;
-                for (const CDiscRangeReader::Lost& gap : lost)
-                {
-                    const ULONGLONG nFrom = std::max(gap.nByteAddress, span.nByteAddress);
-                    const ULONGLONG nTo =
-                        std::min(gap.nByteAddress + gap.nBytes, span.nByteAddress + nInside);
-                    if (nTo > nFrom)
-                        nSpanLost += nTo - nFrom;
-                }
-                const bool bWhole = nInside == span.nBytes;
-                batch.pieces.push_back(Piece{span.nFile, pBuffer + (span.nByteAddress - nWindow),
-                                             nInside, nSpanLost, bWhole && span.bLast});
-                nDone += nInside;
-                m_result.nBytesRead += nInside - nSpanLost;
-                if (!bWhole)
-                {
-                    // The rest of this span comes with the next window.
-                    span.nByteAddress += nInside;
-                    span.nBytes -= nInside;
-                    break;
-                }
-            }
-            pipe.Post(std::move(batch));
-            if (progress)
-                progress(nDone, nTotal);
-        }
+        nResult = reading.Run(pipe, bCancel, progress, nTotal);
         pipe.Finish();
         pipe.TakeResults(m_result.files);
     }
