@@ -9,6 +9,7 @@
 
 class CDiscJob;
 class CFileNode;
+enum class RestoreConflict; // DiscRestore.h
 
 // What the insert-disc question asks for.
 enum class InsertDiscMode
@@ -38,6 +39,11 @@ public:
     virtual bool AskDiscName(QString& strName) = 0;
     // Whether a running job is to be stopped; nQuestion is the question's string id.
     virtual bool ConfirmCancel(UINT nQuestion) = 0;
+    // A file the restore is to write exists at strLocalPath (strDiscPath its source on the
+    // disc): replace it, keep both, skip it or cancel the restore; *pbForAll set makes the
+    // answer hold for the rest of the restore.
+    virtual RestoreConflict AskRestoreConflict(const QString& strLocalPath,
+                                               const QString& strDiscPath, bool* pbForAll) = 0;
     // Starts job and shows it until it has finished; returns after its finished signal.
     virtual void WatchJob(CDiscJob& job) = 0;
     // The burn's result note: the outcome code and the lines after its message.
