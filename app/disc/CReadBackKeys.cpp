@@ -1,27 +1,10 @@
 #include "CReadBackKeys.h"
 
-#include <openssl/evp.h>
+#include "media/CContentDigest.h"
 
 #include <algorithm>
 
 #include <sys/mman.h>
-
-namespace
-{
-
-struct MdCtxFree
-{
-    void operator()(EVP_MD_CTX* p) const { EVP_MD_CTX_free(p); }
-};
-
-QString Hex(const unsigned char* pDigest, unsigned int nDigest)
-{
-    return QString::fromLatin1(
-        QByteArray(reinterpret_cast<const char*>(pDigest), static_cast<qsizetype>(nDigest))
-            .toHex());
-}
-
-} // namespace
 
 void CReadBackKeys::PoolDeleter::operator()(char* p) const
 {
@@ -157,10 +140,9 @@ int CReadBackKeys::Finish()
 
 void CReadBackKeys::Work(Worker& worker)
 {
-    const std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
+    CContentDigest digest;
     int nFile = -1;
     QString strKey;
-    bool bOk = false;
     std::unique_lock lock(m_mutex);
     for (;;)
     {
@@ -173,21 +155,20 @@ void CReadBackKeys::Work(Worker& worker)
         bool bBad = false;
         if (item.pPiece)
         {
-            bOk = bOk && EVP_DigestUpdate(ctx.get(), item.pPiece, item.nBytes) == 1;
+            digest.Add(item.pPiece, item.nBytes);
         }
         else if (item.bEnd)
         {
-            unsigned char digest[EVP_MAX_MD_SIZE];
-            unsigned int nDigest = 0;
-            bOk = bOk && EVP_DigestFinal_ex(ctx.get(), digest, &nDigest) == 1;
-            // A file dropped half way (nFile -2 on the end) says nothing about its key.
-            bBad = item.nFile != -2 && (!bOk || Hex(digest, nDigest) != strKey);
+            // A file dropped half way (nFile -2 on the end) says nothing about its key; an
+            // empty key is a digest that failed.
+            const QString strGot = digest.Finish();
+            bBad = item.nFile != -2 && (strGot.isEmpty() || strGot != strKey);
         }
         else
         {
             nFile = item.nFile;
             strKey = item.strKey;
-            bOk = ctx && EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) == 1;
+            digest.Start();
         }
         lock.lock();
         if (item.pPiece)

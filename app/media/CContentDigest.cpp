@@ -1,7 +1,5 @@
 #include "CContentDigest.h"
 
-#include <QByteArray>
-
 #include <openssl/evp.h>
 
 void CContentDigest::Free::operator()(evp_md_ctx_st* p) const
@@ -35,6 +33,12 @@ QString CContentDigest::Finish()
     if (!m_bOk)
         return QString();
     m_bOk = false;
-    return QString::fromLatin1(
-        QByteArray(reinterpret_cast<const char*>(digest), static_cast<qsizetype>(nDigest)).toHex());
+    static const char kHex[] = "0123456789abcdef";
+    QString strKey(static_cast<qsizetype>(nDigest) * 2, Qt::Uninitialized);
+    for (unsigned int i = 0; i < nDigest; ++i)
+    {
+        strKey[2 * i] = QLatin1Char(kHex[digest[i] >> 4]);
+        strKey[2 * i + 1] = QLatin1Char(kHex[digest[i] & 0x0F]);
+    }
+    return strKey;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// A content key (see ContentKey.h) computed from bytes handed in piece by piece, for data that
-// arrive from elsewhere than a local file: the disc's blocks as they are read.
+// The program's one MD5: a content key (see ContentKey.h) computed from bytes handed in piece by
+// piece, whether they come from a local file, the disc's blocks as they are read back, or a
+// saved compilation. OpenSSL's EVP MD5 (about a tenth faster than QCryptographicHash's here).
 
 #include <QString>
 

@@ -1,13 +1,12 @@
 #include "ContentKey.h"
 
-#include <openssl/evp.h>
+#include "CContentDigest.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
 #include <vector>
 
 namespace
@@ -23,11 +22,6 @@ struct FdCloser
         if (fd >= 0)
             ::close(fd);
     }
-};
-
-struct MdCtxFree
-{
-    void operator()(EVP_MD_CTX* p) const { EVP_MD_CTX_free(p); }
 };
 
 } // namespace
@@ -47,10 +41,7 @@ QString ContentKey(const QString& strPath, const std::atomic_bool* pCancel,
     // The whole file is read once, front to back: tell the kernel so it reads ahead far.
     ::posix_fadvise(file.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
-    const std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1)
-        return QString();
-
+    CContentDigest digest;
     thread_local std::vector<unsigned char> buffer(kPieceBytes);
     const ULONGLONG nTotal = static_cast<ULONGLONG>(st.st_size);
     ULONGLONG nDone = 0;
@@ -67,23 +58,11 @@ QString ContentKey(const QString& strPath, const std::atomic_bool* pCancel,
         }
         if (nRead == 0)
             break;
-        if (EVP_DigestUpdate(ctx.get(), buffer.data(), static_cast<size_t>(nRead)) != 1)
-            return QString();
+        digest.Add(buffer.data(), static_cast<size_t>(nRead));
         nDone += static_cast<ULONGLONG>(nRead);
         if (fnProgress)
             fnProgress(nDone, nTotal);
     }
 
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int nDigest = 0;
-    if (EVP_DigestFinal_ex(ctx.get(), digest, &nDigest) != 1)
-        return QString();
-    static const char kHex[] = "0123456789abcdef";
-    QString strKey(static_cast<qsizetype>(nDigest) * 2, Qt::Uninitialized);
-    for (unsigned int i = 0; i < nDigest; ++i)
-    {
-        strKey[2 * i] = QLatin1Char(kHex[digest[i] >> 4]);
-        strKey[2 * i + 1] = QLatin1Char(kHex[digest[i] & 0x0F]);
-    }
-    return strKey;
+    return digest.Finish();
 }

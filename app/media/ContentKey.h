@@ -13,7 +13,7 @@
 // Bytes read so far of the file's size; called after each piece on the reading thread.
 using ContentKeyProgress = std::function<void(ULONGLONG nDone, ULONGLONG nTotal)>;
 
-// The key of the file at strPath, read in 1 MiB pieces through OpenSSL's EVP MD5. Empty when the
+// The key of the file at strPath, read in 1 MiB pieces through CContentDigest. Empty when the
 // file cannot be opened or read to its end, or when pCancel became true on the way.
 QString ContentKey(const QString& strPath, const std::atomic_bool* pCancel = nullptr,
                    const ContentKeyProgress& fnProgress = {});

@@ -3,9 +3,8 @@
 #include "CDiscFileReader.h"
 #include "brenix/Brenix.h"
 #include "brenix/CDriveSession.h"
+#include "media/CContentDigest.h"
 #include "media/CFileNode.h"
-
-#include <QCryptographicHash>
 
 namespace morvane
 {
@@ -92,7 +91,7 @@ int CDiscKeyReader::Hash(CFileNode& file, QString* pKey)
         return BX_ABORTED;
     m_buffer.resize(kPieceBytes);
     CDiscFileReader reader;
-    QCryptographicHash hash(QCryptographicHash::Md5);
+    CContentDigest digest;
     for (ULONGLONG nOffset = 0; nOffset < file.m_nSize;)
     {
         DWORD nGot = 0;
@@ -107,14 +106,14 @@ int CDiscKeyReader::Hash(CFileNode& file, QString* pKey)
         }
         if (nGot == 0)
             return BX_ERR_READ;
-        hash.addData(QByteArrayView(m_buffer.data(), nGot));
+        digest.Add(m_buffer.data(), nGot);
         nOffset += nGot;
         m_nDone += nGot;
         if (m_pfnProgress && m_pfnProgress(m_pContext, m_nDone, m_nTotal) == BX_ABORTED)
             return BX_ABORTED;
     }
-    *pKey = QString::fromLatin1(hash.result().toHex());
-    return BX_OK;
+    *pKey = digest.Finish();
+    return pKey->isEmpty() ? BX_ERR_LIBRARY : BX_OK;
 }
 
 } // namespace morvane
