@@ -5,7 +5,11 @@
 #include "os/Drives.h"
 #include "os/FindData.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <utility>
@@ -153,17 +157,47 @@ void ScanFolder(MediaCache& cache, const QString& strFolder, std::vector<MediaIt
                 const std::atomic_bool* pCancel, bool* pSubfolders)
 {
     items.clear();
+    ScanFolderInBatches(
+        cache, strFolder, nullptr,
+        [&](std::vector<MediaItem*>&& batch)
+        { items.insert(items.end(), batch.begin(), batch.end()); },
+        SIZE_MAX, INT_MAX, pCancel, pSubfolders);
+}
+
+void ScanFolderInBatches(MediaCache& cache, const QString& strFolder, const ScanOrder& fnOrder,
+                         const ScanBatch& fnBatch, size_t nFirst, int nBatchMs,
+                         const std::atomic_bool* pCancel, bool* pSubfolders)
+{
     const std::shared_ptr<const FolderListing> pListing = cache.Folders().Get(strFolder);
     if (pSubfolders)
         *pSubfolders = ListsSubfolder(pListing.get());
     if (!pListing)
         return;
-    std::optional<os::COpenFolder> folder; // opened for the first new item
+    std::vector<SCAN_ENTRY> entries;
+    entries.reserve(pListing->entries.size());
     for (const FolderListing::Entry& entry : pListing->entries)
+        entries.push_back({&entry.strName, entry.nType});
+    if (fnOrder)
+        fnOrder(entries);
+    std::optional<os::COpenFolder> folder; // opened for the first new item
+    std::vector<MediaItem*> batch;
+    bool bFirstSent = false;
+    QElapsedTimer sinceBatch;
+    sinceBatch.start();
+    const auto send = [&]
     {
+        fnBatch(std::move(batch));
+        batch.clear();
+        bFirstSent = true;
+        sinceBatch.restart();
+    };
+    for (const SCAN_ENTRY& entry : entries)
+    {
+        // Cancelled: what was made so far is handed over.
         if (pCancel && *pCancel)
-            return;
-        const QString strPath = os::JoinPath(strFolder, entry.strName);
+            break;
+        const QString& strName = *entry.pName;
+        const QString strPath = os::JoinPath(strFolder, strName);
         if (entry.nType == MEDIA_FOLDER && !FolderHasMedia(cache.Folders(), strPath, pCancel))
             continue;
         // Only new items need the entry's times and size; one that vanished is left out.
@@ -172,11 +206,14 @@ void ScanFolder(MediaCache& cache, const QString& strFolder, std::vector<MediaIt
                                              {
                                                  if (!folder)
                                                      folder.emplace(strFolder);
-                                                 return folder->GetFindData(entry.strName, fd);
+                                                 return folder->GetFindData(strName, fd);
                                              });
         if (pItem)
-            items.push_back(pItem);
+            batch.push_back(pItem);
+        if (bFirstSent ? sinceBatch.elapsed() >= nBatchMs : batch.size() >= nFirst)
+            send();
     }
+    send();
 }
 
 QString GetTypeText(const MediaItem& item)

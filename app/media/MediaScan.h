@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 class MediaCache;
@@ -54,6 +55,26 @@ void ScanFolder(const QString& strFolder, std::vector<MediaItem*>& items,
                 const std::atomic_bool* pCancel = nullptr, bool* pSubfolders = nullptr);
 void ScanFolder(MediaCache& cache, const QString& strFolder, std::vector<MediaItem*>& items,
                 const std::atomic_bool* pCancel = nullptr, bool* pSubfolders = nullptr);
+
+// One entry of a folder's listing as the scan sees it before it makes the entry's item: its name
+// and its type by name (MEDIA_PHOTO, MEDIA_VIDEO, or MEDIA_FOLDER for a subfolder).
+struct SCAN_ENTRY
+{
+    const QString* pName = nullptr;
+    INT nType = 0;
+};
+// Puts the listing's entries into the order their items are to be made in.
+using ScanOrder = std::function<void(std::vector<SCAN_ENTRY>& entries)>;
+// Receives the next items made, in order.
+using ScanBatch = std::function<void(std::vector<MediaItem*>&& items)>;
+
+// ScanFolder, with the items made in the order fnOrder puts the listing in and handed to fnBatch
+// as they are made: the first nFirst at once, then a batch at least every nBatchMs (the last one
+// may be empty), so that a big folder can be shown before its last item is made. fnOrder may be
+// empty (the listing's order).
+void ScanFolderInBatches(MediaCache& cache, const QString& strFolder, const ScanOrder& fnOrder,
+                         const ScanBatch& fnBatch, size_t nFirst, int nBatchMs,
+                         const std::atomic_bool* pCancel = nullptr, bool* pSubfolders = nullptr);
 
 // The report view's type column: "Jpeg File", "Album", "Drive", "Unknown File Type" ...
 QString GetTypeText(const MediaItem& item);

@@ -236,8 +236,11 @@ private:
     // WM_FILL_SOURCE on the window thread.
     void StartSourceFill(bool bRefresh);
     void StopSourceFill();
+    // A batch of the collection (or all of it) is there: listed, or added to the listing.
     void OnSourceCollected(WPARAM nGeneration);
-    void ListSourceItems();
+    // Lists the held collection; with bMore further batches of it follow.
+    void ListSourceItems(bool bMore = false);
+    static PANE_RECORD FolderRecord(MediaItem* pItem);
     void StartDestFill();
     QSet<QString> SourceNames() const;
 
@@ -382,23 +385,32 @@ private:
     INT m_nActivePane = 1;
     bool m_bSourceChecked = false;
 
-    // The compilation and the folder the destination lists.
+    // The compilation and the folder the destination lists. The tree belongs to the window
+    // thread: the lists, editing and the burn read and change it here; a worker gets a snapshot
+    // of what it needs (the marking worker the content keys, the disc check the disc's facts),
+    // and the disc-load run hands its changes back to be made here. The transfer worker is the
+    // one that still adds to it in place.
     std::unique_ptr<CFileNode> m_compilation;
     CFileNode* m_pDestFolder = nullptr;
 
-    // Source collection: the worker fills m_collected under m_csCollected for generation
-    // m_nSourceGeneration, then posts WM_FILL_SOURCE.
+    // Source collection: the worker adds its batches to m_collected under m_csCollected for
+    // generation m_nSourceGeneration and posts WM_FILL_SOURCE, one message in flight
+    // (m_bCollectPosted); m_bCollectedAll once the last batch and the dates are in.
     CWorkerThread m_hSourceWorker;
     CWorkerThread m_hTransferWorker;
     std::mutex m_csCollected;
     std::vector<MediaItem*> m_collected;
     TimelineIndex m_collectedTimeline;
     bool m_bCollectedSubfolders = true;
+    bool m_bCollectedAll = false;
+    bool m_bCollectPosted = false;
     // The path bar's arrow after the last folder: until the worker has looked, a folder counts
     // as having subfolders.
     QString m_strSubfoldersPath;
     bool m_bSubfolders = true;
     std::vector<MediaItem*> m_folderItems; // the open folder's collection
+    bool m_bFolderItemsComplete = true;    // its last batch is in
+    bool m_bStreamListed = false;          // the collection's first batch is listed
     std::vector<MediaItem*> m_shown;       // what the source list holds, in its order
     WPARAM m_nSourceGeneration = 0;
     bool m_bSourceFillPending = false;

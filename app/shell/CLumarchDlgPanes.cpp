@@ -487,7 +487,8 @@ void CLumarchDlg::StartSourceFill(bool bRefresh)
     if (!m_pSourceList)
         return;
     const WPARAM nGeneration = m_nSourceGeneration;
-    if (!bRefresh || m_nSourceMode != 0)
+    // A collection that stopped before its end is collected again, whatever the view.
+    if ((!bRefresh || m_nSourceMode != 0) && m_bFolderItemsComplete)
     {
         // The held collection is listed again: a view switch or a timeline position.
         ListSourceItems();
@@ -498,29 +499,61 @@ void CLumarchDlg::StartSourceFill(bool bRefresh)
     m_shown.clear();
     BeginFill(0);
     EnableControl(IDC_SOURCE_EDIT, false);
+    {
+        const std::lock_guard lock(m_csCollected);
+        m_collected.clear();
+        m_bCollectedAll = false;
+        m_bCollectPosted = false;
+    }
+    m_bFolderItemsComplete = false;
+    m_bStreamListed = false;
     const QString strPlace = m_strSourcePath;
-    // Sorted here, off the window thread: a folder of 100,000 photos takes a fraction of a
-    // second. Every listing of the collection starts by name, so the order holds until the next
-    // fill.
+    // Sorted here, off the window thread, and listed as it is made: a folder of 100,000 photos
+    // shows its first tiles long before its last record exists. Every listing of the collection
+    // starts by name, so the order holds until the next fill. The timeline's views need the
+    // whole collection and its dates: they get it at once.
     const PANE_SORT sort = InitialSourceSort(!strPlace.isEmpty());
+    const bool bStream = m_nSourceMode == 0;
     m_hSourceWorker.Start(
-        [this, strPlace, sort, nGeneration](const std::atomic_bool& bCancel)
+        [this, strPlace, sort, bStream, nGeneration](const std::atomic_bool& bCancel)
         {
             std::vector<MediaItem*> items;
             bool bSubfolders = true;
-            CollectSourceItems(strPlace, items, bCancel, &bSubfolders);
-            SortSourceItems(items, sort);
+            const auto post = [&](bool bAll)
+            {
+                bool bPost = false;
+                {
+                    const std::lock_guard lock(m_csCollected);
+                    bPost = !m_bCollectPosted;
+                    m_bCollectPosted = true;
+                    m_bCollectedAll = bAll;
+                }
+                // One message in flight: a slow window takes the batches made meanwhile at once.
+                if (bPost)
+                    PostMessage(this, WM_FILL_SOURCE, nGeneration);
+            };
+            StreamSourceItems(strPlace, sort, bCancel, &bSubfolders,
+                              [&](std::vector<MediaItem*>&& batch)
+                              {
+                                  items.insert(items.end(), batch.begin(), batch.end());
+                                  {
+                                      const std::lock_guard lock(m_csCollected);
+                                      m_collected.insert(m_collected.end(), batch.begin(),
+                                                         batch.end());
+                                  }
+                                  if (bStream && !bCancel)
+                                      post(false);
+                              });
             TimelineIndex timeline;
             AddTimelineDates(items, timeline);
             if (bCancel)
                 return;
             {
                 const std::lock_guard lock(m_csCollected);
-                m_collected = std::move(items);
                 m_collectedTimeline = std::move(timeline);
                 m_bCollectedSubfolders = bSubfolders;
             }
-            PostMessage(this, WM_FILL_SOURCE, nGeneration);
+            post(true);
         });
 }
 
@@ -530,20 +563,58 @@ void CLumarchDlg::OnSourceCollected(WPARAM nGeneration)
         return;
     // No join here: the worker posts as its last step, and a wait would pump messages (a close
     // among them) inside this handler. The next start or stop joins it.
-    m_bSourceFillPending = false;
     const bool bAssumed = m_strSubfoldersPath != m_strSourcePath || m_bSubfolders;
+    std::vector<MediaItem*> batch;
+    bool bAll = false;
     {
         const std::lock_guard lock(m_csCollected);
-        m_folderItems = std::move(m_collected);
-        m_timeline = std::move(m_collectedTimeline);
+        batch = std::move(m_collected);
         m_collected.clear();
-        m_strSubfoldersPath = m_strSourcePath;
-        m_bSubfolders = m_bCollectedSubfolders;
+        m_bCollectPosted = false;
+        bAll = m_bCollectedAll;
+        if (bAll)
+        {
+            m_timeline = std::move(m_collectedTimeline);
+            m_strSubfoldersPath = m_strSourcePath;
+            m_bSubfolders = m_bCollectedSubfolders;
+        }
     }
     // The bar is laid out again only when its arrow changes.
-    if (m_pPathBar && m_pPathBar->GetPath() == m_strSourcePath && bAssumed != m_bSubfolders)
+    if (bAll && m_pPathBar && m_pPathBar->GetPath() == m_strSourcePath && bAssumed != m_bSubfolders)
         m_pPathBar->SetPath(m_strSourcePath);
-    ListSourceItems();
+    if (!m_bStreamListed)
+    {
+        // The collection's first batch (or all of it): listed from the start.
+        m_bStreamListed = true;
+        m_bSourceFillPending = false;
+        m_folderItems = std::move(batch);
+        m_bFolderItemsComplete = bAll;
+        ListSourceItems(!bAll);
+        return;
+    }
+    // A later batch: its records follow the ones listed.
+    m_folderItems.insert(m_folderItems.end(), batch.begin(), batch.end());
+    m_bFolderItemsComplete = bAll;
+    if (!m_sourceFill.IsRunning())
+        return;
+    std::vector<PANE_RECORD> records;
+    records.reserve(batch.size());
+    for (MediaItem* pItem : batch)
+        records.push_back(FolderRecord(pItem));
+    m_sourceFill.Append(std::move(records), !bAll);
+}
+
+PANE_RECORD CLumarchDlg::FolderRecord(MediaItem* pItem)
+{
+    PANE_RECORD record;
+    record.strKey = pItem->m_strPath;
+    record.pItem = pItem;
+    if (pItem->m_nType == MEDIA_DRIVE)
+    {
+        record.strName = GetDriveDisplayName(pItem->m_strPath);
+        record.strTexts = DriveRowTexts(os::CDrives::System(), pItem->m_strPath);
+    }
+    return record;
 }
 
 std::vector<PANE_RECORD> CLumarchDlg::SourceRecords()
@@ -608,17 +679,7 @@ std::vector<PANE_RECORD> CLumarchDlg::SourceRecords()
         break;
     default:
         for (MediaItem* pItem : m_folderItems)
-        {
-            PANE_RECORD record;
-            record.strKey = pItem->m_strPath;
-            record.pItem = pItem;
-            if (pItem->m_nType == MEDIA_DRIVE)
-            {
-                record.strName = GetDriveDisplayName(pItem->m_strPath);
-                record.strTexts = DriveRowTexts(os::CDrives::System(), pItem->m_strPath);
-            }
-            records.push_back(std::move(record));
-        }
+            records.push_back(FolderRecord(pItem));
         break;
     }
     if (m_pTileFacts)
@@ -633,7 +694,7 @@ std::vector<PANE_RECORD> CLumarchDlg::SourceRecords()
     return records;
 }
 
-void CLumarchDlg::ListSourceItems()
+void CLumarchDlg::ListSourceItems(bool bMore)
 {
     m_sourceFill.Stop();
     m_pSourceList->DeleteAllItems();
@@ -643,7 +704,7 @@ void CLumarchDlg::ListSourceItems()
         SetReportColumns(m_pSourceList, m_bMyComputer);
     m_pSourceList->GetHeaderCtrl()->SetSortKey(m_sourceSort.nKey);
     std::vector<PANE_RECORD> records = SourceRecords();
-    if (records.empty())
+    if (records.empty() && !bMore)
     {
         // Nothing to show: the view buttons stay usable.
         OnSourceFillDone(true);
@@ -658,7 +719,7 @@ void CLumarchDlg::ListSourceItems()
             InsertRecord(m_pSourceList, record);
             m_shown.push_back(record.pItem);
         },
-        [this](bool bCompleted) { OnSourceFillDone(bCompleted); });
+        [this](bool bCompleted) { OnSourceFillDone(bCompleted); }, bMore);
 }
 
 void CLumarchDlg::OnSourceFillDone(bool bCompleted)

@@ -41,8 +41,13 @@ public:
     ~CPaneFill() override;
 
     // Starts listing records with fnInsert, replacing a running fill (which ends uncompleted);
-    // fnDone runs when the last record is in or the fill was cancelled.
-    void Start(std::vector<PANE_RECORD> records, InsertFn fnInsert, DoneFn fnDone);
+    // fnDone runs when the last record is in or the fill was cancelled. With bMore the records
+    // are only the first: the fill waits for Append once they are in.
+    void Start(std::vector<PANE_RECORD> records, InsertFn fnInsert, DoneFn fnDone,
+               bool bMore = false);
+    // Further records of a running fill, listed after the earlier ones; without bMore they are
+    // the last. Nothing without a running fill.
+    void Append(std::vector<PANE_RECORD> records, bool bMore);
     // Sets the cancel flag: the fill stops before its next record.
     void RequestCancel() { m_bCancel = true; }
     // Ends a running fill now (fnDone runs with false).
@@ -61,4 +66,5 @@ private:
     DoneFn m_fnDone;
     bool m_bCancel = false; // set and read on the window thread only
     bool m_bRunning = false;
+    bool m_bMore = false; // records are still to come
 };

@@ -134,3 +134,42 @@ void SortSourceItems(std::vector<MediaItem*>& items, const PANE_SORT& sort)
         sorted.push_back(items[i]);
     items = std::move(sorted);
 }
+
+void SortScanEntries(std::vector<SCAN_ENTRY>& entries, const PANE_SORT& sort)
+{
+    const auto rank = [](INT nType)
+    {
+        switch (nType)
+        {
+        case MEDIA_FOLDER:
+            return 0;
+        case MEDIA_PHOTO:
+            return 1;
+        case MEDIA_VIDEO:
+            return 2;
+        default:
+            return 3;
+        }
+    };
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&](const SCAN_ENTRY& a, const SCAN_ENTRY& b)
+                     { return rank(a.nType) < rank(b.nType); });
+    if (std::abs(sort.nKey) < 2 || std::abs(sort.nKey) > 4)
+        return;
+    std::vector<ListEntry> rows(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        rows[i].m_nType = entries[i].nType;
+        rows[i].m_strName = entries[i].pName->toLower();
+    }
+    std::vector<size_t> order(entries.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b)
+                     { return ComparePaneRows(rows[a], rows[b], sort.nKey, sort.nTypeOrder) < 0; });
+    std::vector<SCAN_ENTRY> sorted;
+    sorted.reserve(entries.size());
+    for (const size_t i : order)
+        sorted.push_back(entries[i]);
+    entries = std::move(sorted);
+}

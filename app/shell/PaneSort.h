@@ -4,6 +4,7 @@
 // three type weightings column 2 uses), and the comparison of two rows. Plain logic.
 
 #include "media/MediaItem.h"
+#include "media/MediaScan.h"
 #include "os/WinTypes.h"
 
 #include <vector>
@@ -27,6 +28,11 @@ PANE_SORT InitialSourceSort(bool bFolder);
 // Orders a place's media items as ComparePaneRows orders their rows (stable), by name and type;
 // key 0 keeps their order. The list shows the collection in its order.
 void SortSourceItems(std::vector<MediaItem*>& items, const PANE_SORT& sort);
+
+// The same order for a folder's listing before its items are made: folders, photos, videos (as
+// OrderByKind), then as SortSourceItems orders them. Items made in this order come out as the
+// collection sorted afterwards would.
+void SortScanEntries(std::vector<SCAN_ENTRY>& entries, const PANE_SORT& sort);
 
 // Applies a click on column nColumn: 2 sets the key to 2 and advances the type order 1, 2, 3,
 // 1; 3 to 5 take the column ascending, or reverse it when it is the key already. False for a

@@ -1,6 +1,7 @@
 #include "SourceCollect.h"
 
 #include "disc/CCompilationAdder.h"
+#include "media/MediaCache.h"
 #include "media/MediaScan.h"
 #include "media/TimelineDate.h"
 #include "media/TimelineIndex.h"
@@ -23,6 +24,30 @@ void CollectSourceItems(const QString& strPlace, std::vector<MediaItem*>& items,
     else
         ScanFolder(strPlace, items, &bCancel, pSubfolders);
     OrderByKind(items);
+}
+
+void StreamSourceItems(const QString& strPlace, const PANE_SORT& sort,
+                       const std::atomic_bool& bCancel, bool* pSubfolders, const ScanBatch& fnBatch)
+{
+    if (pSubfolders)
+        *pSubfolders = true;
+    if (bCancel)
+        return;
+    if (strPlace.isEmpty())
+    {
+        std::vector<MediaItem*> items;
+        CollectSourceItems(strPlace, items, bCancel, pSubfolders);
+        SortSourceItems(items, sort);
+        fnBatch(std::move(items));
+        return;
+    }
+    // A screenful first, then what a slice of the window's fill takes in comfortably.
+    constexpr size_t kFirst = 64;
+    constexpr int kBatchMs = 40;
+    ScanFolderInBatches(
+        MediaCache::Instance(), strPlace,
+        [&](std::vector<SCAN_ENTRY>& entries) { SortScanEntries(entries, sort); }, fnBatch, kFirst,
+        kBatchMs, &bCancel, pSubfolders);
 }
 
 void OrderByKind(std::vector<MediaItem*>& items)

@@ -3,7 +3,9 @@
 // Computer, else the shown entries of the folder, folders first, then photos, then videos.
 // Pane filling takes the collection from here.
 
+#include "PaneSort.h"
 #include "media/MediaItem.h"
+#include "media/MediaScan.h"
 
 #include <QString>
 
@@ -18,6 +20,13 @@ struct ADD_GROUP;
 // visible subfolder (HasVisibleSubfolders) from the same listing.
 void CollectSourceItems(const QString& strPlace, std::vector<MediaItem*>& items,
                         const std::atomic_bool& bCancel, bool* pSubfolders = nullptr);
+
+// CollectSourceItems in the order of sort (SortSourceItems), the items handed to fnBatch as they
+// are made, so that the pane can list the first of a big folder at once: the first batch small,
+// then one at least every few tens of milliseconds, the last one possibly empty.
+void StreamSourceItems(const QString& strPlace, const PANE_SORT& sort,
+                       const std::atomic_bool& bCancel, bool* pSubfolders,
+                       const ScanBatch& fnBatch);
 
 // Orders a collection by kind: folders and timeline groups, then photos, then videos, then the
 // rest; the order within a kind is kept.
