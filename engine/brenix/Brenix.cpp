@@ -161,7 +161,7 @@ int GetDiscInfo(BX_DEVICE_TYPE dev, DISC_FULL_INFO& info)
     info.dwTrackCount = static_cast<DWORD>(medium.tracks.size());
     info.dwCapacity = medium.nCapacity;
     info.dwRecordedBlocks = medium.nRecorded;
-    info.dwFreeBlocks = medium.byStatus == 2 ? 0 : medium.nFree;
+    info.dwFreeBlocks = medium.byStatus == BX_DISC_STATUS_COMPLETE ? 0 : medium.nFree;
     info.dwNextWritable = medium.nNextWritable;
     if (!medium.sessions.empty())
     {
@@ -225,7 +225,7 @@ int GetFreeDiscSpace(BX_DEVICE_TYPE dev, DWORD* pFreeBlocks, bool /*bAppend*/)
     const CDriveDevice::Medium medium = QueryMedium(dev);
     if (medium.nResult != BX_OK)
         return medium.nResult;
-    *pFreeBlocks = medium.byStatus == 2 ? 0 : medium.nFree;
+    *pFreeBlocks = medium.byStatus == BX_DISC_STATUS_COMPLETE ? 0 : medium.nFree;
     return BX_OK;
 }
 

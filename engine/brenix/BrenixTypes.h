@@ -160,6 +160,12 @@ struct MMC_DISC_INFO
 };
 static_assert(sizeof(MMC_DISC_INFO) == 34);
 
+// The disc status of DISC_FULL_INFO::byDiscStatus and MMC_DISC_INFO::DiscStatus (bits 0-1).
+constexpr BYTE BX_DISC_STATUS_BLANK = 0;
+constexpr BYTE BX_DISC_STATUS_APPENDABLE = 1;
+constexpr BYTE BX_DISC_STATUS_COMPLETE = 2;
+constexpr BYTE BX_DISC_STATUS_OTHER = 3; // unsuitable, or another program's data
+
 // Erase callbacks: called on an engine thread with the context and a result code.
 using ERASE_CALLBACK = void (*)(void* pContext, int nResult);
 

@@ -26,10 +26,107 @@ namespace
 constexpr int kAcquireNoAcl = 32;
 constexpr int kAcquireNoXattr = 64;
 constexpr int kAcquireLoad = 1;
-// A read-only drive has no emulated table of contents: its sessions are found by their heads.
-constexpr int kAcquireScanSessions = 8 | 128;
+// A read-only drive has no emulated table of contents: its sessions are found by their heads
+// (bit3: scan a read-only profile for sessions; bit7: take the drive as read-only).
+constexpr int kAcquireReadOnlyScan = 8;
+constexpr int kAcquireAsReadOnly = 128;
+constexpr int kAcquireScanSessions = kAcquireReadOnlyScan | kAcquireAsReadOnly;
 
 constexpr auto kErasePoll = std::chrono::milliseconds(100);
+constexpr int kEraseFast = 1; // isoburn_disc_erase: fast blanking, not the thorough one
+
+// burn_read_data flags: bit1 no message on a read error, bit2 no retry block by block.
+constexpr int kReadQuiet = 2;
+constexpr int kReadNoRetry = 4;
+
+// burn_disc_get_profile's name buffer.
+constexpr int kProfileNameChars = 80;
+
+// isoburn_needs_emulation: libburn's own multi-session, or libisoburn's emulated one; below 0
+// the medium suits neither.
+constexpr int kGenericSessions = 0;
+constexpr int kEmulatedSessions = 1;
+
+constexpr ULONGLONG kBlockBytes = 2048;
+// The most bytes that DWORD block numbers reach.
+constexpr ULONGLONG kMostAddressableBytes = 0xFFFFFFFFULL * kBlockBytes;
+
+// Whole blocks holding nBytes, a partial last block counted.
+ULONGLONG BlocksOf(ULONGLONG nBytes)
+{
+    return (nBytes + kBlockBytes - 1) / kBlockBytes;
+}
+
+// Fills the medium's presence, result and status from libisoburn's disc status; false when the
+// medium has nothing more to read (none, not ready, unsuitable).
+bool TakeDiscStatus(burn_disc_status status, CDriveDevice::Medium& medium)
+{
+    switch (status)
+    {
+    case BURN_DISC_EMPTY:
+        medium.nResult = BX_NO_MEDIUM;
+        return false;
+    case BURN_DISC_UNREADY:
+        medium.nResult = BX_NOT_READY;
+        return false;
+    case BURN_DISC_UNGRABBED:
+        medium.nResult = BX_ERR_LIBRARY;
+        return false;
+    case BURN_DISC_UNSUITABLE:
+        medium.nResult = BX_ERR_MEDIUM;
+        medium.bPresent = true;
+        medium.byStatus = BX_DISC_STATUS_OTHER;
+        return false;
+    case BURN_DISC_BLANK:
+        medium.byStatus = BX_DISC_STATUS_BLANK;
+        break;
+    case BURN_DISC_APPENDABLE:
+        medium.byStatus = BX_DISC_STATUS_APPENDABLE;
+        break;
+    case BURN_DISC_FULL:
+        medium.byStatus = BX_DISC_STATUS_COMPLETE;
+        break;
+    }
+    medium.nResult = BX_OK;
+    medium.bPresent = true;
+    return true;
+}
+
+// The sessions and tracks of libisoburn's table of contents, real or emulated, numbered from 1.
+void ReadTableOfContents(burn::burn_drive* pDrive, CDriveDevice::Medium& medium)
+{
+    isoburn_toc_disc* pToc = isoburn_toc_drive_get_disc(pDrive);
+    if (!pToc)
+        return;
+    int nSessions = 0;
+    isoburn_toc_session** ppSessions = isoburn_toc_disc_get_sessions(pToc, &nSessions);
+    DWORD nTrackNumber = 0;
+    for (int s = 0; ppSessions && s < nSessions; ++s)
+    {
+        SESSION_INFO session;
+        session.dwNumber = static_cast<DWORD>(s + 1);
+        session.dwBlocks =
+            static_cast<DWORD>(std::max(isoburn_toc_session_get_sectors(ppSessions[s]), 0));
+        int nTracks = 0;
+        isoburn_toc_track** ppTracks = isoburn_toc_session_get_tracks(ppSessions[s], &nTracks);
+        for (int t = 0; ppTracks && t < nTracks; ++t)
+        {
+            burn_toc_entry entry;
+            std::memset(&entry, 0, sizeof(entry));
+            isoburn_toc_track_get_entry(ppTracks[t], &entry);
+            TRACK_INFO track;
+            track.dwNumber = ++nTrackNumber;
+            track.dwSession = session.dwNumber;
+            track.dwStart = static_cast<DWORD>(std::max(entry.start_lba, 0));
+            track.dwBlocks = static_cast<DWORD>(std::max(entry.track_blocks, 0));
+            if (t == 0)
+                session.dwStart = track.dwStart;
+            medium.tracks.push_back(track);
+        }
+        medium.sessions.push_back(session);
+    }
+    isoburn_toc_disc_free(pToc);
+}
 
 // libisoburn's emulated table of contents follows the chain of session headers; where the chain
 // breaks (an image cut short) it adds the whole alleged image as one more session at block 0,
@@ -195,54 +292,28 @@ CDriveDevice::Medium CDriveDevice::ReadMediumLocked()
     const auto lock = CBurnEngine::LockLibrary();
 
     int nProfile = 0;
-    char szProfile[80] = {};
+    char szProfile[kProfileNameChars] = {};
     burn_disc_get_profile(pDrive, &nProfile, szProfile);
     medium.nProfile = bEmulated ? m_identity.nEmulatedProfile : static_cast<DWORD>(nProfile);
     const burn_disc_status status = isoburn_disc_get_status(pDrive);
-    switch (status)
-    {
-    case BURN_DISC_EMPTY:
-        medium.nResult = BX_NO_MEDIUM;
+    if (!TakeDiscStatus(status, medium))
         return medium;
-    case BURN_DISC_UNREADY:
-        medium.nResult = BX_NOT_READY;
-        return medium;
-    case BURN_DISC_UNGRABBED:
-        medium.nResult = BX_ERR_LIBRARY;
-        return medium;
-    case BURN_DISC_UNSUITABLE:
-        medium.nResult = BX_ERR_MEDIUM;
-        medium.bPresent = true;
-        medium.byStatus = 3;
-        return medium;
-    case BURN_DISC_BLANK:
-        medium.byStatus = 0;
-        break;
-    case BURN_DISC_APPENDABLE:
-        medium.byStatus = 1;
-        break;
-    case BURN_DISC_FULL:
-        medium.byStatus = 2;
-        break;
-    }
-    medium.nResult = BX_OK;
-    medium.bPresent = true;
+
     // On random-access media and image files libisoburn calls a medium without a superblock it
     // can read blank (real drives) or full and unsuitable for its sessions (image files), also
     // when another program's data is on it.
     const int nEmulation = isoburn_needs_emulation(pDrive);
-    const bool bEmulation = nEmulation == 1;
     // A pressed disc (CD-ROM, DVD-ROM) is "unsuitable" for the emulation too, yet its table of
     // contents is the drive's and libisoburn reads its sessions: whatever it holds is no other
     // program's data to erase, just a closed disc.
     const bool bPressed = m_identity.kind == Kind::Real && IsPressedProfile(medium.nProfile);
     // A read-only image has no emulation either, and its sessions come from their heads.
     medium.bForeign = m_identity.kind != Kind::Image && !bPressed &&
-                      ((status == BURN_DISC_BLANK && nEmulation != 0) ||
+                      ((status == BURN_DISC_BLANK && nEmulation != kGenericSessions) ||
                        (status == BURN_DISC_FULL && nEmulation < 0)) &&
                       HoldsForeignDataLocked(pDrive);
     if (medium.bForeign)
-        medium.byStatus = 3;
+        medium.byStatus = BX_DISC_STATUS_OTHER;
     // A foreign medium's room is that of the blank medium it becomes when erased.
     const bool bFull = status == BURN_DISC_FULL && !medium.bForeign;
 
@@ -252,37 +323,21 @@ CDriveDevice::Medium CDriveDevice::ReadMediumLocked()
         !bFull && isoburn_disc_track_lba_nwa(pDrive, nullptr, 0, &nLba, &nNwa) == 1 && nNwa >= 0;
     medium.nNextWritable = bNwa ? static_cast<DWORD>(nNwa) : 0;
 
-    if (isoburn_toc_disc* pToc = isoburn_toc_drive_get_disc(pDrive))
-    {
-        int nSessions = 0;
-        isoburn_toc_session** ppSessions = isoburn_toc_disc_get_sessions(pToc, &nSessions);
-        DWORD nTrackNumber = 0;
-        for (int s = 0; ppSessions && s < nSessions; ++s)
-        {
-            SESSION_INFO session;
-            session.dwNumber = static_cast<DWORD>(s + 1);
-            session.dwBlocks =
-                static_cast<DWORD>(std::max(isoburn_toc_session_get_sectors(ppSessions[s]), 0));
-            int nTracks = 0;
-            isoburn_toc_track** ppTracks = isoburn_toc_session_get_tracks(ppSessions[s], &nTracks);
-            for (int t = 0; ppTracks && t < nTracks; ++t)
-            {
-                burn_toc_entry entry;
-                std::memset(&entry, 0, sizeof(entry));
-                isoburn_toc_track_get_entry(ppTracks[t], &entry);
-                TRACK_INFO track;
-                track.dwNumber = ++nTrackNumber;
-                track.dwSession = session.dwNumber;
-                track.dwStart = static_cast<DWORD>(std::max(entry.start_lba, 0));
-                track.dwBlocks = static_cast<DWORD>(std::max(entry.track_blocks, 0));
-                if (t == 0)
-                    session.dwStart = track.dwStart;
-                medium.tracks.push_back(track);
-            }
-            medium.sessions.push_back(session);
-        }
-        isoburn_toc_disc_free(pToc);
-    }
+    ReadTableOfContents(pDrive, medium);
+    KeepSessionsLocked(medium, nEmulation == kEmulatedSessions);
+    ReadRoomLocked(pDrive, bFull, status == BURN_DISC_APPENDABLE, medium);
+
+    // libburn calls a pressed disc erasable.
+    medium.bErasable = bEmulated ? IsRewritableProfile(medium.nProfile)
+                                 : !bPressed && (isoburn_disc_erasable(pDrive) != 0 ||
+                                                 IsOverwritableProfile(medium.nProfile));
+    CBurnEngine::TakeLibraryMessages();
+    m_lastMedium = medium;
+    return medium;
+}
+
+void CDriveDevice::KeepSessionsLocked(Medium& medium, bool bEmulation)
+{
     if (medium.bForeign)
     {
         medium.sessions.clear();
@@ -290,11 +345,15 @@ CDriveDevice::Medium CDriveDevice::ReadMediumLocked()
     }
     else if (bEmulation || m_identity.kind == Kind::Image)
     {
-        const ULONGLONG nReadable =
-            std::min<ULONGLONG>(ReadableBytesLocked(), 0xFFFFFFFFULL * 2048);
-        KeepReadableSessions(medium, static_cast<DWORD>((nReadable + 2047) / 2048));
+        const ULONGLONG nReadable = std::min(ReadableBytesLocked(), kMostAddressableBytes);
+        KeepReadableSessions(medium, static_cast<DWORD>(BlocksOf(nReadable)));
     }
+}
 
+void CDriveDevice::ReadRoomLocked(burn::burn_drive* pDrive, bool bFull, bool bAppendable,
+                                  Medium& medium)
+{
+    const bool bEmulated = m_identity.kind == Kind::Emulated;
     if (bEmulated)
     {
         medium.nCapacity = m_identity.nEmulatedCapacity;
@@ -309,13 +368,13 @@ CDriveDevice::Medium CDriveDevice::ReadMediumLocked()
     {
         const off_t nAvailable = isoburn_disc_available_space(pDrive, nullptr);
         medium.nCapacity =
-            medium.nNextWritable + static_cast<DWORD>(std::max<off_t>(nAvailable, 0) / 2048);
+            medium.nNextWritable + static_cast<DWORD>(std::max<off_t>(nAvailable, 0) / kBlockBytes);
     }
     if (!bFull && medium.nCapacity > medium.nNextWritable)
         medium.nFree = medium.nCapacity - medium.nNextWritable;
     if (bFull)
         medium.nRecorded = medium.nCapacity;
-    else if (status == BURN_DISC_APPENDABLE)
+    else if (bAppendable)
         medium.nRecorded = medium.nNextWritable;
     else if (medium.bForeign)
     {
@@ -324,22 +383,13 @@ CDriveDevice::Medium CDriveDevice::ReadMediumLocked()
         // it will ever see.
         const ULONGLONG nReadable = ReadableBytesLocked();
         const ULONGLONG nBlocks =
-            nReadable == kUnknownSize ? medium.nCapacity : (nReadable + 2047) / 2048;
+            nReadable == kUnknownSize ? medium.nCapacity : BlocksOf(nReadable);
         medium.nRecorded =
             static_cast<DWORD>(std::clamp<ULONGLONG>(nBlocks, 1, std::max(medium.nCapacity, 1u)));
     }
     // A write-once medium without room left takes no further session.
-    if (bEmulated && status == BURN_DISC_APPENDABLE && medium.nFree == 0 &&
-        !IsRewritableProfile(medium.nProfile))
-        medium.byStatus = 2;
-
-    // libburn calls a pressed disc erasable.
-    medium.bErasable = bEmulated ? IsRewritableProfile(medium.nProfile)
-                                 : !bPressed && (isoburn_disc_erasable(pDrive) != 0 ||
-                                                 IsOverwritableProfile(medium.nProfile));
-    CBurnEngine::TakeLibraryMessages();
-    m_lastMedium = medium;
-    return medium;
+    if (bEmulated && bAppendable && medium.nFree == 0 && !IsRewritableProfile(medium.nProfile))
+        medium.byStatus = BX_DISC_STATUS_COMPLETE;
 }
 
 bool CDriveDevice::HoldsForeignDataLocked(burn::burn_drive* pDrive)
@@ -351,9 +401,10 @@ bool CDriveDevice::HoldsForeignDataLocked(burn::burn_drive* pDrive)
     QByteArray head(nBytes, '\0');
     off_t nCount = 0;
     const auto lock = CBurnEngine::LockLibrary();
-    // bit1: no message on a read error, bit2: no retry block by block. A medium that delivers
-    // nothing there (a DVD+RW or BD-RE never formatted) has nothing on it to keep.
-    const int nRead = burn_read_data(pDrive, 0, head.data(), nBytes, &nCount, 2 | 4);
+    // A medium that delivers nothing there (a DVD+RW or BD-RE never formatted) has nothing on
+    // it to keep.
+    const int nRead =
+        burn_read_data(pDrive, 0, head.data(), nBytes, &nCount, kReadQuiet | kReadNoRetry);
     CBurnEngine::TakeLibraryMessages();
     if (nRead <= 0 && nCount <= 0)
         return false;
@@ -375,7 +426,7 @@ ULONGLONG CDriveDevice::ReadableBytesLocked()
         const auto lock = CBurnEngine::LockLibrary();
         int nBlocks = 0;
         if (burn_get_read_capacity(pDrive, &nBlocks, 0) > 0 && nBlocks >= 0)
-            nBytes = static_cast<ULONGLONG>(nBlocks) * 2048;
+            nBytes = static_cast<ULONGLONG>(nBlocks) * kBlockBytes;
         CBurnEngine::TakeLibraryMessages();
     }
     // libburn counts an image file's last partial block as readable, and hands out zeros for a
@@ -514,7 +565,7 @@ void CDriveDevice::EraseThread(ZEL_ERASE_TYPE /*nType*/, ERASE_INFO info)
     {
         {
             const auto lock = CBurnEngine::LockLibrary();
-            isoburn_disc_erase(pDrive, 1);
+            isoburn_disc_erase(pDrive, kEraseFast);
         }
         for (;;)
         {
@@ -537,7 +588,7 @@ void CDriveDevice::EraseThread(ZEL_ERASE_TYPE /*nType*/, ERASE_INFO info)
         if (GrabLocked(false, &pFresh) == BX_OK)
         {
             const Medium medium = ReadMediumLocked();
-            if (medium.nResult == BX_OK && medium.byStatus == 0)
+            if (medium.nResult == BX_OK && medium.byStatus == BX_DISC_STATUS_BLANK)
                 nResult = BX_OK;
             ReleaseLocked(false);
         }

@@ -10,6 +10,7 @@
 
 #include "BrenixTypes.h"
 #include "CMediumPace.h"
+#include "EmulatedWriters.h"
 
 #include <QByteArray>
 #include <QString>
@@ -53,8 +54,8 @@ public:
         int nResult = BX_NO_MEDIUM; // BX_OK when the figures below are valid
         bool bPresent = false;      // a medium lies in the drive
         MMC_MEDIUM_TYPE nProfile = MMC_MEDIUM_NONE;
-        BYTE byStatus = 0; // 0 blank, 1 appendable, 2 complete, 3 other
-        // Another program's data, which libisoburn would take for a blank medium: status 3,
+        BYTE byStatus = BX_DISC_STATUS_BLANK; // BX_DISC_STATUS_*
+        // Another program's data, which libisoburn would take for a blank medium: status other,
         // recorded, no tree to read, and no burn until it is erased.
         bool bForeign = false;
         DWORD nCapacity = 0;
@@ -78,6 +79,8 @@ public:
         MMC_MEDIUM_TYPE nEmulatedProfile = MMC_MEDIUM_NONE;
         DWORD nEmulatedCapacity = 0; // blocks
         DWORD nEmulatedSpeed = 0;    // KiB per second of file data; 0: no limit
+        // Emulated writers: blocks whose reads fail.
+        std::vector<BlockRange> unreadable;
     };
 
     CDriveDevice(BX_DEVICE_TYPE dev, Identity identity);
@@ -125,6 +128,12 @@ private:
     // Whether the medium in which libisoburn found no superblock holds another program's data
     // (see DiscHead.h); the drive must be grabbed.
     bool HoldsForeignDataLocked(burn::burn_drive* pDrive);
+    // Steps of ReadMediumLocked, the library lock held. The sessions the medium can deliver
+    // (bEmulation: libisoburn emulates its table of contents); a foreign medium keeps none.
+    void KeepSessionsLocked(Medium& medium, bool bEmulation);
+    // Capacity, free and recorded blocks, nNextWritable known. bFull: a complete medium of this
+    // program's kind; bAppendable: libisoburn calls it appendable.
+    void ReadRoomLocked(burn::burn_drive* pDrive, bool bFull, bool bAppendable, Medium& medium);
     void EraseThread(ZEL_ERASE_TYPE nType, ERASE_INFO info);
     void ReleaseGrabLocked(bool bEject);
 

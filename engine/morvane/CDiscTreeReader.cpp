@@ -86,7 +86,7 @@ int CDiscTreeReader::Read(brenix::CDriveSession& session, CFileNode* pRoot, Disc
     // Another program's data holds no tree this reader knows.
     if (session.Medium().bForeign)
         return brenix::BX_ERR_MEDIUM;
-    if (session.Medium().byStatus == 0)
+    if (session.Medium().byStatus == brenix::BX_DISC_STATUS_BLANK)
     {
         if (pFacts)
             *pFacts = facts;

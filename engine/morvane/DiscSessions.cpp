@@ -219,7 +219,7 @@ int ReadDiscSessions(CDriveSession& session, DiscSessionsContent* pContent,
     if (session.Result() != BX_OK)
         return session.Result();
     const CDriveDevice::Medium& medium = session.Medium();
-    if (medium.byStatus == 0)
+    if (medium.byStatus == BX_DISC_STATUS_BLANK)
         return BX_OK;
     burn::burn_drive* pDrive = session.Drive();
     const ULONGLONG nReadable = session.ReadableBytes();

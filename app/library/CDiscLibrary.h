@@ -1,0 +1,83 @@
+#pragma once
+// The disc library as the program uses it: the database on a worker thread of its own, asked
+// by requests that return at once and answered on the asker's thread. Ask from the thread that
+// made this object; an answer goes to its callback there unless pContext is gone by then.
+// A library that cannot be used answers every request with bOk false ("no library") and says
+// why through StateChanged; nothing else waits for it.
+
+#include "CLibraryDatabase.h"
+#include "LibraryTypes.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+class CDiscLibrary : public QObject
+{
+    Q_OBJECT
+
+public:
+    template <class T>
+    using Answer = std::function<void(bool bOk, const T& value)>;
+
+    // $XDG_DATA_HOME/Lumarch/library.sqlite
+    static QString DefaultPath();
+
+    explicit CDiscLibrary(QString strPath = DefaultPath(), int nBusyTimeoutMs = 2000,
+                          QObject* pParent = nullptr);
+    // Requests already made are carried out (their answers are dropped) before it returns.
+    ~CDiscLibrary() override;
+
+    // As last reported by the worker; Closed until its first answer.
+    LibraryState State() const { return m_nState; }
+    QString Message() const { return m_strMessage; }
+
+    void RecordDisc(LIB_DISC_CONTENT content, QObject* pContext, Answer<QString> fnAnswer);
+    void AddSession(QString strDiscId, LIB_SESSION session, std::vector<LIB_FILE> files,
+                    QObject* pContext, Answer<bool> fnAnswer);
+    void MarkErased(QString strDiscId, QObject* pContext, Answer<bool> fnAnswer);
+    void RecordCheck(QString strDiscId, LIB_CHECK check, QObject* pContext, Answer<bool> fnAnswer);
+    void RestoreFromRecord(LIB_RECORD record, QObject* pContext, Answer<bool> fnAnswer);
+
+    void FindPlaces(std::vector<LIB_CONTENT_QUERY> queries, QObject* pContext,
+                    Answer<LIB_PLACES_ANSWER> fnAnswer);
+    void Search(LIB_SEARCH search, QObject* pContext, Answer<std::vector<LIB_FOUND>> fnAnswer);
+    void ListDiscs(QObject* pContext, Answer<std::vector<LIB_DISC_SUMMARY>> fnAnswer);
+    void DiscAges(QDateTime checkedBefore, QObject* pContext,
+                  Answer<std::vector<LIB_DISC_AGE>> fnAnswer);
+    void MakeRecord(QObject* pContext, Answer<LIB_RECORD> fnAnswer);
+
+signals:
+    void StateChanged(LibraryState nState, const QString& strMessage);
+
+private:
+    using Job = std::function<void(CLibraryDatabase&)>;
+    void Post(Job job);
+    void Run();
+    // On the worker: hands the result to the asker's thread.
+    template <class T>
+    void Reply(QPointer<QObject> context, Answer<T> fnAnswer, std::optional<T> result);
+    template <class T, class F>
+    void Ask(QObject* pContext, Answer<T> fnAnswer, F fnWork);
+    void ReportState(const CLibraryDatabase& db);
+
+    const QString m_strPath;
+    const int m_nBusyTimeoutMs;
+    LibraryState m_nState = LibraryState::Closed;
+    QString m_strMessage;
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Job> m_jobs;                          // under m_mutex
+    bool m_bStop = false;                            // under m_mutex
+    LibraryState m_nReported = LibraryState::Closed; // worker only
+    std::thread m_thread;                            // last: started once everything above exists
+};

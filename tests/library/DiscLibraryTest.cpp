@@ -1,0 +1,118 @@
+// The library as the window uses it: requests answered on the asker's thread, a library that
+// cannot be used answering "no library" at once, and nothing asked for lost at the end.
+
+#include "CDiscLibrary.h"
+#include "LibraryFixture.h"
+
+#include "os/StringTable.h"
+#include "res/ResourceIds.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+
+constexpr int kWaitMs = 10000;
+
+class DiscLibraryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    QString Path() const { return m_dir.filePath("Lumarch/library.sqlite"); }
+
+    QTemporaryDir m_dir;
+    QObject m_asker;
+};
+
+TEST_F(DiscLibraryTest, AnswersArriveOnTheAskersThreadInOrder)
+{
+    CDiscLibrary library(Path());
+    QStringList events;
+    library.RecordDisc(TestDisc("d1", "Holidays", {TestFile("/a.jpg", 1)}), &m_asker,
+                       [&](bool bOk, const QString& strId)
+                       {
+                           EXPECT_EQ(QThread::currentThread(), m_asker.thread());
+                           events << QStringLiteral("recorded %1 %2").arg(bOk).arg(strId);
+                       });
+    library.FindPlaces(
+        {{1001, TestKey(1)}}, &m_asker,
+        [&](bool bOk, const LIB_PLACES_ANSWER& answer)
+        {
+            EXPECT_EQ(QThread::currentThread(), m_asker.thread());
+            events << QStringLiteral("places %1 %2").arg(bOk).arg(answer.DiscLabels(0).join(','));
+        });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.size() == 2; }, kWaitMs));
+    EXPECT_EQ(events, (QStringList{"recorded 1 d1", "places 1 Holidays"}));
+    EXPECT_EQ(library.State(), LibraryState::Ready);
+}
+
+TEST_F(DiscLibraryTest, DamagedLibraryAnswersNoLibraryAndSaysWhy)
+{
+    os::CStringTable::Set({{IDS_LIBRARY_DAMAGED, "damaged: %s"}});
+    QDir().mkpath(m_dir.filePath("Lumarch"));
+    {
+        QFile file(Path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, char(0xA5)));
+    }
+    CDiscLibrary library(Path());
+    QSignalSpy spy(&library, &CDiscLibrary::StateChanged);
+    int nAnswers = 0;
+    for (int i = 0; i < 3; ++i)
+    {
+        library.Search(TestSearch("a"), &m_asker,
+                       [&](bool bOk, const std::vector<LIB_FOUND>& found)
+                       {
+                           EXPECT_FALSE(bOk);
+                           EXPECT_TRUE(found.empty());
+                           ++nAnswers;
+                       });
+        library.RecordDisc(TestDisc("d1", "D", {TestFile("/a.jpg", 1)}), &m_asker,
+                           [&](bool bOk, const QString&)
+                           {
+                               EXPECT_FALSE(bOk);
+                               ++nAnswers;
+                           });
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nAnswers == 6; }, kWaitMs));
+    ASSERT_EQ(spy.size(), 1); // said once, not with every answer
+    EXPECT_EQ(spy[0][0].value<LibraryState>(), LibraryState::Damaged);
+    EXPECT_EQ(spy[0][1].toString(), "damaged: " + Path());
+    EXPECT_EQ(library.State(), LibraryState::Damaged);
+    os::CStringTable::Set({});
+}
+
+TEST_F(DiscLibraryTest, AnswerToAnAskerThatIsGoneIsDropped)
+{
+    CDiscLibrary library(Path());
+    auto pGone = std::make_unique<QObject>();
+    bool bCalled = false, bLast = false;
+    library.ListDiscs(pGone.get(), [&](bool, const auto&) { bCalled = true; });
+    pGone.reset();
+    library.ListDiscs(&m_asker, [&](bool, const auto&) { bLast = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bLast; }, kWaitMs));
+    EXPECT_FALSE(bCalled);
+}
+
+TEST_F(DiscLibraryTest, ChangesAskedForAreKeptWhenTheLibraryCloses)
+{
+    {
+        CDiscLibrary library(Path());
+        for (int i = 0; i < 20; ++i)
+            library.RecordDisc(TestDisc(QStringLiteral("d%1").arg(i), "D", {TestFile("/a.jpg", i)}),
+                               nullptr, {});
+    }
+    CLibraryDatabase db(Path());
+    ASSERT_EQ(db.Open(), LibraryState::Ready);
+    EXPECT_EQ(db.ListDiscs()->size(), 20u);
+}
+
+} // namespace
