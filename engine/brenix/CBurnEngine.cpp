@@ -304,6 +304,7 @@ void CBurnEngine::AddEmulatedWriters(const QString& strSpec)
         identity.nEmulatedProfile = writer.nProfile;
         identity.nEmulatedCapacity = writer.nCapacityBlocks;
         identity.nEmulatedSpeed = writer.nSpeedKiB;
+        identity.unreadable = writer.unreadable;
         identity.bLayerJump = writer.nProfile == MMC_MEDIUM_DVD_R_DL_LJ;
         identity.caps.strVendor = QStringLiteral("Lumarch");
         identity.caps.strProduct = QStringLiteral("Emulated ") + ProfileName(writer.nProfile);

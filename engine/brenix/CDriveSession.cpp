@@ -1,5 +1,7 @@
 #include "CDriveSession.h"
 
+#include "private/LibBurnia.h"
+
 namespace brenix
 {
 
@@ -71,6 +73,34 @@ ULONGLONG CDriveSession::ReadableBytes()
 QString CDriveSession::DriveName() const
 {
     return m_pDevice ? m_pDevice->Ident().strName : QString();
+}
+
+int CDriveSession::ReadData(ULONGLONG nByteAddress, char* pBuffer, ULONGLONG nBytes,
+                            ULONGLONG* pCount, int nFlags)
+{
+    *pCount = 0;
+    if (!m_pDrive)
+        return -1;
+    const ULONGLONG nReadable =
+        m_pDevice->Ident().unreadable.empty()
+            ? nBytes
+            : ReadablePrefix(m_pDevice->Ident().unreadable, nByteAddress, nBytes);
+    off_t nCount = 0;
+    int nResult = 1;
+    if (nReadable > 0)
+        nResult = burn_read_data(m_pDrive, static_cast<off_t>(nByteAddress), pBuffer,
+                                 static_cast<off_t>(nReadable), &nCount, nFlags);
+    *pCount = static_cast<ULONGLONG>(nCount);
+    if (nResult <= 0 || nReadable == nBytes)
+        return nResult;
+    // What a drive says of a block it cannot read: MEDIUM ERROR, unrecovered read error.
+    if ((nFlags & 2) == 0)
+    {
+        char szText[] = "SCSI error on read: [3 11 00] Unrecovered read error";
+        char szSeverity[] = "SORRY";
+        burn_msgs_submit(0, szText, 0, szSeverity, m_pDrive);
+    }
+    return -1;
 }
 
 void CDriveSession::Pace(ULONGLONG nBytes)

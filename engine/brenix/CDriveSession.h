@@ -41,6 +41,12 @@ public:
     // them must fail rather than give what the drive makes up.
     ULONGLONG ReadableBytes();
     QString DriveName() const;
+    // burn_read_data on the session's drive (same parameters and result); on an emulated writer
+    // a read that touches one of its unreadable blocks fails as a damaged disc's does: the
+    // blocks before it are read and counted, and with flag bit 1 clear the drive's read error
+    // is reported in the library's messages.
+    int ReadData(ULONGLONG nByteAddress, char* pBuffer, ULONGLONG nBytes, ULONGLONG* pCount,
+                 int nFlags);
     // Waits as long as nBytes of file data take on the medium (see CMediumPace); call it without
     // the library lock.
     void Pace(ULONGLONG nBytes);

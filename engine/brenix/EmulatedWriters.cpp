@@ -57,6 +57,24 @@ bool ParseNumber(const QString& strText, ULONGLONG& nValue)
     return bOk;
 }
 
+// "BLOCK" or "FIRST-LAST" (FIRST <= LAST), blocks of a 32-bit address.
+bool ParseBlockRange(const QString& strText, BlockRange& range)
+{
+    const qsizetype nDash = strText.indexOf(QLatin1Char('-'));
+    ULONGLONG nFirst = 0;
+    ULONGLONG nLast = 0;
+    if (!ParseNumber(nDash < 0 ? strText : strText.left(nDash).trimmed(), nFirst))
+        return false;
+    nLast = nFirst;
+    if (nDash >= 0 && !ParseNumber(strText.mid(nDash + 1).trimmed(), nLast))
+        return false;
+    if (nLast < nFirst || nLast > 0xFFFFFFFEULL)
+        return false;
+    range.nFirst = static_cast<DWORD>(nFirst);
+    range.nCount = static_cast<DWORD>(nLast - nFirst + 1);
+    return true;
+}
+
 // Why the existing path strPath holds no usable disc image (see ParseEmulatedWriters), or an
 // empty text.
 QString CheckImage(const QString& strPath)
@@ -188,11 +206,20 @@ ParseEmulatedWriters(const QString& strSpec, const QString& strBaseFolder, QStri
                                  .arg(strValue);
                 writer.nSpeedKiB = static_cast<DWORD>(nValue);
             }
+            else if (strKey == QLatin1String("unreadable"))
+            {
+                BlockRange range;
+                if (!ParseBlockRange(strValue, range))
+                    strWhy = QStringLiteral("the unreadable blocks \"%1\" are neither BLOCK nor "
+                                            "FIRST-LAST")
+                                 .arg(strValue);
+                writer.unreadable.push_back(range);
+            }
             else
             {
-                strWhy =
-                    QStringLiteral("unknown setting \"%1\" (profile, capacity and speed are known)")
-                        .arg(strField);
+                strWhy = QStringLiteral("unknown setting \"%1\" (profile, capacity, speed and "
+                                        "unreadable are known)")
+                             .arg(strField);
             }
         }
         if (!strWhy.isEmpty())
@@ -253,9 +280,31 @@ QString FormatEmulatedWriters(const std::vector<EmulatedWriterSpec>& writers)
                                .arg(static_cast<ULONGLONG>(writer.nCapacityBlocks) * 2048);
         if (writer.nSpeedKiB != 0)
             strEntry += QStringLiteral(",speed=%1").arg(writer.nSpeedKiB);
+        for (const BlockRange& range : writer.unreadable)
+        {
+            strEntry += QStringLiteral(",unreadable=%1-%2")
+                            .arg(range.nFirst)
+                            .arg(static_cast<ULONGLONG>(range.nFirst) + range.nCount - 1);
+        }
         entries << strEntry;
     }
     return entries.join(QLatin1Char(';'));
+}
+
+ULONGLONG ReadablePrefix(const std::vector<BlockRange>& unreadable, ULONGLONG nByteAddress,
+                         ULONGLONG nBytes)
+{
+    ULONGLONG nPrefix = nBytes;
+    for (const BlockRange& range : unreadable)
+    {
+        const ULONGLONG nStart = static_cast<ULONGLONG>(range.nFirst) * kBlockBytes;
+        const ULONGLONG nEnd = nStart + static_cast<ULONGLONG>(range.nCount) * kBlockBytes;
+        if (nEnd <= nByteAddress || nStart >= nByteAddress + nPrefix)
+            continue;
+        // The block that holds nByteAddress already fails the read.
+        nPrefix = nStart <= nByteAddress ? 0 : nStart - nByteAddress;
+    }
+    return nPrefix;
 }
 
 } // namespace brenix

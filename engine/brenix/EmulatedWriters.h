@@ -8,6 +8,9 @@
 // KiB per second at which the medium's file data is read and written (default: no limit, as
 // fast as the image file goes). Numbers are decimal, or hexadecimal after "0x"; a leading zero
 // does not make them octal.
+//   ",unreadable=FIRST-LAST" (blocks, both included) or ",unreadable=BLOCK", as often as wanted,
+// makes those blocks of the medium unreadable: a read that touches one fails as a damaged
+// disc's does, whatever the image holds there (see UnreadablePrefix).
 
 #include "BrenixTypes.h"
 
@@ -19,13 +22,22 @@
 namespace brenix
 {
 
+// nCount blocks from nFirst.
+struct BlockRange
+{
+    DWORD nFirst = 0;
+    DWORD nCount = 0;
+    bool operator==(const BlockRange&) const = default;
+};
+
 struct EmulatedWriterSpec
 {
     QString strName;
     QString strPath;
     MMC_MEDIUM_TYPE nProfile = MMC_MEDIUM_DVD_PLUS_RW;
     DWORD nCapacityBlocks = 0;
-    DWORD nSpeedKiB = 0; // KiB per second; 0: no limit
+    DWORD nSpeedKiB = 0;                // KiB per second; 0: no limit
+    std::vector<BlockRange> unreadable; // in the order given
 };
 
 // The environment variable that holds the list.
@@ -52,5 +64,10 @@ std::vector<EmulatedWriterSpec> ParseEmulatedWriters(const QString& strSpec,
 
 // The list as ParseEmulatedWriters reads it back, every field spelled out.
 QString FormatEmulatedWriters(const std::vector<EmulatedWriterSpec>& writers);
+
+// The bytes from nByteAddress (of the nBytes asked for) that lie before the first unreadable
+// block: nBytes when none of them is unreadable.
+ULONGLONG ReadablePrefix(const std::vector<BlockRange>& unreadable, ULONGLONG nByteAddress,
+                         ULONGLONG nBytes);
 
 } // namespace brenix

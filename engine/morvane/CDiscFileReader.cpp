@@ -50,12 +50,12 @@ int CDiscFileReader::ReadSpans(brenix::CDriveSession& session, const std::vector
             nAddress -= nSkip;
             nLength += static_cast<off_t>(nSkip);
         }
-        off_t nCount = 0;
+        ULONGLONG nCount = 0;
         // bit1: no message queue entry for a read error (it is our result); bit2: no retry in
         // single blocks, which would hide where the medium fails.
-        if (burn_read_data(session.Drive(), static_cast<off_t>(nAddress), pTarget, nLength, &nCount,
-                           2 | 4) <= 0 ||
-            nCount != nLength)
+        if (session.ReadData(nAddress, pTarget, static_cast<ULONGLONG>(nLength), &nCount, 2 | 4) <=
+                0 ||
+            nCount != static_cast<ULONGLONG>(nLength))
         {
             brenix::CDriveSession::TakeLibraryMessages();
             *pRead = nDone;
