@@ -226,6 +226,39 @@ CBurnEngine::CBurnEngine() : m_pEvents(std::make_unique<CMediaEventQueue>()) {}
 
 CBurnEngine::~CBurnEngine() = default;
 
+namespace
+{
+
+#if defined(__SANITIZE_THREAD__)
+extern "C" void AnnotateIgnoreReadsBegin(const char* pszFile, int nLine);
+extern "C" void AnnotateIgnoreReadsEnd(const char* pszFile, int nLine);
+#endif
+
+// libburn scans on a thread of its own and hands what it found (the drive list, the drives and
+// their strings) over through memory alone, which ThreadSanitizer cannot see in the uninstrumented
+// library: every look at it would be reported as a race with the scan. While one of these lives,
+// the sanitizer looks away from this thread's memory accesses; its locks are still seen.
+class CScanHandover
+{
+public:
+    CScanHandover()
+    {
+#if defined(__SANITIZE_THREAD__)
+        AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
+#endif
+    }
+    ~CScanHandover()
+    {
+#if defined(__SANITIZE_THREAD__)
+        AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
+#endif
+    }
+    CScanHandover(const CScanHandover&) = delete;
+    CScanHandover& operator=(const CScanHandover&) = delete;
+};
+
+} // namespace
+
 void CBurnEngine::ScanRealDrives()
 {
     const auto lock = LockLibrary();
@@ -237,44 +270,53 @@ void CBurnEngine::ScanRealDrives()
     }
     if (nResult < 0 || !pInfos)
         return;
-    for (unsigned int i = 0; i < nDrives; ++i)
+    // Only what the scan made is read with the sanitizer looking away; the devices are made after.
+    std::vector<CDriveDevice::Identity> identities;
     {
-        burn_drive_info& info = pInfos[i];
-        char szAddress[BURN_DRIVE_ADR_LEN] = {};
-        if (burn_drive_d_get_adr(info.drive, szAddress) <= 0)
-            continue;
-        CDriveDevice::Identity identity;
-        identity.kind = CDriveDevice::Kind::Real;
-        identity.address = QByteArray(szAddress);
-        identity.strName = QFileInfo(QString::fromLocal8Bit(szAddress)).fileName();
-        identity.caps.strVendor = Trimmed(info.vendor, sizeof(info.vendor));
-        identity.caps.strProduct = Trimmed(info.product, sizeof(info.product));
-        identity.caps.strRevision = Trimmed(info.revision, sizeof(info.revision));
-        identity.caps.strDevice = QString::fromLocal8Bit(szAddress);
-        identity.caps.dwBufferSize = static_cast<DWORD>(std::max(info.buffer_size, 0)) * 1024;
-        identity.caps.dwReadSpeed =
-            static_cast<DWORD>(std::max(burn_drive_get_read_speed(info.drive), 0));
-        identity.caps.dwWriteSpeed =
-            static_cast<DWORD>(std::max(burn_drive_get_write_speed(info.drive), 0));
-        int nProfiles = 0;
-        int profiles[64] = {};
-        char current[64] = {};
-        burn_drive_get_all_profiles(info.drive, &nProfiles, profiles, current);
-        bool bRecordable =
-            info.write_cdr || info.write_cdrw || info.write_dvdr || info.write_dvdram;
-        for (int k = 0; k < nProfiles && k < 64; ++k)
+        const CScanHandover handover;
+        for (unsigned int i = 0; i < nDrives; ++i)
         {
-            bRecordable = bRecordable || IsRecordableProfile(static_cast<DWORD>(profiles[k]));
-            identity.bLayerJump = identity.bLayerJump || profiles[k] == MMC_MEDIUM_DVD_R_DL_LJ;
+            const burn_drive_info& info = pInfos[i];
+            char szAddress[BURN_DRIVE_ADR_LEN] = {};
+            if (burn_drive_d_get_adr(info.drive, szAddress) <= 0)
+                continue;
+            CDriveDevice::Identity identity;
+            identity.kind = CDriveDevice::Kind::Real;
+            identity.address = QByteArray(szAddress);
+            identity.strName = QFileInfo(QString::fromLocal8Bit(szAddress)).fileName();
+            identity.caps.strVendor = Trimmed(info.vendor, sizeof(info.vendor));
+            identity.caps.strProduct = Trimmed(info.product, sizeof(info.product));
+            identity.caps.strRevision = Trimmed(info.revision, sizeof(info.revision));
+            identity.caps.strDevice = QString::fromLocal8Bit(szAddress);
+            identity.caps.dwBufferSize = static_cast<DWORD>(std::max(info.buffer_size, 0)) * 1024;
+            identity.caps.dwReadSpeed =
+                static_cast<DWORD>(std::max(burn_drive_get_read_speed(info.drive), 0));
+            identity.caps.dwWriteSpeed =
+                static_cast<DWORD>(std::max(burn_drive_get_write_speed(info.drive), 0));
+            int nProfiles = 0;
+            int profiles[64] = {};
+            char current[64] = {};
+            burn_drive_get_all_profiles(info.drive, &nProfiles, profiles, current);
+            bool bRecordable =
+                info.write_cdr || info.write_cdrw || info.write_dvdr || info.write_dvdram;
+            for (int k = 0; k < nProfiles && k < 64; ++k)
+            {
+                bRecordable = bRecordable || IsRecordableProfile(static_cast<DWORD>(profiles[k]));
+                identity.bLayerJump = identity.bLayerJump || profiles[k] == MMC_MEDIUM_DVD_R_DL_LJ;
+            }
+            identity.bWritable = bRecordable;
+            identities.push_back(std::move(identity));
         }
-        identity.bWritable = bRecordable;
+        // Give the drives back: they are grabbed again, one operation at a time, by address.
+        for (unsigned int i = 0; i < nDrives; ++i)
+            burn_drive_info_forget(&pInfos[i], 0);
+        burn_drive_info_free(pInfos);
+    }
+    for (CDriveDevice::Identity& identity : identities)
+    {
         const BX_DEVICE_TYPE dev = static_cast<BX_DEVICE_TYPE>(m_devices.size());
         m_devices.push_back(std::make_unique<CDriveDevice>(dev, std::move(identity)));
     }
-    // Give the drives back: they are grabbed again, one operation at a time, by address.
-    for (unsigned int i = 0; i < nDrives; ++i)
-        burn_drive_info_forget(&pInfos[i], 0);
-    burn_drive_info_free(pInfos);
 }
 
 void CBurnEngine::AddEmulatedWriters(const QString& strSpec)
