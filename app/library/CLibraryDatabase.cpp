@@ -257,6 +257,13 @@ LibraryState CLibraryDatabase::Open()
         return m_nState;
     }
     QSqlQuery q(db);
+    // Only a new file takes it (before WAL): a page of 4 KB holds one thumbnail of 3 KB and
+    // leaves the rest empty; 32 KB pages pack them (about 3.7 KB a photo in all, against 4.3).
+    if (!Exec(QStringLiteral("PRAGMA page_size=32768")))
+    {
+        db.close();
+        return m_nState;
+    }
     if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next())
     {
         Fail(q.lastError());
