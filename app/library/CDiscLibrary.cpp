@@ -192,3 +192,10 @@ void CDiscLibrary::MakeRecord(QObject* pContext, Answer<LIB_RECORD> fnAnswer)
     Ask<LIB_RECORD>(pContext, std::move(fnAnswer),
                     [](CLibraryDatabase& db) { return db.MakeRecord(); });
 }
+
+void CDiscLibrary::Disc(QString strDiscId, QObject* pContext, Answer<LIB_DISC_CONTENT> fnAnswer)
+{
+    Ask<LIB_DISC_CONTENT>(pContext, std::move(fnAnswer),
+                          [strDiscId = std::move(strDiscId)](CLibraryDatabase& db)
+                          { return db.Disc(strDiscId); });
+}

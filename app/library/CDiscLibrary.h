@@ -54,6 +54,8 @@ public:
     void DiscAges(QDateTime checkedBefore, QObject* pContext,
                   Answer<std::vector<LIB_DISC_AGE>> fnAnswer);
     void MakeRecord(QObject* pContext, Answer<LIB_RECORD> fnAnswer);
+    // One disc with its files, thumbnails and checks; bOk false too when it is not known.
+    void Disc(QString strDiscId, QObject* pContext, Answer<LIB_DISC_CONTENT> fnAnswer);
 
 signals:
     void StateChanged(LibraryState nState, const QString& strMessage);

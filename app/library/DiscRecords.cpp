@@ -241,6 +241,46 @@ bool LibraryRecordFits(ULONGLONG nRecordBytes, ULONGLONG nFreeBytes)
     return nRecordBytes < nFreeBytes / 50;
 }
 
+QByteArray LibraryRecordForDisc(const LIB_RECORD& record, const QString& strDiscId,
+                                ULONGLONG nFreeBytes)
+{
+    const std::optional<LIB_RECORD> own = OneDiscRecord(record, strDiscId);
+    if (!own)
+        return {};
+    QByteArray bytes = LibraryRecordBytes(record);
+    return LibraryRecordFits(ULONGLONG(bytes.size()), nFreeBytes) ? bytes
+                                                                  : LibraryRecordBytes(*own);
+}
+
+void AddSessionToRecord(LIB_RECORD& record, const LIB_DISC& disc, const LIB_SESSION& session,
+                        const std::vector<LIB_FILE>& files)
+{
+    auto it =
+        std::find_if(record.discs.begin(), record.discs.end(),
+                     [&](const LIB_DISC_CONTENT& c) { return c.disc.strDiscId == disc.strDiscId; });
+    if (it == record.discs.end())
+    {
+        record.discs.push_back({disc, {}, {}});
+        it = record.discs.end() - 1;
+        it->disc.sessions.clear();
+    }
+    it->disc.bErased = false;
+    it->disc.lastSeen = session.date;
+    auto& sessions = it->disc.sessions;
+    std::erase_if(sessions, [&](const LIB_SESSION& s) { return s.nNumber == session.nNumber; });
+    sessions.insert(std::upper_bound(sessions.begin(), sessions.end(), session,
+                                     [](const LIB_SESSION& a, const LIB_SESSION& b)
+                                     { return a.nNumber < b.nNumber; }),
+                    session);
+    std::erase_if(it->files, [&](const LIB_FILE& f) { return f.nSession == session.nNumber; });
+    for (LIB_FILE file : files)
+    {
+        file.nSession = session.nNumber;
+        file.thumbnail.clear();
+        it->files.push_back(std::move(file));
+    }
+}
+
 QString DiscFingerprint(const DISC_FINGERPRINT_INPUT& input)
 {
     auto tree = input.firstTree;

@@ -44,6 +44,14 @@ std::optional<LIB_RECORD> ParseLibraryRecord(const QByteArray& bytes);
 std::optional<LIB_RECORD> OneDiscRecord(const LIB_RECORD& record, const QString& strDiscId);
 // Whether a record of nRecordBytes may go on a disc with nFreeBytes free: under 2% of it.
 bool LibraryRecordFits(ULONGLONG nRecordBytes, ULONGLONG nFreeBytes);
+// The library record a session of disc strDiscId carries: the whole library's when it fits in
+// nFreeBytes, else this disc's alone; empty when record lacks the disc.
+QByteArray LibraryRecordForDisc(const LIB_RECORD& record, const QString& strDiscId,
+                                ULONGLONG nFreeBytes);
+// The record as it will be once the session being burned is on the disc: the disc's entry
+// (added when new) takes the session and its files, in place of any it had under that number.
+void AddSessionToRecord(LIB_RECORD& record, const LIB_DISC& disc, const LIB_SESSION& session,
+                        const std::vector<LIB_FILE>& files);
 
 // What identifies a disc another program wrote: its first session's volume descriptor and tree.
 struct DISC_FINGERPRINT_INPUT

@@ -99,6 +99,42 @@ TEST(DiscRecordsTest, LibraryRecordGoesOnlyUnderTwoPercentOfTheFreeSpace)
     EXPECT_FALSE(LibraryRecordFits(1, 0));
 }
 
+TEST(DiscRecordsTest, DiscCarriesTheWholeLibraryOnlyWhenItFits)
+{
+    const LIB_RECORD record = SampleRecord();
+    const QByteArray all = LibraryRecordBytes(record);
+    const ULONGLONG nRoomy = ULONGLONG(all.size()) * 50 + 50;
+    EXPECT_EQ(LibraryRecordForDisc(record, "d2", nRoomy), all);
+    const auto own = ParseLibraryRecord(LibraryRecordForDisc(record, "d2", nRoomy - 100));
+    ASSERT_TRUE(own);
+    ASSERT_EQ(own->discs.size(), 1u);
+    EXPECT_EQ(own->discs[0].disc.strDiscId, "d2");
+    EXPECT_TRUE(LibraryRecordForDisc(record, "d3", nRoomy).isEmpty());
+}
+
+TEST(DiscRecordsTest, SessionBeingBurnedJoinsTheRecord)
+{
+    LIB_RECORD record = SampleRecord();
+    // Session 2 of d1 burned again under its number: its files are replaced, session 1's stay.
+    const LIB_SESSION second{2, TestDay(510)};
+    AddSessionToRecord(record, record.discs[0].disc, second, {TestFile("/new.jpg", 9, 7)});
+    const LIB_DISC_CONTENT& d1 = record.discs[0];
+    EXPECT_EQ(d1.disc.sessions, (std::vector<LIB_SESSION>{{1, TestDay(301)}, second}));
+    ASSERT_EQ(d1.files.size(), 2u);
+    EXPECT_EQ(d1.files[0].strPath, "/a.jpg");
+    EXPECT_EQ(d1.files[1].strPath, "/new.jpg");
+    EXPECT_EQ(d1.files[1].nSession, 2);
+    EXPECT_TRUE(d1.files[1].thumbnail.isEmpty());
+    EXPECT_EQ(d1.disc.lastSeen, second.date);
+
+    // A new disc's first session.
+    LIB_DISC fresh = TestDisc("d9", "Fresh", {}).disc;
+    AddSessionToRecord(record, fresh, {1, TestDay(511)}, {TestFile("/x.jpg", 3)});
+    ASSERT_EQ(record.discs.size(), 3u);
+    EXPECT_EQ(record.discs[2].disc.sessions, (std::vector<LIB_SESSION>{{1, TestDay(511)}}));
+    EXPECT_EQ(record.discs[2].files.size(), 1u);
+}
+
 TEST(DiscRecordsTest, FingerprintIsTheFirstSessionsAndNothingElse)
 {
     const DISC_FINGERPRINT_INPUT input{
