@@ -36,8 +36,7 @@ bool CBurnCommand::ReadyToBurn(BURN_COMMAND_STATE& state)
         if (CMsgDlg::ShowMessage(IDS_CONFIRM_ERASE, 4, CMsgDlg::ICON_QUESTION, state.pParent) !=
             IDYES)
             return false;
-        CEraseDlg dlg(state.writer, state.pParent);
-        return dlg.DoModal() == IDOK;
+        return CEraseDlg::Erase(state.writer, state.pParent) == IDOK;
     }
     if (state.insertDisc)
         state.insertDisc(InsertDiscMode(nReadiness));

@@ -1,11 +1,11 @@
-#include "CEraseJob.h"
+#include "CEraseState.h"
 
-void CEraseJob::OnBegun(int nResult)
+void CEraseState::OnBegun(int nResult)
 {
     m_nState = nResult == 0 ? ERASE_STARTING : ERASE_FAILED;
 }
 
-CEraseJob::ACTION CEraseJob::OnStarted(int nResult)
+CEraseState::ACTION CEraseState::OnStarted(int nResult)
 {
     ACTION action;
     if (m_bClosed)
@@ -23,7 +23,7 @@ CEraseJob::ACTION CEraseJob::OnStarted(int nResult)
     return action;
 }
 
-CEraseJob::ACTION CEraseJob::OnFinished(int nResult, bool bNotBlank)
+CEraseState::ACTION CEraseState::OnFinished(int nResult, bool bNotBlank)
 {
     ACTION action;
     if (m_bClosed)
@@ -49,7 +49,7 @@ CEraseJob::ACTION CEraseJob::OnFinished(int nResult, bool bNotBlank)
     return action;
 }
 
-CEraseJob::ACTION CEraseJob::OnTimedOut()
+CEraseState::ACTION CEraseState::OnTimedOut()
 {
     ACTION action;
     if (m_bClosed || m_bFailed)
@@ -62,14 +62,14 @@ CEraseJob::ACTION CEraseJob::OnTimedOut()
     return action;
 }
 
-void CEraseJob::Fail(ACTION& action)
+void CEraseState::Fail(ACTION& action)
 {
     m_bFailed = true;
     action.bShowFailed = !m_bFailureShown;
     m_bFailureShown = true;
 }
 
-void CEraseJob::Close(ACTION& action, int nResult)
+void CEraseState::Close(ACTION& action, int nResult)
 {
     action.nClose = nResult;
     m_bClosed = true;

@@ -67,7 +67,7 @@ void CLumarchDlg::OnEraseDisc()
         return;
     // The erase has the disc: media events wait until it ends, and the tray stays shut.
     BeginDiscReading();
-    CEraseDlg(m_disc.m_writer, this).DoModal();
+    CEraseDlg::Erase(m_disc.m_writer, this);
     // Erased or not (a failed erase may have taken part of the data), the medium counts as
     // changed: it is read again, the old disc's entries go, the new ones stay, and the capacity
     // is the disc's as it is now.

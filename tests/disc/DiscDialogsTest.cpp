@@ -251,12 +251,13 @@ TEST_F(DiscDialogsTest, EraseRewritableDiscs)
         const BX_DEVICE_TYPE dev = Device(strWriter);
         ASSERT_EQ(Burn(dev, pRoot.get(), QStringLiteral("old")), BX_OK);
         BoxAnswerer boxes;
-        CEraseDlg dlg(dev);
+        CEraseJob job(dev);
+        CEraseDlg dlg(job);
         EXPECT_EQ(dlg.DoModal(), IDOK);
         EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join('|').toStdString();
         // DVD+RW is asked for with flags 2 and needs no blank check; DVD-RW gets one.
-        EXPECT_EQ(dlg.GetEraseFlags(), strWriter == QLatin1String("dvd") ? 2u : 0u);
-        EXPECT_EQ(dlg.GetJob().NeedsBlankCheck(), strWriter == QLatin1String("rw"));
+        EXPECT_EQ(job.GetEraseFlags(), strWriter == QLatin1String("dvd") ? 2u : 0u);
+        EXPECT_EQ(job.NeedsBlankCheck(), strWriter == QLatin1String("rw"));
         EXPECT_EQ(dlg.GetRemainingLabel()->text(), QStringLiteral("00:00:00"));
         EXPECT_EQ(dlg.GetPercentLabel()->text(), QStringLiteral("100%"));
         EXPECT_TRUE(dlg.GetDriveLabel()->text().endsWith(QStringLiteral("(%1:)").arg(strWriter)));
@@ -270,7 +271,8 @@ TEST_F(DiscDialogsTest, WriteOnceAndEmptyDrivesAreNotErased)
 {
     {
         BoxAnswerer boxes;
-        CEraseDlg dlg(Device(QStringLiteral("cd")));
+        CEraseJob job(Device(QStringLiteral("cd")));
+        CEraseDlg dlg(job);
         EXPECT_EQ(dlg.DoModal(), IDCANCEL);
         EXPECT_EQ(boxes.Texts(), QStringList{os::LoadResString(IDS_DISC_NOT_REWRITABLE)});
     }
@@ -278,7 +280,8 @@ TEST_F(DiscDialogsTest, WriteOnceAndEmptyDrivesAreNotErased)
     const BX_DEVICE_TYPE rw = Device(QStringLiteral("rw"));
     ASSERT_EQ(OpenTray(rw, true), BX_OK);
     BoxAnswerer boxes;
-    CEraseDlg dlg(rw);
+    CEraseJob job(rw);
+    CEraseDlg dlg(job);
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(boxes.Texts(), QStringList{os::LoadResString(IDS_MEDIUM_NOT_PRESENT)});
 }

@@ -2,7 +2,7 @@
 // the erase state machine: table tests over injected clock readings.
 
 #include "CBurnTimeEstimate.h"
-#include "CEraseJob.h"
+#include "CEraseState.h"
 #include "CEraseProgress.h"
 
 #include <gtest/gtest.h>
@@ -197,14 +197,14 @@ TEST(EraseProgress, EstimateOfTenSeconds)
     EXPECT_EQ(CEraseProgress::FormatTime(3600 * 2 + 62), QStringLiteral("02:01:02"));
 }
 
-TEST(EraseJob, SucceedsWithoutBlankCheck)
+TEST(EraseState, SucceedsWithoutBlankCheck)
 {
-    CEraseJob job;
+    CEraseState job;
     job.OnBegun(0);
-    EXPECT_EQ(job.GetState(), CEraseJob::ERASE_STARTING);
-    CEraseJob::ACTION a = job.OnStarted(0);
+    EXPECT_EQ(job.GetState(), CEraseState::ERASE_STARTING);
+    CEraseState::ACTION a = job.OnStarted(0);
     EXPECT_TRUE(a.bKeepAwake);
-    EXPECT_EQ(job.GetState(), CEraseJob::ERASE_RUNNING);
+    EXPECT_EQ(job.GetState(), CEraseState::ERASE_RUNNING);
     // No blank check asked for: a disc that looks recorded does not matter.
     a = job.OnFinished(0, true);
     EXPECT_TRUE(a.bAllowSleep);
@@ -214,42 +214,42 @@ TEST(EraseJob, SucceedsWithoutBlankCheck)
     EXPECT_EQ(a.nClose, IDOK);
 }
 
-TEST(EraseJob, NotBlankAfterSuccessShowsFailureOnce)
+TEST(EraseState, NotBlankAfterSuccessShowsFailureOnce)
 {
-    CEraseJob job;
+    CEraseState job;
     job.SetBlankCheck(true);
     job.OnBegun(0);
     job.OnStarted(0);
-    CEraseJob::ACTION a = job.OnFinished(0, true);
+    CEraseState::ACTION a = job.OnFinished(0, true);
     EXPECT_TRUE(a.bShowFailed);
     EXPECT_EQ(a.nClose, IDCANCEL);
-    EXPECT_EQ(job.GetState(), CEraseJob::ERASE_FAILED);
+    EXPECT_EQ(job.GetState(), CEraseState::ERASE_FAILED);
     // Late reports after closing change nothing.
     EXPECT_FALSE(job.OnTimedOut().bShowFailed);
     EXPECT_EQ(job.OnFinished(1, true).nClose, 0);
 }
 
-TEST(EraseJob, FailedStartThenFinishShowsOnce)
+TEST(EraseState, FailedStartThenFinishShowsOnce)
 {
-    CEraseJob job;
+    CEraseState job;
     job.OnBegun(0);
-    CEraseJob::ACTION a = job.OnStarted(0x100C);
+    CEraseState::ACTION a = job.OnStarted(0x100C);
     EXPECT_TRUE(a.bShowFailed);
     EXPECT_TRUE(a.bStopTicker);
     EXPECT_FALSE(a.bKeepAwake);
     EXPECT_EQ(a.nClose, 0);
-    EXPECT_EQ(job.GetState(), CEraseJob::ERASE_STALLED);
+    EXPECT_EQ(job.GetState(), CEraseState::ERASE_STALLED);
     a = job.OnFinished(0x100C, false);
     EXPECT_FALSE(a.bShowFailed);
     EXPECT_EQ(a.nClose, IDCANCEL);
 }
 
-TEST(EraseJob, TimeOutFailsAndCloses)
+TEST(EraseState, TimeOutFailsAndCloses)
 {
-    CEraseJob job;
+    CEraseState job;
     job.OnBegun(0);
     job.OnStarted(0);
-    CEraseJob::ACTION a = job.OnTimedOut();
+    CEraseState::ACTION a = job.OnTimedOut();
     EXPECT_TRUE(a.bShowFailed);
     EXPECT_TRUE(a.bAllowSleep);
     EXPECT_EQ(a.nClose, IDCANCEL);
@@ -258,12 +258,12 @@ TEST(EraseJob, TimeOutFailsAndCloses)
     EXPECT_TRUE(job.IsFailed());
 }
 
-TEST(EraseJob, EngineFailureAtFinish)
+TEST(EraseState, EngineFailureAtFinish)
 {
-    CEraseJob job;
+    CEraseState job;
     job.OnBegun(0);
     job.OnStarted(0);
-    const CEraseJob::ACTION a = job.OnFinished(0x100C, false);
+    const CEraseState::ACTION a = job.OnFinished(0x100C, false);
     EXPECT_TRUE(a.bShowFailed);
     EXPECT_EQ(a.nClose, IDCANCEL);
 }

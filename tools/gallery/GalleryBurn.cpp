@@ -66,7 +66,10 @@ std::unique_ptr<QWidget> GalleryValidate()
 
 std::unique_ptr<QWidget> GalleryErase()
 {
-    auto pDlg = std::make_unique<CEraseDlg>(0, nullptr, false);
+    // The job the picture shows, never started; it goes with the dialog.
+    auto* pJob = new CEraseJob(0);
+    auto pDlg = std::make_unique<CEraseDlg>(*pJob, nullptr, false);
+    pJob->setParent(pDlg.get());
     pDlg->GetDriveLabel()->setText(QStringLiteral("Emulated DVD+RW (1.0) (dvd:)"));
     pDlg->GetBar()->setValue(35);
     pDlg->GetPercentLabel()->setText(QStringLiteral("35%"));
