@@ -42,7 +42,8 @@ CParityAccumulator::CParityAccumulator(const RecoveryGeometry& geometry, unsigne
     const size_t nBatchSectors = static_cast<size_t>(m_nBatchRows) * geometry.nGroups;
     for (Batch& batch : m_batches)
     {
-        batch.sectors.resize(nBatchSectors * kSectorBytes);
+        batch.sectors =
+            std::make_unique_for_overwrite<unsigned char[]>(nBatchSectors * kSectorBytes);
         batch.skip.assign(nBatchSectors, false);
     }
     m_nWorkers = ThreadCount(nThreads, geometry.nGroups);
@@ -69,7 +70,7 @@ void CParityAccumulator::Add(const unsigned char* pSectors, DWORD nSectors, cons
     {
         Batch& batch = m_batches[m_nFill];
         const DWORD nTake = std::min(nSectors, nCapacity - batch.nFilled);
-        std::memcpy(batch.sectors.data() + static_cast<size_t>(batch.nFilled) * kSectorBytes,
+        std::memcpy(batch.sectors.get() + static_cast<size_t>(batch.nFilled) * kSectorBytes,
                     pSectors, static_cast<size_t>(nTake) * kSectorBytes);
         for (DWORD i = 0; i < nTake; ++i)
             batch.skip[batch.nFilled + i] = pSkip && pSkip[i];
@@ -157,8 +158,7 @@ void CParityAccumulator::EncodeShare(const Batch& batch, DWORD nGroupFrom, DWORD
                 break;
             if (batch.skip[nAt])
                 continue;
-            unsigned char* pSector = const_cast<unsigned char*>(batch.sectors.data()) +
-                                     static_cast<size_t>(nAt) * kSectorBytes;
+            unsigned char* pSector = batch.sectors.get() + static_cast<size_t>(nAt) * kSectorBytes;
             if (m_pCrcs)
                 m_pCrcs[batch.nFirst + nAt] = Crc32c(pSector, kSectorBytes);
             ec_encode_data_update(static_cast<int>(kSectorBytes), k, static_cast<int>(nParity),

@@ -10,6 +10,7 @@
 #include "RecoveryFormat.h"
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -44,7 +45,7 @@ public:
 private:
     struct Batch
     {
-        std::vector<unsigned char> sectors;
+        std::unique_ptr<unsigned char[]> sectors; // filled before it is read
         std::vector<bool> skip;
         DWORD nFirst = 0;  // stream index of its first sector (a row's start)
         DWORD nFilled = 0; // sectors in it
