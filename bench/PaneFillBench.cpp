@@ -52,6 +52,8 @@
 #include <cstring>
 #include <memory>
 
+#include <unistd.h>
+
 namespace
 {
 
@@ -173,12 +175,19 @@ int main(int argc, char* argv[])
     const QString strStart = home.path() + QStringLiteral("/Pictures");
     const QString strPictures = options.bNavigate ? strStart + QStringLiteral("/Big") : strStart;
     QDir().mkpath(strPictures);
+    // Hard links where the two folders share a file system: the entries are then plain files,
+    // as a camera's are (a symbolic link has the listing look at each entry's target).
     for (int i = 0; i < options.nRecords; ++i)
-        QFile::link(
-            QStringLiteral("%1/photo%2.jpg")
-                .arg(strPhotos)
-                .arg(i % options.nFiles, 4, 10, QLatin1Char('0')),
-            QStringLiteral("%1/img%2.jpg").arg(strPictures).arg(i, 5, 10, QLatin1Char('0')));
+    {
+        const QString strTarget = QStringLiteral("%1/photo%2.jpg")
+                                      .arg(strPhotos)
+                                      .arg(i % options.nFiles, 4, 10, QLatin1Char('0'));
+        const QString strLink =
+            QStringLiteral("%1/img%2.jpg").arg(strPictures).arg(i, 6, 10, QLatin1Char('0'));
+        if (::link(QFile::encodeName(strTarget).constData(),
+                   QFile::encodeName(strLink).constData()) != 0)
+            QFile::link(strTarget, strLink);
+    }
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
@@ -297,10 +306,9 @@ int main(int argc, char* argv[])
                 nFirstRecord = nNow;
             if (nVisibleTiles < 0)
             {
-                const auto [nTop, nEnd] =
-                    listgeo::VisibleRange(pList->verticalScrollBar()->value(),
-                                          pList->viewport()->height(), options.nRecords,
-                                          pList->GetColumnCount());
+                const auto [nTop, nEnd] = listgeo::VisibleRange(
+                    pList->verticalScrollBar()->value(), pList->viewport()->height(),
+                    options.nRecords, pList->GetColumnCount());
                 if (nTop == 0 && haveTiles(nEnd))
                 {
                     nVisible = nEnd;

@@ -63,6 +63,8 @@ public:
     int GetItemCount() const;
     // Empties the list for a refill: ends a preview, drops tiles and pending pictures.
     void DeleteAllItems();
+    // Makes room for nItems items ahead of a big fill (ListEntryTable::Reserve).
+    void ReserveItems(size_t nItems) { m_table.Reserve(nItems); }
     // Tells the list that entries were added or changed (repaint, pictures of visible cells).
     void EntriesChanged();
     // Deletes list item nIndex with its tile; the selections follow the items that remain.

@@ -162,6 +162,15 @@ void ListEntryTable::Clear()
     m_entries.clear();
 }
 
+void ListEntryTable::Reserve(size_t nItems)
+{
+    const std::lock_guard lock(m_csList);
+    // Each item's entry and the folder entry above them.
+    m_entries.reserve(nItems + 1);
+    m_items.reserve(nItems);
+    m_indexOf.reserve(nItems);
+}
+
 bool ListEntryTable::RemoveItem(int nIndex)
 {
     const std::lock_guard lock(m_csList);

@@ -47,6 +47,9 @@ public:
 
     // Removes every item and entry.
     void Clear();
+    // Makes room for nItems items and their entries at once, so that a fill of a big folder does
+    // not grow the tables (a rehash of every entry) while the window waits.
+    void Reserve(size_t nItems);
     // Removes list item nIndex (its entry stays, for its children and checks). False when out of
     // range.
     bool RemoveItem(int nIndex);

@@ -238,8 +238,9 @@ private:
     void StopSourceFill();
     // A batch of the collection (or all of it) is there: listed, or added to the listing.
     void OnSourceCollected(WPARAM nGeneration);
-    // Lists the held collection; with bMore further batches of it follow.
-    void ListSourceItems(bool bMore = false);
+    // Lists the held collection; with bMore further batches of it follow, nExpected items in
+    // all at most.
+    void ListSourceItems(bool bMore = false, size_t nExpected = 0);
     static PANE_RECORD FolderRecord(MediaItem* pItem);
     void StartDestFill();
     QSet<QString> SourceNames() const;
@@ -404,6 +405,7 @@ private:
     bool m_bCollectedSubfolders = true;
     bool m_bCollectedAll = false;
     bool m_bCollectPosted = false;
+    size_t m_nCollectedListed = 0; // the entries the folder's listing holds
     // The path bar's arrow after the last folder: until the worker has looked, a folder counts
     // as having subfolders.
     QString m_strSubfoldersPath;

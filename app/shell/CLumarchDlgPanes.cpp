@@ -519,6 +519,7 @@ void CLumarchDlg::StartSourceFill(bool bRefresh)
         {
             std::vector<MediaItem*> items;
             bool bSubfolders = true;
+            size_t nListed = 0;
             const auto post = [&](bool bAll)
             {
                 bool bPost = false;
@@ -527,23 +528,25 @@ void CLumarchDlg::StartSourceFill(bool bRefresh)
                     bPost = !m_bCollectPosted;
                     m_bCollectPosted = true;
                     m_bCollectedAll = bAll;
+                    m_nCollectedListed = nListed;
                 }
                 // One message in flight: a slow window takes the batches made meanwhile at once.
                 if (bPost)
                     PostMessage(this, WM_FILL_SOURCE, nGeneration);
             };
-            StreamSourceItems(strPlace, sort, bCancel, &bSubfolders,
-                              [&](std::vector<MediaItem*>&& batch)
-                              {
-                                  items.insert(items.end(), batch.begin(), batch.end());
-                                  {
-                                      const std::lock_guard lock(m_csCollected);
-                                      m_collected.insert(m_collected.end(), batch.begin(),
-                                                         batch.end());
-                                  }
-                                  if (bStream && !bCancel)
-                                      post(false);
-                              });
+            StreamSourceItems(
+                strPlace, sort, bCancel, &bSubfolders,
+                [&](std::vector<MediaItem*>&& batch)
+                {
+                    items.insert(items.end(), batch.begin(), batch.end());
+                    {
+                        const std::lock_guard lock(m_csCollected);
+                        m_collected.insert(m_collected.end(), batch.begin(), batch.end());
+                    }
+                    if (bStream && !bCancel)
+                        post(false);
+                },
+                &nListed);
             TimelineIndex timeline;
             AddTimelineDates(items, timeline);
             if (bCancel)
@@ -566,8 +569,10 @@ void CLumarchDlg::OnSourceCollected(WPARAM nGeneration)
     const bool bAssumed = m_strSubfoldersPath != m_strSourcePath || m_bSubfolders;
     std::vector<MediaItem*> batch;
     bool bAll = false;
+    size_t nListed = 0;
     {
         const std::lock_guard lock(m_csCollected);
+        nListed = m_nCollectedListed;
         batch = std::move(m_collected);
         m_collected.clear();
         m_bCollectPosted = false;
@@ -589,7 +594,7 @@ void CLumarchDlg::OnSourceCollected(WPARAM nGeneration)
         m_bSourceFillPending = false;
         m_folderItems = std::move(batch);
         m_bFolderItemsComplete = bAll;
-        ListSourceItems(!bAll);
+        ListSourceItems(!bAll, nListed);
         return;
     }
     // A later batch: its records follow the ones listed.
@@ -694,10 +699,11 @@ std::vector<PANE_RECORD> CLumarchDlg::SourceRecords()
     return records;
 }
 
-void CLumarchDlg::ListSourceItems(bool bMore)
+void CLumarchDlg::ListSourceItems(bool bMore, size_t nExpected)
 {
     m_sourceFill.Stop();
     m_pSourceList->DeleteAllItems();
+    m_pSourceList->ReserveItems(std::max(nExpected, m_folderItems.size()));
     m_shown.clear();
     m_sourceSort = InitialSourceSort(!m_bMyComputer && m_nSourceMode == 0);
     if (m_bSourceDriveColumns != m_bMyComputer)

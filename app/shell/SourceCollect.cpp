@@ -27,7 +27,8 @@ void CollectSourceItems(const QString& strPlace, std::vector<MediaItem*>& items,
 }
 
 void StreamSourceItems(const QString& strPlace, const PANE_SORT& sort,
-                       const std::atomic_bool& bCancel, bool* pSubfolders, const ScanBatch& fnBatch)
+                       const std::atomic_bool& bCancel, bool* pSubfolders, const ScanBatch& fnBatch,
+                       size_t* pListed)
 {
     if (pSubfolders)
         *pSubfolders = true;
@@ -38,6 +39,8 @@ void StreamSourceItems(const QString& strPlace, const PANE_SORT& sort,
         std::vector<MediaItem*> items;
         CollectSourceItems(strPlace, items, bCancel, pSubfolders);
         SortSourceItems(items, sort);
+        if (pListed)
+            *pListed = items.size();
         fnBatch(std::move(items));
         return;
     }
@@ -46,8 +49,13 @@ void StreamSourceItems(const QString& strPlace, const PANE_SORT& sort,
     constexpr int kBatchMs = 40;
     ScanFolderInBatches(
         MediaCache::Instance(), strPlace,
-        [&](std::vector<SCAN_ENTRY>& entries) { SortScanEntries(entries, sort); }, fnBatch, kFirst,
-        kBatchMs, &bCancel, pSubfolders);
+        [&](std::vector<SCAN_ENTRY>& entries)
+        {
+            if (pListed)
+                *pListed = entries.size();
+            SortScanEntries(entries, sort);
+        },
+        fnBatch, kFirst, kBatchMs, &bCancel, pSubfolders);
 }
 
 void OrderByKind(std::vector<MediaItem*>& items)

@@ -23,10 +23,12 @@ void CollectSourceItems(const QString& strPlace, std::vector<MediaItem*>& items,
 
 // CollectSourceItems in the order of sort (SortSourceItems), the items handed to fnBatch as they
 // are made, so that the pane can list the first of a big folder at once: the first batch small,
-// then one at least every few tens of milliseconds, the last one possibly empty.
+// then one at least every few tens of milliseconds, the last one possibly empty. *pListed (may be
+// null) is set before the first batch goes out: the entries listed, as many as the collection
+// can hold.
 void StreamSourceItems(const QString& strPlace, const PANE_SORT& sort,
-                       const std::atomic_bool& bCancel, bool* pSubfolders,
-                       const ScanBatch& fnBatch);
+                       const std::atomic_bool& bCancel, bool* pSubfolders, const ScanBatch& fnBatch,
+                       size_t* pListed = nullptr);
 
 // Orders a collection by kind: folders and timeline groups, then photos, then videos, then the
 // rest; the order within a kind is kept.
