@@ -48,7 +48,7 @@ void CReadBackKeys::Reset()
     Finish();
     const std::lock_guard lock(m_mutex);
     m_nFiles = 0;
-    m_nFirstBad = -1;
+    m_nFirstBad = kNoFile;
 }
 
 int CReadBackKeys::BeginFile(const QString& strKey)
@@ -99,7 +99,7 @@ void CReadBackKeys::Push(Item item)
     if (item.bEnd)
     {
         ++m_nOpen;
-        m_nCurrent = -1;
+        m_nCurrent = kNoFile;
     }
     m_pCurrent->queue.push_back(std::move(item));
     m_pCurrent->cvWork.notify_one();
@@ -123,15 +123,15 @@ void CReadBackKeys::EndFile()
 int CReadBackKeys::Finish()
 {
     std::unique_lock lock(m_mutex);
-    if (m_nCurrent >= 0 && m_pCurrent)
+    if (m_nCurrent != kNoFile && m_pCurrent)
     {
         // A file left half way: its worker drops it at the next file's start or here.
         Item item;
         item.bEnd = true;
-        item.nFile = -2;
+        item.nFile = kDroppedFile;
         m_pCurrent->queue.push_back(std::move(item));
         m_pCurrent->cvWork.notify_one();
-        m_nCurrent = -1;
+        m_nCurrent = kNoFile;
         ++m_nOpen;
     }
     m_cvPiece.wait(lock, [this] { return m_nOpen == 0; });
@@ -141,7 +141,7 @@ int CReadBackKeys::Finish()
 void CReadBackKeys::Work(Worker& worker)
 {
     CContentDigest digest;
-    int nFile = -1;
+    int nFile = kNoFile;
     QString strKey;
     std::unique_lock lock(m_mutex);
     for (;;)
@@ -159,10 +159,10 @@ void CReadBackKeys::Work(Worker& worker)
         }
         else if (item.bEnd)
         {
-            // A file dropped half way (nFile -2 on the end) says nothing about its key; an
-            // empty key is a digest that failed.
+            // A file dropped half way says nothing about its key; an empty key is a digest
+            // that failed.
             const QString strGot = digest.Finish();
-            bBad = item.nFile != -2 && (strGot.isEmpty() || strGot != strKey);
+            bBad = item.nFile != kDroppedFile && (strGot.isEmpty() || strGot != strKey);
         }
         else
         {
@@ -183,7 +183,7 @@ void CReadBackKeys::Work(Worker& worker)
         }
         if (item.bEnd)
         {
-            if (bBad && (m_nFirstBad < 0 || nFile < m_nFirstBad))
+            if (bBad && (m_nFirstBad == kNoFile || nFile < m_nFirstBad))
                 m_nFirstBad = nFile;
             --m_nOpen;
             if (m_bWantPieces && !m_free.empty())

@@ -48,10 +48,14 @@ public:
     int Finish();
 
 private:
+    // File numbers: none, and on an end item the file that was dropped half way.
+    static constexpr int kNoFile = -1;
+    static constexpr int kDroppedFile = -2;
+
     struct Item
     {
-        int nFile = -1; // BeginFile: the file's number
-        QString strKey; // BeginFile: the key it must give
+        int nFile = kNoFile; // BeginFile: the file's number
+        QString strKey;      // BeginFile: the key it must give
         char* pPiece = nullptr;
         size_t nBytes = 0;
         bool bEnd = false; // EndFile
@@ -84,7 +88,7 @@ private:
     bool m_bStop = false;
     int m_nFiles = 0;             // files begun in this run
     int m_nOpen = 0;              // files ended but not hashed yet
-    int m_nFirstBad = -1;         // first file whose key differs
+    int m_nFirstBad = kNoFile;    // first file whose key differs
     Worker* m_pCurrent = nullptr; // worker of the file being read
-    int m_nCurrent = -1;
+    int m_nCurrent = kNoFile;
 };
