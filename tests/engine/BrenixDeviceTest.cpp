@@ -144,7 +144,7 @@ TEST_F(DeviceTest, BlankDiscFiguresFollowTheProfile)
         ASSERT_EQ(GetDiscInfo(dev, info), BX_OK);
         EXPECT_EQ(+info.dwMediumType, c.nProfile);
         EXPECT_EQ(+info.dwDiscClass, c.nClass);
-        EXPECT_EQ(+info.byDiscStatus & 3, 0);
+        EXPECT_EQ(+info.byDiscStatus & 3, BX_DISC_STATUS_BLANK);
         EXPECT_EQ(+info.dwRecordedBlocks, 0u);
         EXPECT_EQ(+info.dwSessionCount, 0u);
         EXPECT_EQ(+info.dwCapacity, c.nCapacity);
@@ -161,7 +161,7 @@ TEST_F(DeviceTest, BlankDiscFiguresFollowTheProfile)
         EXPECT_EQ(static_cast<DWORD>(nAddress), +info.dwNextWritable);
         MMC_DISC_INFO mmc;
         ASSERT_EQ(GetDiscInfo(dev, mmc), BX_OK);
-        EXPECT_EQ(mmc.DiscStatus(), 0);
+        EXPECT_EQ(mmc.DiscStatus(), BX_DISC_STATUS_BLANK);
         EXPECT_EQ((mmc.byData[2] & 0x10) != 0, c.bRewritable);
     }
 }

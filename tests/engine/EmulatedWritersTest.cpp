@@ -211,7 +211,7 @@ TEST_F(EngineImageTest, WrittenAndErasedImagesStayUsable)
     ASSERT_TRUE(finished.WaitFor(1));
     DISC_FULL_INFO disc;
     ASSERT_EQ(GetDiscInfo(dev, disc), BX_OK);
-    EXPECT_EQ(disc.byDiscStatus & 3, 0); // blank, yet the file keeps its size
+    EXPECT_EQ(disc.byDiscStatus & 3, BX_DISC_STATUS_BLANK); // yet the file keeps its size
     EXPECT_GT(QFileInfo(ImagePath(QStringLiteral("dvd"))).size(), 0);
     EXPECT_EQ(ParseEmulatedWriters(strSpec, QStringLiteral("/"), &refused).size(), 1u)
         << refused.join('\n').toStdString();

@@ -49,7 +49,7 @@ TEST(DiscFullInfo, PackedFiguresSitAtTheirOffsets)
     info.dwMediumType = brenix::MMC_MEDIUM_DVD_PLUS_RW;
     info.dwDiscClass = brenix::DISC_CLASS_DVD;
     info.dwFreeBlocks = 0x01020304;
-    info.byDiscStatus = 2;
+    info.byDiscStatus = brenix::BX_DISC_STATUS_COMPLETE;
     const auto* pBytes = reinterpret_cast<const unsigned char*>(
         static_cast<const brenix::DISC_FULL_INFO_FIXED*>(&info));
     DWORD dw = 0;

@@ -141,8 +141,8 @@ TEST_P(ForeignDataTest, ForeignDataReadsAsRecordedAndIsNeverWrittenOver)
         const int nBurn = Burn(dev, pRoot.get(), QStringLiteral("over"), &log);
         if (bForeign)
         {
-            EXPECT_EQ(+info.byDiscStatus & 3, 3);
-            EXPECT_EQ(mmc.DiscStatus(), 3);
+            EXPECT_EQ(+info.byDiscStatus & 3, BX_DISC_STATUS_OTHER);
+            EXPECT_EQ(mmc.DiscStatus(), BX_DISC_STATUS_OTHER);
             EXPECT_EQ(+info.dwRecordedBlocks, static_cast<DWORD>(m_image.size() / kBlock));
             EXPECT_EQ(+info.dwSessionCount, 0u);
             // The room is that of the erased disc.
@@ -158,8 +158,8 @@ TEST_P(ForeignDataTest, ForeignDataReadsAsRecordedAndIsNeverWrittenOver)
         }
         else
         {
-            EXPECT_EQ(+info.byDiscStatus & 3, 0);
-            EXPECT_EQ(mmc.DiscStatus(), 0);
+            EXPECT_EQ(+info.byDiscStatus & 3, BX_DISC_STATUS_BLANK);
+            EXPECT_EQ(mmc.DiscStatus(), BX_DISC_STATUS_BLANK);
             EXPECT_EQ(+info.dwRecordedBlocks, 0u);
             EXPECT_EQ(read.nResult, BX_OK);
             EXPECT_TRUE(read.files.empty());
@@ -203,7 +203,7 @@ TEST_F(ForeignEraseTest, EraseMakesAForeignDiscBlank)
     EXPECT_EQ(log.nFinishResult, BX_OK);
     DISC_FULL_INFO full;
     ASSERT_EQ(GetDiscInfo(dev, full), BX_OK);
-    EXPECT_EQ(+full.byDiscStatus & 3, 0);
+    EXPECT_EQ(+full.byDiscStatus & 3, BX_DISC_STATUS_BLANK);
     EXPECT_EQ(+full.dwRecordedBlocks, 0u);
     EXPECT_EQ(Explore(dev).nResult, BX_OK);
 

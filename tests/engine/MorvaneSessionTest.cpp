@@ -122,7 +122,7 @@ TEST_F(SessionTest, ThreeSessionsKeepEveryFileOfEverySession)
     ASSERT_EQ(GetDiscInfo(dev, info), BX_OK);
     EXPECT_EQ(+info.dwSessionCount, 3u);
     EXPECT_EQ(info.sessions.size(), 3u);
-    EXPECT_EQ(+info.byDiscStatus, 1);
+    EXPECT_EQ(+info.byDiscStatus, BX_DISC_STATUS_APPENDABLE);
     EXPECT_EQ(+info.dwDiscClass, DISC_CLASS_DVD);
     EXPECT_EQ(+info.dwFreeBlocks, +info.dwCapacity - +info.dwNextWritable);
     EXPECT_GT(+info.dwRecordedBlocks, 0u);
