@@ -67,6 +67,13 @@ struct CONFLICT_ANSWER
 {
     int nAnswer = CONFLICT_NONE;
     bool bForAll = false;
+
+    // The answer as the result of WM_ASK_CONFLICT: the answer in the low byte, "for all" above.
+    LRESULT Pack() const { return (nAnswer & 0xFF) | (bForAll ? 0x100 : 0); }
+    static CONFLICT_ANSWER Unpack(LRESULT lResult)
+    {
+        return CONFLICT_ANSWER{static_cast<int>(lResult & 0xFF), (lResult & 0x100) != 0};
+    }
 };
 
 // Files that go into the compilation together though they share no folder on disk (a year or a

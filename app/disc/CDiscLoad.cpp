@@ -184,7 +184,8 @@ void CDiscLoad::DoExplore(DISC_LOAD_FACTS& facts, const std::atomic_bool& bCance
     m_host.ShowLoading(true);
     m_pDiscRoot = std::make_unique<CFileNode>(0);
     m_pDiscRoot->m_strName = QStringLiteral("\\");
-    m_pDiscRoot->m_dwAttributes = 0x91;
+    m_pDiscRoot->m_dwAttributes =
+        FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY;
     m_pDiscRoot->GetFolder(true);
     DISC_READ_INFO read;
     int nValue2 = 0;
@@ -218,7 +219,7 @@ void CDiscLoad::DoMerge()
     const DWORD dwCapacity = m_status.m_dwCapacity;
     // A blank disc uses nothing, though the free figure leaves out the blocks libisoburn keeps
     // before the first session of overwritable media; the compilation's overhead counts those.
-    if ((m_info.byDiscStatus & 0x03) == 0)
+    if ((m_info.byDiscStatus & 0x03) == BX_DISC_STATUS_BLANK)
         m_status.m_dwUsed = 0;
     else if (m_info.dwFreeBlocks == 0 || m_info.dwFreeBlocks > dwCapacity)
     {

@@ -125,13 +125,15 @@ CLumarchDlg::CLumarchDlg(const CSkinImageSet* pImages, QWidget* pParent)
     m_compilation->m_dwAttributes = FILE_ATTRIBUTE_DIRECTORY;
     m_compilation->GetFolder(true);
     m_pDestFolder = m_compilation.get();
+    m_pDisc = std::make_unique<CDiscController>(m_compilation.get(), m_keys);
+    BindDisc();
     AttachMessages(this);
 }
 
 CLumarchDlg::~CLumarchDlg()
 {
     DetachMessages();
-    StopDiscWorkers();
+    m_pDisc->Shutdown();
     // First: an answer arriving while the other workers are stopped would navigate.
     m_folderCheck.Stop();
     if (m_pFolderWatch)
@@ -799,8 +801,7 @@ void CLumarchDlg::OnClose()
     if (m_bClosing)
         return;
     m_bClosing = true;
-    m_hDiscLoadWorker.Stop();
-    m_hDiscMarkWorker.Stop();
+    m_pDisc->StopWorkers();
     const bool bWasFilling = IsSourceFilling();
     StopSourceFill();
     if (HasNewEntries(m_compilation.get()) &&

@@ -7,9 +7,8 @@
 // its controls and menus and the program's messages to it (framework/AppMessages.h).
 
 #include "CSkinImageSet.h"
-#include "disc/CDiscLoad.h"
+#include "disc/CDiscController.h"
 #include "DiscRestore.h"
-#include "disc/SourceMarking.h"
 #include "FolderCheck.h"
 #include "FolderWatch.h"
 #include "NavHistory.h"
@@ -20,7 +19,6 @@
 #include "framework/CWorkerThread.h"
 #include "media/ContentKeyCache.h"
 #include "media/TimelineIndex.h"
-#include "os/DeviceEvents.h"
 #include "os/Drives.h"
 #include "os/FindData.h"
 #include "os/WinGeometry.h"
@@ -141,8 +139,8 @@ public:
     CFileNode* GetDestFolder() const { return m_pDestFolder; }
     // The compilation's size and the disc's figures, in 2048-byte sectors.
     DWORD GetCompilationSize() const { return m_nCompilationSize; }
-    DWORD GetDiscCapacity() const { return m_nDiscCapacity; }
-    DWORD GetUsedOnDisc() const { return m_nUsedOnDisc; }
+    DWORD GetDiscCapacity() const { return m_pDisc->GetCapacity(); }
+    DWORD GetUsedOnDisc() const { return m_pDisc->GetStatus().m_dwUsed; }
     bool CompilationFits() const;
     // Recomputes the capacity figures and text; with bUpdateBurn Burn is enabled exactly when the
     // compilation fits and holds new entries.
@@ -271,11 +269,12 @@ private:
 
     // Writers, disc status and adding (CLumarchDlgDisc.cpp).
 public:
-    const DISC_STATUS& GetDiscStatus() const { return m_disc; }
-    int GetWriterItem() const { return m_nWriterItem; }
+    const CDiscController& GetDiscController() const { return *m_pDisc; }
+    const DISC_STATUS& GetDiscStatus() const { return m_pDisc->GetStatus(); }
+    int GetWriterItem() const { return m_pDisc->GetWriterItem(); }
     CDiscCapBar* GetCapBar() const { return m_pCapBar; }
-    bool IsDiscLoading() const { return m_hDiscLoadWorker.IsRunning(); }
-    bool IsMarking() const { return m_hDiscMarkWorker.IsRunning(); }
+    bool IsDiscLoading() const { return m_pDisc->IsLoading(); }
+    bool IsMarking() const { return m_pDisc->IsMarking(); }
     // Where the window learns which optical drives this user may not open; before the window is
     // first shown. Empty: the real system's.
     using DriveAccessProbe = std::function<std::vector<os::DRIVE_ACCESS_PROBLEM>()>;
@@ -287,17 +286,18 @@ public:
 
 private:
     void InitDisc();
-    void StopDiscWorkers();
+    // The window's side of the disc controller's reports.
+    void BindDisc();
     bool DiscWindowProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
     bool OnDiscCommand(UINT nID);
     void EnumerateWriters();
     void OnWriterChosen(int nItem);
-    void OnDeviceChange(WPARAM wParam, LPARAM lParam);
-    void StartDiscLoad();
-    // nRun: the run that posted it; only the latest run's results count.
-    void OnDiscLoadDone(WPARAM nRun);
+    void OnDiscRead(const DISC_LOAD_OUTCOME& outcome);
+    // The old disc's entries leave the compilation; the destination starts again at its root.
+    void DropDiscEntries();
+    // Marks or clears the source list's items, as they are now.
     void StartMarking(MarkMode nMode);
-    void OnMarksChanged();
+    void OnMarksChanged(const std::vector<MARK_ITEM>& items);
     void ResetDestToRoot();
     void SyncDiscFigures();
     // The Burn command (CLumarchDlgBurn.cpp).
@@ -335,8 +335,6 @@ private:
     // The restore's question about an existing file, put to the user on the window thread;
     // facts: size and dates of the disc's files by disc path, taken before the restore began.
     CDiscRestore::Asker RestoreAsker(std::shared_ptr<const std::map<QString, os::FindData>> facts);
-    // The media change itself, once it concerns the writer (OnDeviceChange).
-    void OnWriterMediaChanged();
 
     void LoadCaptionImages();
     void DrawBands(QPainter& dc);
@@ -388,9 +386,9 @@ private:
 
     // The compilation and the folder the destination lists. The tree belongs to the window
     // thread: the lists, editing and the burn read and change it here; a worker gets a snapshot
-    // of what it needs (the marking worker the content keys, the disc check the disc's facts),
-    // and the disc-load run hands its changes back to be made here. The transfer worker is the
-    // one that still adds to it in place.
+    // of what it needs (the marking worker the content keys, the restore the facts of the
+    // disc's files), and the disc-load run hands its changes back to be made here. The transfer
+    // worker is the one that still adds to it in place.
     std::unique_ptr<CFileNode> m_compilation;
     CFileNode* m_pDestFolder = nullptr;
 
@@ -435,37 +433,20 @@ private:
     // The compilation nodes the destination list shows, by entry key.
     std::unordered_map<QString, CFileNode*> m_destNodes;
 
-    // The compilation's figures (sectors) and the disc in the writer.
-    DWORD m_nDiscCapacity = 2295104;
-    DWORD m_nUsedOnDisc = 0;
+    // The compilation's size in sectors; the disc's figures are the disc controller's.
     DWORD m_nCompilationSize = 544;
-    INT m_nFileSystemType = 5;
-    bool m_bDiscLoaded = false;
-    QString m_strWriterDrive; // "NAME:" of the selected writer; empty without one
     // Remove acts on the selected items (Delete key, context menu) instead of the checked ones.
     bool m_bRemoveSelected = false;
-    // The writer and its disc (Part of the disc work): the status the disc-load worker keeps,
-    // the conflict memory of one transfer or merge, the workers and the media events.
-    DISC_STATUS m_disc;
-    CONFLICT_MEMORY m_conflicts;
-    int m_nWriterItem = -1;
-    QString m_strWriterDevice; // the writer's device node; empty for an emulated writer
-    CWorkerThread m_hDiscLoadWorker;
-    CWorkerThread m_hDiscMarkWorker;
-    std::mutex m_csDisc;
-    DISC_LOAD_OUTCOME m_discOutcome; // under m_csDisc
-    DISC_STATUS m_discRead;          // under m_csDisc: as the run left it
-    WPARAM m_nDiscLoadRun = 0;
-    std::vector<std::pair<int, MARK_ITEM>> m_markChanges; // under m_csDisc: (generation, item)
-    int m_nMarkGeneration = 0;
-    QStringList m_unreadable; // under m_csDisc: files the last transfer left out
-    bool m_bTransferRefill = false;
-    bool m_bDiscReading = false;  // a check or restore reads the disc
-    bool m_bMediaChanged = false; // the writer's medium changed meanwhile
-    DWORD m_nTransferSize = 0;    // under m_csDisc
+    // What the transfer worker hands over, under m_csTransfer: the files it left out, the
+    // compilation's size as it grows.
+    std::mutex m_csTransfer;
+    QStringList m_unreadable;
+    DWORD m_nTransferSize = 0;
     ContentKeyCache m_keys;
+    // The writer and its disc: the choice, the status, the disc-load and marking workers and the
+    // media events.
+    std::unique_ptr<CDiscController> m_pDisc;
     CDiscCapBar* m_pCapBar = nullptr;
-    std::unique_ptr<os::DeviceEvents> m_pDeviceEvents;
     DriveAccessProbe m_driveAccessProbe;
     // The update check, started once by OnInitDialog; ends a request in flight when destroyed.
     std::unique_ptr<UpdateCheckThread> m_pUpdateCheck;

@@ -16,21 +16,22 @@
 
 void CLumarchDlg::OnBurn()
 {
-    if (m_disc.m_writer < 0)
+    const DISC_STATUS& disc = m_pDisc->GetStatus();
+    if (disc.m_writer < 0)
         return;
     // The program's one burn group; adding it again changes nothing.
     brenix::AddBurnGroup(0);
     BURN_COMMAND_STATE state;
     state.pParent = this;
     state.group = 0;
-    state.writer = m_disc.m_writer;
+    state.writer = disc.m_writer;
     state.pCompilation = m_compilation.get();
-    state.bDiscLoaded = m_disc.m_bDiscLoaded;
-    state.nFileSystem = m_disc.m_fileSystem;
-    state.nDiscValue = m_disc.m_nDiscValue;
-    state.strDiscLabel = m_disc.m_strDiscLabel;
-    state.nBurnState = m_disc.m_nBurnState;
-    state.pBurnState = &m_disc.m_nBurnState;
+    state.bDiscLoaded = disc.m_bDiscLoaded;
+    state.nFileSystem = disc.m_fileSystem;
+    state.nDiscValue = disc.m_nDiscValue;
+    state.strDiscLabel = disc.m_strDiscLabel;
+    state.nBurnState = disc.m_nBurnState;
+    state.pBurnState = &m_pDisc->BurnState();
     state.bFits = CompilationFits();
     state.enableEject = [this](bool bEnable) { EnableControl(IDC_EJECT, bEnable); };
     // Enabled only through the window's rules, which also wait for a disc read or a transfer.
@@ -43,34 +44,35 @@ void CLumarchDlg::OnBurn()
     };
     state.insertDisc = [this](int nMode)
     {
-        CInsertDisc dlg(m_disc.m_writer, nMode, this);
+        CInsertDisc dlg(m_pDisc->GetWriter(), nMode, this);
         dlg.DoModal();
     };
     // What was kept for the next run is on the disc now.
     state.burned = [] { ClearCompilationSave(CompilationSavePath()); };
     CBurnCommand::Run(state);
-    m_disc.m_strDiscLabel = state.strDiscLabel;
+    m_pDisc->SetDiscLabel(state.strDiscLabel);
 }
 
 bool CLumarchDlg::CanEraseDisc() const
 {
-    return m_nWriterItem >= 0 && m_disc.m_writer >= 0 && m_disc.m_bDiscErasable && !IsDiscBusy();
+    return m_pDisc->HasWriter() && m_pDisc->GetWriter() >= 0 &&
+           m_pDisc->GetStatus().m_bDiscErasable && !IsDiscBusy();
 }
 
 void CLumarchDlg::OnEraseDisc()
 {
     if (!CanEraseDisc())
         return;
-    CEraseWarningDlg warning(m_disc.m_strDiscLabel, brenix::ProfileName(m_disc.m_nMediumType),
-                             this);
+    const DISC_STATUS& disc = m_pDisc->GetStatus();
+    CEraseWarningDlg warning(disc.m_strDiscLabel, brenix::ProfileName(disc.m_nMediumType), this);
     if (warning.DoModal() != IDOK)
         return;
     // The erase has the disc: media events wait until it ends, and the tray stays shut.
     BeginDiscReading();
-    CEraseDlg::Erase(m_disc.m_writer, this);
+    CEraseDlg::Erase(m_pDisc->GetWriter(), this);
     // Erased or not (a failed erase may have taken part of the data), the medium counts as
     // changed: it is read again, the old disc's entries go, the new ones stay, and the capacity
     // is the disc's as it is now.
-    m_bMediaChanged = true;
+    m_pDisc->SetMediaChangedMeanwhile();
     EndDiscReading();
 }

@@ -63,14 +63,13 @@ void CollectFacts(CFileNode* pNode, const QString& strDrive, std::map<QString, o
 
 bool CLumarchDlg::IsDiscBusy() const
 {
-    return m_bDiscReading || m_hDiscLoadWorker.IsRunning() || m_hTransferWorker.IsRunning() ||
-           m_disc.m_nBurnState == 1;
+    return m_pDisc->IsBusy() || m_hTransferWorker.IsRunning();
 }
 
 bool CLumarchDlg::CanCheckDisc() const
 {
-    return m_nWriterItem >= 0 && (m_disc.m_bDiscLoaded || m_disc.m_bDiscUnreadable) &&
-           !IsDiscBusy();
+    const DISC_STATUS& disc = m_pDisc->GetStatus();
+    return m_pDisc->HasWriter() && (disc.m_bDiscLoaded || disc.m_bDiscUnreadable) && !IsDiscBusy();
 }
 
 std::vector<CFileNode*> CLumarchDlg::SelectedOnDisc() const
@@ -125,9 +124,7 @@ void CLumarchDlg::AppendDiscItems(CMenuEx& menu)
 
 void CLumarchDlg::BeginDiscReading()
 {
-    m_hDiscMarkWorker.Stop();
-    m_bDiscReading = true;
-    m_bMediaChanged = false;
+    m_pDisc->BeginReading();
     EnableControl(IDC_EJECT, false);
     EnableControl(IDC_WRITER_LIST, false);
     ApplyEnabling();
@@ -135,12 +132,12 @@ void CLumarchDlg::BeginDiscReading()
 
 void CLumarchDlg::EndDiscReading()
 {
-    m_bDiscReading = false;
+    const bool bMediaChanged = m_pDisc->EndReading();
     EnableControl(IDC_EJECT, true);
     EnableControl(IDC_WRITER_LIST, true);
     ApplyEnabling();
-    if (std::exchange(m_bMediaChanged, false))
-        OnWriterMediaChanged();
+    if (bMediaChanged)
+        m_pDisc->MediaChanged();
 }
 
 void CLumarchDlg::OnCheckDisc()
@@ -149,7 +146,7 @@ void CLumarchDlg::OnCheckDisc()
         return;
     BeginDiscReading();
     {
-        CDiscCheckDlg dlg(m_disc.m_writer, this);
+        CDiscCheckDlg dlg(m_pDisc->GetWriter(), this);
         dlg.DoModal();
     }
     EndDiscReading();
@@ -159,7 +156,7 @@ void CLumarchDlg::OnRestore()
 {
     if (IsDiscBusy())
         return;
-    const QString strDrive = brenix::GetDriveLetter(m_disc.m_writer);
+    const QString strDrive = brenix::GetDriveLetter(m_pDisc->GetWriter());
     std::vector<RESTORE_ITEM> items;
     auto facts = std::make_shared<std::map<QString, os::FindData>>();
     for (CFileNode* pNode : SelectedOnDisc())
@@ -182,7 +179,8 @@ void CLumarchDlg::OnRestore()
     int nResult = 0;
     std::vector<RESTORE_FILE_RESULT> results;
     {
-        CRestoreDlg dlg(m_disc.m_writer, std::move(items), strTarget, RestoreAsker(facts), this);
+        CRestoreDlg dlg(m_pDisc->GetWriter(), std::move(items), strTarget, RestoreAsker(facts),
+                        this);
         dlg.DoModal();
         nResult = dlg.GetRunResult();
         results = dlg.GetResults();

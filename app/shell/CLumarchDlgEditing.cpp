@@ -42,19 +42,23 @@ QString CLumarchDlg::CompilationSavePath()
 
 void CLumarchDlg::RecomputeCompilationSize()
 {
-    m_nCompilationSize = CompilationSize(m_compilation.get(), m_nFileSystemType, m_nUsedOnDisc);
+    const DISC_STATUS& disc = m_pDisc->GetStatus();
+    m_nCompilationSize = CompilationSize(m_compilation.get(), disc.m_fileSystem, disc.m_dwUsed);
 }
 
 bool CLumarchDlg::CompilationFits() const
 {
-    return CapacityFigures(m_nDiscCapacity, m_nUsedOnDisc, m_nCompilationSize).Fits();
+    return CapacityFigures(m_pDisc->GetCapacity(), m_pDisc->GetStatus().m_dwUsed,
+                           m_nCompilationSize)
+        .Fits();
 }
 
 void CLumarchDlg::UpdateCapacity(bool bUpdateBurn)
 {
     // The bar writes the capacity text as well.
     if (m_pCapBar)
-        m_pCapBar->SetFigures(CapacityFigures(m_nDiscCapacity, m_nUsedOnDisc, m_nCompilationSize));
+        m_pCapBar->SetFigures(CapacityFigures(m_pDisc->GetCapacity(), m_pDisc->GetStatus().m_dwUsed,
+                                              m_nCompilationSize));
     if (bUpdateBurn)
         ApplyEnabling();
 }
@@ -132,7 +136,7 @@ void CLumarchDlg::OnRemove()
         }
         bRemoved = RemoveDestItem(*it) || bRemoved;
     }
-    RemarkFoldersOnDisc(m_pDestFolder, m_strWriterDrive);
+    RemarkFoldersOnDisc(m_pDestFolder, m_pDisc->GetWriterDrive());
     if (!bRemoved)
         return;
     StartDestFill();

@@ -58,8 +58,8 @@ MAIN_WINDOW_STATE CLumarchDlg::GatherState() const
     state.bDestHasParent = m_pDestFolder && m_pDestFolder->GetParent();
     state.bDestHasNewEntries = HasNewEntries(m_compilation.get());
     state.bDiscCheckable = CanCheckDisc();
-    state.bDiscReading = m_bDiscReading;
-    state.bDiscLoading = m_hDiscLoadWorker.IsRunning();
+    state.bDiscReading = m_pDisc->IsReading();
+    state.bDiscLoading = m_pDisc->IsLoading();
     state.bDestFits = CompilationFits();
     state.bHaveWriter = m_pWriterCombo && m_pWriterCombo->count() > 0;
     state.bTransferRunning = m_hTransferWorker.IsRunning();
@@ -693,7 +693,7 @@ std::vector<PANE_RECORD> CLumarchDlg::SourceRecords()
         m_pTileFacts->source.nSourceMode = m_nSourceMode;
         m_pTileFacts->source.wYear = static_cast<WORD>(m_nTimelineYear);
         m_pTileFacts->source.wMonth = static_cast<WORD>(m_nTimelineMonth);
-        m_pTileFacts->source.bDiscLoaded = m_bDiscLoaded;
+        m_pTileFacts->source.bDiscLoaded = m_pDisc->GetStatus().m_bDiscLoaded;
         m_pTileFacts->groupPreviews = std::move(previews);
     }
     return records;
@@ -735,7 +735,7 @@ void CLumarchDlg::OnSourceFillDone(bool bCompleted)
     m_pSourceList->EntriesChanged();
     // Entries listed after the disc was read carry no marks yet: what is already on the disc
     // must show on every folder the user opens, not only on the one open when it was read.
-    if (bCompleted && m_disc.m_bDiscLoaded)
+    if (bCompleted && m_pDisc->GetStatus().m_bDiscLoaded)
         StartMarking(MarkMode::Marking);
     ApplyEnabling();
     PostMessage(this, WM_SELECTION_CHANGED, reinterpret_cast<WPARAM>(m_pSourceList));

@@ -1,0 +1,155 @@
+#pragma once
+// The writer and the disc in it, for the main window: the writer choice, the disc's status, the
+// disc-load and marking workers with what they hand over, and the media events of the writers.
+// It creates no window: it reports to the window by signals, and the window asks it.
+//
+// Everything here runs on the window thread but the workers' bodies. The compilation tree is the
+// window's: the disc-load run hands its changes of it back to be made on the window thread
+// (treeChanged follows each), and the marking worker gets the compilation's keys, never a node.
+// What the window must do with the tree and its lists when the disc goes (discChanged) or after
+// a read (discRead) it does in its slots, which run before the controller goes on.
+
+#include "CCompilationAdder.h"
+#include "CDiscLoad.h"
+#include "SourceMarking.h"
+#include "WriterList.h"
+
+#include "framework/CMessageTarget.h"
+#include "framework/CWorkerThread.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class CFileNode;
+class ContentKeyCache;
+
+namespace os
+{
+class DeviceEvents;
+}
+
+class CDiscController : public QObject, public CMessageTarget
+{
+    Q_OBJECT
+
+public:
+    using ConflictAsker = std::function<CONFLICT_ANSWER(const CONFLICT_QUESTION& question)>;
+
+    // pCompilation: the window's tree, read on the workers only as CDiscLoad does; keys: the
+    // content keys of source files, shared with the window's transfer. Both outlive this.
+    CDiscController(CFileNode* pCompilation, ContentKeyCache& keys, QObject* pParent = nullptr);
+    // Shutdown().
+    ~CDiscController() override;
+
+    // The media events off, then the workers stopped; nothing is reported any more.
+    void Shutdown();
+    // The disc-load and marking workers stopped (the window closes or the disc goes).
+    void StopWorkers();
+
+    // The writers the engine offers; the first is chosen. Empty: no writer, nothing else runs.
+    const std::vector<WRITER_ENTRY>& EnumerateWriters();
+    const std::vector<WRITER_ENTRY>& GetWriters() const { return m_writers; }
+    // The chosen writer's item in GetWriters; -1 without one.
+    int GetWriterItem() const { return m_nWriterItem; }
+    bool HasWriter() const { return m_nWriterItem >= 0; }
+    brenix::BX_DEVICE_TYPE GetWriter() const { return m_disc.m_writer; }
+    // "NAME:" of the chosen writer; empty without one.
+    const QString& GetWriterDrive() const { return m_strWriterDrive; }
+    // The writer's device node; empty for an emulated writer.
+    const QString& GetWriterDevice() const { return m_strWriterDevice; }
+    // Another writer: the workers stop, its disc counts as not read, writerChanged is emitted and
+    // its disc is read. False, doing nothing, for the chosen writer or one of the same device.
+    bool ChooseWriter(int nItem);
+
+    const DISC_STATUS& GetStatus() const { return m_disc; }
+    // The disc's capacity in sectors: the default one until the disc's is known.
+    DWORD GetCapacity() const;
+    // The chosen writer's capacity as the engine gives it before the disc is read.
+    void ReadCapacity();
+    // The burn command's hold on the status: the state it sets, the name the user gave.
+    std::atomic_int& BurnState() { return m_disc.m_nBurnState; }
+    void SetDiscLabel(const QString& strLabel) { m_disc.m_strDiscLabel = strLabel; }
+    // The conflict memory of one transfer or merge.
+    CONFLICT_MEMORY& GetConflicts() { return m_conflicts; }
+    // Who answers the merge's name conflicts (a dialog of the window); unset: Cancel.
+    void SetConflictAsker(ConflictAsker asker) { m_asker = std::move(asker); }
+
+    // The writers' media events: the emulated trays through the engine, real drives through
+    // udev or, where no udev daemon runs, the engine's poll of their media.
+    void StartMediaEvents();
+    // WM_DEVICECHANGE: a medium came or went; only the writer's count.
+    void OnDeviceChange(WPARAM wParam, LPARAM lParam);
+    // The writer's medium changed: its entries go (discChanged) and the disc is read again.
+    void MediaChanged();
+
+    // Reads the disc into the compilation on the disc-load worker; nothing while one runs.
+    void StartDiscLoad();
+    bool IsLoading() const { return m_hDiscLoadWorker.IsRunning(); }
+    // Marks or clears the source items (a snapshot of the source list) on the marking worker;
+    // a run started earlier is stopped and its changes still to come are dropped.
+    void StartMarking(std::vector<MARK_ITEM> items, MarkMode nMode);
+    void StopMarking() { m_hDiscMarkWorker.Stop(); }
+    bool IsMarking() const { return m_hDiscMarkWorker.IsRunning(); }
+
+    // A check, restore or erase has the disc: marking stops, media changes wait for the end.
+    void BeginReading();
+    // The reading has ended; true when the medium changed meanwhile (MediaChanged is then the
+    // caller's to call).
+    bool EndReading();
+    bool IsReading() const { return m_bDiscReading; }
+    // What the reading did counts as a change of the medium (an erase).
+    void SetMediaChangedMeanwhile() { m_bMediaChanged = true; }
+    // Something else has the disc: a reading, the disc load or a burn.
+    bool IsBusy() const;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+signals:
+    // Eject and the writer list follow the disc load.
+    void writerControlsEnabled(bool bEnable);
+    // The destination's loading window.
+    void loadingShown(bool bShow);
+    // The disc load changed the tree: the destination starts again from the root.
+    void treeChanged();
+    // Another writer was chosen: the old disc's marks and entries must go.
+    void writerChanged();
+    // The writer's medium changed: the old disc's entries must go.
+    void discChanged();
+    // The disc load started or ended.
+    void busyChanged();
+    // A disc-load run ended with the status taken over.
+    void discRead(const DISC_LOAD_OUTCOME& outcome);
+    // Marks of the latest marking run to apply to the source entries of their paths.
+    void marksChanged(const std::vector<MARK_ITEM>& items);
+
+private:
+    void OnDiscLoadDone(WPARAM nRun);
+    void OnMarksPosted();
+    void ChooseDevice(brenix::BX_DEVICE_TYPE dev);
+
+    CFileNode* m_pCompilation;
+    ContentKeyCache& m_keys;
+    ConflictAsker m_asker;
+    std::vector<WRITER_ENTRY> m_writers;
+    int m_nWriterItem = -1;
+    QString m_strWriterDrive;
+    QString m_strWriterDevice;
+    DISC_STATUS m_disc;
+    CONFLICT_MEMORY m_conflicts;
+    bool m_bDiscReading = false;  // a check, restore or erase has the disc
+    bool m_bMediaChanged = false; // the writer's medium changed meanwhile
+
+    CWorkerThread m_hDiscLoadWorker;
+    CWorkerThread m_hDiscMarkWorker;
+    std::mutex m_csDisc;
+    DISC_LOAD_OUTCOME m_discOutcome; // under m_csDisc
+    DISC_STATUS m_discRead;          // under m_csDisc: as the run left it
+    WPARAM m_nDiscLoadRun = 0;
+    std::vector<std::pair<int, MARK_ITEM>> m_markChanges; // under m_csDisc: (generation, item)
+    int m_nMarkGeneration = 0;
+    std::unique_ptr<os::DeviceEvents> m_pDeviceEvents;
+};

@@ -1,0 +1,215 @@
+// The disc controller on emulated writers, with no window: the disc read into the compilation,
+// another writer chosen, media changes (at once, or held while a check has the disc) and the
+// marking run on the keys taken when it starts.
+
+#include "CDiscController.h"
+#include "engine/EngineTestSupport.h"
+#include "framework/AppMessages.h"
+#include "framework/WindowMessages.h"
+#include "media/CompilationTree.h"
+#include "media/ContentKeyCache.h"
+#include "media/MediaItem.h"
+#include "os/DeviceEvents.h"
+#include "support/EventWait.h"
+
+#include <gtest/gtest.h>
+
+using namespace enginetest;
+
+namespace
+{
+
+// What the controller reported, in order, with the status as it was at each report.
+struct Reports
+{
+    explicit Reports(CDiscController& disc)
+    {
+        QObject::connect(&disc, &CDiscController::writerControlsEnabled,
+                         [this](bool bEnable) { controls.push_back(bEnable); });
+        QObject::connect(&disc, &CDiscController::treeChanged, [this] { ++nTreeChanges; });
+        QObject::connect(&disc, &CDiscController::writerChanged,
+                         [this, &disc]
+                         {
+                             events << QStringLiteral("writer");
+                             bLoadedAtChange = disc.GetStatus().m_bDiscLoaded;
+                         });
+        QObject::connect(&disc, &CDiscController::discChanged,
+                         [this, &disc]
+                         {
+                             events << QStringLiteral("disc");
+                             bLoadedAtChange = disc.GetStatus().m_bDiscLoaded;
+                             strLabelAtChange = disc.GetStatus().m_strDiscLabel;
+                         });
+        QObject::connect(&disc, &CDiscController::discRead,
+                         [this](const DISC_LOAD_OUTCOME& outcome)
+                         {
+                             events << QStringLiteral("read");
+                             reads.push_back(outcome);
+                         });
+        QObject::connect(&disc, &CDiscController::marksChanged,
+                         [this](const std::vector<MARK_ITEM>& items)
+                         { marks.insert(marks.end(), items.begin(), items.end()); });
+    }
+
+    QStringList events;
+    std::vector<bool> controls;
+    std::vector<DISC_LOAD_OUTCOME> reads;
+    std::vector<MARK_ITEM> marks;
+    int nTreeChanges = 0;
+    bool bLoadedAtChange = true;
+    QString strLabelAtChange;
+};
+
+class DiscControllerTest : public EngineFixture
+{
+protected:
+    void SetUp() override
+    {
+        StartEngine({Writer{QStringLiteral("dvd1")}, Writer{QStringLiteral("dvd2")}});
+        WriteFile(SourcePath(QStringLiteral("a.jpg")), Noise(6000, 1));
+        WriteFile(SourcePath(QStringLiteral("b.jpg")), Noise(7000, 2));
+        auto pBurned = MakeRoot();
+        AddLocal(pBurned.get(), SourcePath(QStringLiteral("a.jpg")));
+        ASSERT_EQ(Burn(Device(QStringLiteral("dvd1")), pBurned.get(), QStringLiteral("EARLIER")),
+                  BX_OK);
+        m_pCompilation = MakeRoot();
+        m_pDisc = std::make_unique<CDiscController>(m_pCompilation.get(), m_keys);
+        m_pReports = std::make_unique<Reports>(*m_pDisc);
+        ASSERT_EQ(m_pDisc->EnumerateWriters().size(), 2u);
+    }
+    void TearDown() override
+    {
+        m_pDisc.reset();
+        EngineFixture::TearDown();
+    }
+
+    // Reads the chosen writer's disc and waits for the read's report.
+    void Load()
+    {
+        const size_t nReads = m_pReports->reads.size();
+        m_pDisc->StartDiscLoad();
+        ASSERT_EVENTUALLY(m_pReports->reads.size() > nReads && !m_pDisc->IsLoading());
+    }
+
+    void SendMediaEvent(const QString& strDrive, bool bArrival)
+    {
+        SendMessage(m_pDisc.get(), WM_DEVICECHANGE,
+                    bArrival ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE,
+                    reinterpret_cast<LPARAM>(os::VolumeRecord(strDrive)));
+    }
+
+    std::unique_ptr<CFileNode> m_pCompilation;
+    ContentKeyCache m_keys;
+    std::unique_ptr<CDiscController> m_pDisc;
+    std::unique_ptr<Reports> m_pReports;
+};
+
+TEST_F(DiscControllerTest, ReadsTheWritersDiscIntoTheCompilation)
+{
+    EXPECT_EQ(m_pDisc->GetWriterItem(), 0);
+    EXPECT_EQ(m_pDisc->GetWriterDrive(), QStringLiteral("dvd1:"));
+    EXPECT_EQ(m_pDisc->GetCapacity(), kDefaultDiscCapacity);
+    Load();
+    const DISC_STATUS& disc = m_pDisc->GetStatus();
+    EXPECT_TRUE(disc.m_bDiscLoaded);
+    EXPECT_EQ(disc.m_strDiscLabel, QStringLiteral("EARLIER"));
+    EXPECT_GT(disc.m_dwUsed, 0u);
+    EXPECT_EQ(m_pDisc->GetCapacity(), disc.m_dwCapacity);
+    EXPECT_EQ(m_pReports->reads.back().nMarking, static_cast<int>(MarkMode::Marking));
+    // The merge was made through the controller's message, then told.
+    EXPECT_GE(m_pReports->nTreeChanges, 1);
+    std::map<QString, CFileNode*> files;
+    CollectFiles(m_pCompilation.get(), QString(), files, false);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(files.begin()->second->IsOnDisc());
+    // Eject and the writer list were off while the disc was read, and are on again.
+    EXPECT_EVENTUALLY(m_pReports->controls == (std::vector<bool>{false, true}));
+    EXPECT_FALSE(m_pDisc->IsBusy());
+}
+
+TEST_F(DiscControllerTest, AnotherWriterDropsTheDiscAndReadsItsOwn)
+{
+    Load();
+    EXPECT_FALSE(m_pDisc->ChooseWriter(0));
+    EXPECT_FALSE(m_pDisc->ChooseWriter(2));
+    EXPECT_TRUE(m_pReports->events == QStringList{QStringLiteral("read")});
+
+    ASSERT_TRUE(m_pDisc->ChooseWriter(1));
+    // The window drops the old disc's entries while the status already says: not read.
+    EXPECT_FALSE(m_pReports->bLoadedAtChange);
+    EXPECT_EQ(m_pDisc->GetWriterDrive(), QStringLiteral("dvd2:"));
+    EXPECT_EQ(m_pDisc->GetWriter(), Device(QStringLiteral("dvd2")));
+    ASSERT_EVENTUALLY(m_pReports->reads.size() == 2 && !m_pDisc->IsLoading());
+    EXPECT_EQ(m_pReports->events, (QStringList{QStringLiteral("read"), QStringLiteral("writer"),
+                                               QStringLiteral("read")}));
+    EXPECT_TRUE(m_pDisc->GetStatus().m_strDiscLabel.isEmpty());
+    EXPECT_EQ(m_pDisc->GetStatus().m_dwUsed, 0u);
+}
+
+TEST_F(DiscControllerTest, TheTraysRemovalDropsTheDiscAndReadsTheEmptyDrive)
+{
+    Load();
+    m_pDisc->StartMediaEvents();
+    ASSERT_EQ(OpenTray(m_pDisc->GetWriter(), true), BX_OK);
+    ASSERT_EVENTUALLY(m_pReports->reads.size() == 2 && !m_pDisc->IsLoading());
+    EXPECT_EQ(m_pReports->events, (QStringList{QStringLiteral("read"), QStringLiteral("disc"),
+                                               QStringLiteral("read")}));
+    EXPECT_FALSE(m_pReports->bLoadedAtChange);
+    EXPECT_TRUE(m_pReports->strLabelAtChange.isEmpty());
+    EXPECT_FALSE(m_pDisc->GetStatus().m_bDiscLoaded);
+    // An empty drive clears the marks of the last disc.
+    EXPECT_EQ(m_pReports->reads.back().nMarking, static_cast<int>(MarkMode::Clearing));
+    EXPECT_EQ(m_pDisc->GetCapacity(), kDefaultDiscCapacity);
+}
+
+TEST_F(DiscControllerTest, MediaChangesWaitWhileACheckHasTheDisc)
+{
+    Load();
+    m_pDisc->BeginReading();
+    EXPECT_TRUE(m_pDisc->IsBusy());
+    // Another drive's event and one of the writer: neither acts now.
+    SendMediaEvent(QStringLiteral("dvd2"), false);
+    SendMediaEvent(QStringLiteral("dvd1"), false);
+    EXPECT_TRUE(m_pReports->events == QStringList{QStringLiteral("read")});
+    EXPECT_TRUE(m_pDisc->GetStatus().m_bDiscLoaded);
+    EXPECT_FALSE(m_pDisc->IsLoading());
+    // The end tells of the change once, and the change reads the disc again.
+    EXPECT_TRUE(m_pDisc->EndReading());
+    EXPECT_FALSE(m_pDisc->IsBusy());
+    m_pDisc->MediaChanged();
+    ASSERT_EVENTUALLY(m_pReports->reads.size() == 2 && !m_pDisc->IsLoading());
+    EXPECT_TRUE(m_pDisc->GetStatus().m_bDiscLoaded);
+
+    // A reading without a change tells of none.
+    m_pDisc->BeginReading();
+    SendMediaEvent(QStringLiteral("dvd2"), true);
+    EXPECT_FALSE(m_pDisc->EndReading());
+
+    // A burn under way holds the status: its own media events count for nothing.
+    m_pDisc->BurnState() = 1;
+    EXPECT_TRUE(m_pDisc->IsBusy());
+    SendMediaEvent(QStringLiteral("dvd1"), false);
+    EXPECT_EQ(m_pReports->events.count(QStringLiteral("disc")), 1);
+    m_pDisc->BurnState() = 0;
+}
+
+TEST_F(DiscControllerTest, MarkingWorksOnTheKeysTakenWhenItStarts)
+{
+    Load();
+    const std::vector<MARK_ITEM> items = {
+        {0, SourcePath(QStringLiteral("a.jpg")), MEDIA_PHOTO, false},
+        {1, SourcePath(QStringLiteral("b.jpg")), MEDIA_PHOTO, true},
+    };
+    m_pDisc->StartMarking(items, MarkMode::Marking);
+    // The window frees the tree's nodes while the worker runs (Remove, a media change).
+    if (FolderContents* pContents = m_pCompilation->GetFolder(false))
+        pContents->RemoveNodes(true);
+    ASSERT_EVENTUALLY(!m_pDisc->IsMarking() && m_pReports->marks.size() == 2);
+    std::map<QString, bool> marked;
+    for (const MARK_ITEM& item : m_pReports->marks)
+        marked[item.strPath] = item.bMarked;
+    EXPECT_TRUE(marked[SourcePath(QStringLiteral("a.jpg"))]);
+    EXPECT_FALSE(marked[SourcePath(QStringLiteral("b.jpg"))]);
+}
+
+} // namespace
