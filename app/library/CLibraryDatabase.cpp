@@ -257,73 +257,58 @@ LibraryState CLibraryDatabase::Open()
         return m_nState;
     }
     QSqlQuery q(db);
-    // Only a new file takes it (before WAL): a page of 4 KB holds one thumbnail of 3 KB and
-    // leaves the rest empty; 32 KB pages pack them (about 3.7 KB a photo in all, against 4.3).
-    if (!Exec(QStringLiteral("PRAGMA page_size=32768")))
-    {
-        db.close();
-        return m_nState;
-    }
-    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next())
-    {
-        Fail(q.lastError());
-        db.close();
-        return m_nState;
-    }
-    if (q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-    {
-        db.close();
-        return m_nState = LibraryState::Unreadable;
-    }
-    // FULL: a committed change survives a power cut too, not only the program's end.
-    if (!Exec(QStringLiteral("PRAGMA synchronous=FULL")) ||
-        !Exec(QStringLiteral("PRAGMA foreign_keys=ON")) ||
-        !q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+    // The file is refused as it is: nothing is written to one that is not ours (or newer) yet.
+    const auto refuse = [&](LibraryState nState)
     {
         if (q.lastError().isValid())
             Fail(q.lastError());
+        else
+            m_nState = nState;
+        q.finish();
         db.close();
         return m_nState;
-    }
-    const int nVersion = q.value(0).toInt();
-    if (nVersion > kSchemaVersion)
+    };
+    const auto value = [&](const QString& strSql) -> std::optional<QVariant>
     {
-        db.close();
-        return m_nState = LibraryState::Newer;
-    }
+        if (!q.exec(strSql) || !q.next())
+            return std::nullopt;
+        return q.value(0);
+    };
+    // Only a new file takes it (before WAL): a page of 4 KB holds one thumbnail of 3 KB and
+    // leaves the rest empty; 32 KB pages pack them (about 3.7 KB a photo in all, against 4.3).
+    if (!q.exec(QStringLiteral("PRAGMA page_size=32768")))
+        return refuse(LibraryState::Damaged);
+    const std::optional<QVariant> version = value(QStringLiteral("PRAGMA user_version"));
+    if (!version)
+        return refuse(LibraryState::Damaged);
+    const int nVersion = version->toInt();
+    if (nVersion > kSchemaVersion)
+        return refuse(LibraryState::Newer);
     if (nVersion == 0)
     {
         // Another program's database: our tables do not go into it.
-        if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next() ||
-            q.value(0).toInt() != 0)
-        {
-            if (q.lastError().isValid())
-                Fail(q.lastError());
-            else
-                m_nState = LibraryState::Damaged;
-            db.close();
-            return m_nState;
-        }
+        const std::optional<QVariant> objects =
+            value(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        if (!objects || objects->toInt() != 0)
+            return refuse(LibraryState::Damaged);
     }
     else
     {
-        if (!q.exec(QStringLiteral("PRAGMA application_id")) || !q.next() ||
-            q.value(0).toInt() != kApplicationId)
-        {
-            if (q.lastError().isValid())
-                Fail(q.lastError());
-            else
-                m_nState = LibraryState::Damaged;
-            db.close();
-            return m_nState;
-        }
+        const std::optional<QVariant> id = value(QStringLiteral("PRAGMA application_id"));
+        if (!id || id->toInt() != kApplicationId)
+            return refuse(LibraryState::Damaged);
     }
+    const std::optional<QVariant> mode = value(QStringLiteral("PRAGMA journal_mode=WAL"));
+    if (!mode || mode->toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        return refuse(LibraryState::Unreadable);
+    // FULL: a committed change survives a power cut too, not only the program's end.
+    if (!q.exec(QStringLiteral("PRAGMA synchronous=FULL")) ||
+        !q.exec(QStringLiteral("PRAGMA foreign_keys=ON")))
+        return refuse(LibraryState::Damaged);
+    q.finish();
     m_nState = LibraryState::Ready;
     if (!Migrate(nVersion) || !Exec(QStringLiteral("SELECT count(*) FROM discs")))
-    {
         db.close();
-        return m_nState;
-    }
     return m_nState;
 }
 

@@ -347,14 +347,18 @@ TEST_F(LibraryFileTest, NewerSchemaIsLeftAsItIs)
         CLibraryDatabase db(Path());
         ASSERT_EQ(db.Open(), LibraryState::Ready);
     }
+    // A newer Lumarch might not keep a write-ahead log: not even that is changed.
     OtherProgram(
-        {QStringLiteral("PRAGMA user_version=%1").arg(CLibraryDatabase::kSchemaVersion + 1)});
+        {"PRAGMA journal_mode=DELETE",
+         QStringLiteral("PRAGMA user_version=%1").arg(CLibraryDatabase::kSchemaVersion + 1)});
     const QByteArray before = Read();
     CLibraryDatabase db(Path());
     EXPECT_EQ(db.Open(), LibraryState::Newer);
     EXPECT_EQ(db.Message(), "newer: " + Path());
     ExpectNoLibrary(db);
+    db.Close();
     EXPECT_EQ(Read(), before);
+    EXPECT_FALSE(QFile::exists(Path() + "-wal"));
 }
 
 TEST_F(LibraryFileTest, FolderThatCannotBeMadeIsUnreadable)
