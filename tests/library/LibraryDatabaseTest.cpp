@@ -333,6 +333,36 @@ TEST_F(LibraryFileTest, GarbageFileIsDamagedAndLeftAsItIs)
     EXPECT_EQ(Read(), garbage);
 }
 
+TEST_F(LibraryFileTest, LibraryDamagedWithinGivesTheStateWhenItIsFound)
+{
+    {
+        CLibraryDatabase db(Path());
+        ASSERT_EQ(db.Open(), LibraryState::Ready);
+        std::vector<LIB_FILE> files;
+        for (int i = 0; i < 3000; ++i)
+            files.push_back(TestFile(QStringLiteral("/%1.jpg").arg(i), i));
+        ASSERT_FALSE(db.RecordDisc(TestDisc("d1", "D", files)).isEmpty());
+    }
+    // The tables' roots and the discs stay sound; the files' and thumbnails' pages do not.
+    QByteArray bytes = Read();
+    ASSERT_GT(bytes.size(), 4 * 32768);
+    for (qsizetype i = bytes.size() / 2; i < bytes.size(); ++i)
+        bytes[i] = char(i * 151);
+    Write(bytes);
+
+    CLibraryDatabase db(Path());
+    // Opening reads the schema and the discs only: the damage shows when the files are read.
+    ASSERT_EQ(db.Open(), LibraryState::Ready);
+    std::vector<LIB_CONTENT_QUERY> queries;
+    for (int i = 0; i < 3000; ++i)
+        queries.push_back({ULONGLONG(1000 + i), TestKey(i)});
+    const bool bAnswered =
+        db.FindPlaces(queries) && db.Search(TestSearch("jpg", {}, {}, 5000)) && db.MakeRecord();
+    EXPECT_FALSE(bAnswered);
+    EXPECT_EQ(db.State(), LibraryState::Damaged);
+    ExpectNoLibrary(db);
+}
+
 TEST_F(LibraryFileTest, AnotherProgramsDatabaseIsNotTakenOver)
 {
     OtherProgram({"CREATE TABLE files(x)"});
