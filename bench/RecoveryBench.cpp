@@ -145,6 +145,16 @@ CRecoveryRepairer::SectorReader ImageReader(int fd, ULONGLONG nBase, ULONGLONG n
     };
 }
 
+// par2's own choice of 2000 blocks over the data, which it refuses to make when there are more
+// files than blocks (every file takes at least one): the block size of 2000 blocks, given.
+qint64 Par2BlockBytes(const QStringList& files)
+{
+    qint64 nTotal = 0;
+    for (const QString& strFile : files)
+        nTotal += QFileInfo(strFile).size();
+    return std::max<qint64>(4, (nTotal / 2000 + 3) / 4 * 4);
+}
+
 void Warm(const QStringList& files)
 {
     StreamSession(files, [](const char*, size_t) { return true; });
@@ -207,6 +217,7 @@ int main()
                                   "-q",
                                   "-q",
                                   "-r10",
+                                  "-s" + std::to_string(Par2BlockBytes(files)),
                                   "-B" + strTree.toStdString(),
                                   dir.filePath(QStringLiteral("bench.par2")).toStdString()};
     for (const QString& strFile : files)
