@@ -1,6 +1,7 @@
 #include "CDiscLibrary.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QStandardPaths>
 
 QString CDiscLibrary::DefaultPath()
@@ -9,9 +10,9 @@ QString CDiscLibrary::DefaultPath()
            QStringLiteral("/Lumarch/library.sqlite");
 }
 
-CDiscLibrary::CDiscLibrary(QString strPath, int nBusyTimeoutMs, QObject* pParent)
+CDiscLibrary::CDiscLibrary(QString strPath, int nBusyTimeoutMs, int nRetryMs, QObject* pParent)
     : QObject(pParent), m_strPath(std::move(strPath)), m_nBusyTimeoutMs(nBusyTimeoutMs),
-      m_thread([this] { Run(); })
+      m_nRetryMs(nRetryMs), m_thread([this] { Run(); })
 {
 }
 
@@ -39,6 +40,8 @@ void CDiscLibrary::Run()
     // Qt SQL's connection belongs to the thread that made it: it lives and dies here.
     CLibraryDatabase db(m_strPath, m_nBusyTimeoutMs);
     db.Open();
+    QElapsedTimer sinceOpen;
+    sinceOpen.start();
     ReportState(db);
     for (;;)
     {
@@ -51,10 +54,14 @@ void CDiscLibrary::Run()
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
         }
-        // A library another program held, or whose folder could not be written, may be
-        // usable again; a damaged or newer one stays as it is, and opening it again is cheap.
-        if (db.State() != LibraryState::Ready)
+        // A library another program held, or whose folder could not be written, may be usable
+        // again (and a damaged one replaced). Not at every request: each opening of a locked
+        // file waits for the lock, and the requests behind it would wait too.
+        if (db.State() != LibraryState::Ready && sinceOpen.elapsed() >= m_nRetryMs)
+        {
             db.Open();
+            sinceOpen.restart();
+        }
         job(db);
         ReportState(db);
     }

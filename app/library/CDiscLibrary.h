@@ -31,8 +31,11 @@ public:
     // $XDG_DATA_HOME/Lumarch/library.sqlite
     static QString DefaultPath();
 
+    // nBusyTimeoutMs: how long a request waits for another program's lock on the file;
+    // nRetryMs: how soon after a failed opening the next request tries again (until then
+    // requests are answered at once).
     explicit CDiscLibrary(QString strPath = DefaultPath(), int nBusyTimeoutMs = 2000,
-                          QObject* pParent = nullptr);
+                          int nRetryMs = 5000, QObject* pParent = nullptr);
     // Requests already made are carried out (their answers are dropped) before it returns.
     ~CDiscLibrary() override;
 
@@ -73,6 +76,7 @@ private:
 
     const QString m_strPath;
     const int m_nBusyTimeoutMs;
+    const int m_nRetryMs;
     LibraryState m_nState = LibraryState::Closed;
     QString m_strMessage;
 

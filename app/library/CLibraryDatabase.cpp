@@ -341,8 +341,7 @@ bool CLibraryDatabase::Fail(const QSqlError& error)
     // SQLite's primary result codes.
     switch (error.nativeErrorCode().toInt() & 0xff)
     {
-    case 19: // SQLITE_CONSTRAINT: the change itself does not fit (a session twice); the file is
-             // sound
+    case 19: // SQLITE_CONSTRAINT: the change does not fit (a session twice), the file is sound
         break;
     case 5: // SQLITE_BUSY
     case 6: // SQLITE_LOCKED

@@ -9,6 +9,8 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -88,6 +90,48 @@ TEST_F(DiscLibraryTest, DamagedLibraryAnswersNoLibraryAndSaysWhy)
     EXPECT_EQ(spy[0][1].toString(), "damaged: " + Path());
     EXPECT_EQ(library.State(), LibraryState::Damaged);
     os::CStringTable::Set({});
+}
+
+TEST_F(DiscLibraryTest, LockedLibraryIsUsedOnceItIsFree)
+{
+    {
+        CLibraryDatabase db(Path());
+        ASSERT_EQ(db.Open(), LibraryState::Ready);
+    }
+    auto pOther = std::make_unique<QSqlDatabase>(QSqlDatabase::addDatabase("QSQLITE", "other"));
+    pOther->setDatabaseName(Path());
+    ASSERT_TRUE(pOther->open());
+    QSqlQuery lock(*pOther);
+    for (const char* pszSql : {"PRAGMA locking_mode=EXCLUSIVE", "BEGIN EXCLUSIVE",
+                               "INSERT INTO discs(disc_id, label, medium, capacity)"
+                               " VALUES ('x', 'x', 'x', 1)"})
+        ASSERT_TRUE(lock.exec(pszSql)) << pszSql;
+
+    CDiscLibrary library(Path(), 50, 200);
+    QSignalSpy spy(&library, &CDiscLibrary::StateChanged);
+    int nRefused = 0;
+    for (int i = 0; i < 5; ++i)
+        library.ListDiscs(&m_asker, [&](bool bOk, const auto&) { nRefused += !bOk; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nRefused == 5; }, kWaitMs));
+    EXPECT_EQ(library.State(), LibraryState::Locked);
+
+    lock.finish();
+    pOther->rollback();
+    pOther->close();
+    pOther.reset();
+    QSqlDatabase::removeDatabase("other");
+    bool bOk = false;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&]
+        {
+            library.ListDiscs(&m_asker, [&](bool bAnswer, const auto&) { bOk = bOk || bAnswer; });
+            QTest::qWait(50);
+            return bOk;
+        },
+        kWaitMs));
+    EXPECT_EQ(library.State(), LibraryState::Ready);
+    ASSERT_GE(spy.size(), 2);
+    EXPECT_EQ(spy.back()[0].value<LibraryState>(), LibraryState::Ready);
 }
 
 TEST_F(DiscLibraryTest, AnswerToAnAskerThatIsGoneIsDropped)
