@@ -154,7 +154,7 @@ void CDiscLoad::Perform(DiscLoadStep nStep, DISC_LOAD_FACTS& facts, const std::a
     case DiscLoadStep::Clearing:
         m_status.m_dwCapacity = kDefaultDiscCapacity;
         m_outcome.bRefill = true;
-        m_outcome.nMarking = 0;
+        m_outcome.marking = MarkMode::Clearing;
         break;
     case DiscLoadStep::FixCapacity:
         if (m_status.m_dwCapacity == 0)
@@ -244,7 +244,7 @@ void CDiscLoad::DoMerge()
             m_memory.Clear();
         });
     m_outcome.bRefill = true;
-    m_outcome.nMarking = 1;
+    m_outcome.marking = MarkMode::Marking;
 }
 
 void CDiscLoad::DoJustBurned()

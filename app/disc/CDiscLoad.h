@@ -7,13 +7,15 @@
 // Run carries out the steps against the burn engine and the disc library.
 //
 // The run goes on the worker thread; what the window must do on the way (the writer controls,
-// the loading window, the conflict question of a merge) it asks of its host, whose window
-// implementation posts or sends messages. What follows the run (the capacity display, the
-// insert-disc question, the destination fill and the marking worker) the window does once the
-// run has ended, from DISC_LOAD_OUTCOME. The window hands the run a copy of its DISC_STATUS and
-// takes the run's copy back with the outcome, so it never reads what the worker is writing.
+// the loading window, the conflict question of a merge) it asks of its host, whose
+// implementation in the disc controller posts or sends messages to the window thread. What
+// follows the run (the capacity display, the insert-disc question, the destination fill and the
+// marking worker) is done once the run has ended, from DISC_LOAD_OUTCOME. The controller hands
+// the run a copy of its DISC_STATUS and takes the run's copy back with the outcome, so the
+// window thread never reads what the worker is writing.
 
 #include "CCompilationAdder.h"
+#include "SourceMarking.h"
 #include "brenix/BrenixTypes.h"
 #include "morvane/MorvaneTypes.h"
 
@@ -22,11 +24,12 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CFileNode;
 
-// What the main window knows about the disc in the chosen writer.
+// What is known about the disc in the chosen writer (the disc controller keeps it).
 struct DISC_STATUS
 {
     DISC_STATUS() = default;
@@ -83,10 +86,10 @@ DiscLoadStep NextDiscLoadStep(DiscLoadStep nStep, const DISC_LOAD_FACTS& facts);
 
 struct DISC_LOAD_OUTCOME
 {
-    bool bRan = false;        // false: nothing to do (loaded or unreadable already)
-    bool bJustBurned = false; // the run took over a burn that had ended: no capacity check
-    bool bRefill = false;     // the destination pane must be filled again
-    int nMarking = -1;        // the marking worker: 1 marking mode, 0 clearing mode, -1 none
+    bool bRan = false;               // false: nothing to do (loaded or unreadable already)
+    bool bJustBurned = false;        // the run took over a burn that had ended: no capacity check
+    bool bRefill = false;            // the destination pane must be filled again
+    std::optional<MarkMode> marking; // the marking worker's run to follow; none: no run
     DWORD dwCompilationSize = 0;
     int nReadResult = 0; // ExpolerDisc's result (or the key reading's), for tests
 };

@@ -17,6 +17,7 @@
 #include "PaneTiles.h"
 #include "framework/CMessageTarget.h"
 #include "framework/CWorkerThread.h"
+#include "media/CompilationTree.h"
 #include "media/ContentKeyCache.h"
 #include "media/TimelineIndex.h"
 #include "os/Drives.h"
@@ -434,7 +435,7 @@ private:
     std::unordered_map<QString, CFileNode*> m_destNodes;
 
     // The compilation's size in sectors; the disc's figures are the disc controller's.
-    DWORD m_nCompilationSize = 544;
+    DWORD m_nCompilationSize = kCompilationOverhead;
     // Remove acts on the selected items (Delete key, context menu) instead of the checked ones.
     bool m_bRemoveSelected = false;
     // What the transfer worker hands over, under m_csTransfer: the files it left out, the

@@ -192,8 +192,8 @@ void CLumarchDlg::OnDiscRead(const DISC_LOAD_OUTCOME& outcome)
     if (!outcome.bJustBurned && !CompilationFits())
         CInsertDisc(m_pDisc->GetWriter(), CInsertDisc::MODE_NO_SPACE, this).DoModal();
     StartDestFill();
-    if (outcome.nMarking >= 0)
-        StartMarking(static_cast<MarkMode>(outcome.nMarking));
+    if (outcome.marking)
+        StartMarking(*outcome.marking);
 }
 
 void CLumarchDlg::StartMarking(MarkMode nMode)

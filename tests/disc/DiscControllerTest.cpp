@@ -115,7 +115,7 @@ TEST_F(DiscControllerTest, ReadsTheWritersDiscIntoTheCompilation)
     EXPECT_EQ(disc.m_strDiscLabel, QStringLiteral("EARLIER"));
     EXPECT_GT(disc.m_dwUsed, 0u);
     EXPECT_EQ(m_pDisc->GetCapacity(), disc.m_dwCapacity);
-    EXPECT_EQ(m_pReports->reads.back().nMarking, static_cast<int>(MarkMode::Marking));
+    EXPECT_EQ(m_pReports->reads.back().marking, MarkMode::Marking);
     // The merge was made through the controller's message, then told.
     EXPECT_GE(m_pReports->nTreeChanges, 1);
     std::map<QString, CFileNode*> files;
@@ -158,7 +158,7 @@ TEST_F(DiscControllerTest, TheTraysRemovalDropsTheDiscAndReadsTheEmptyDrive)
     EXPECT_TRUE(m_pReports->strLabelAtChange.isEmpty());
     EXPECT_FALSE(m_pDisc->GetStatus().m_bDiscLoaded);
     // An empty drive clears the marks of the last disc.
-    EXPECT_EQ(m_pReports->reads.back().nMarking, static_cast<int>(MarkMode::Clearing));
+    EXPECT_EQ(m_pReports->reads.back().marking, MarkMode::Clearing);
     EXPECT_EQ(m_pDisc->GetCapacity(), kDefaultDiscCapacity);
 }
 

@@ -125,7 +125,7 @@ TEST_F(DiscLoadTest, BlankDiscGivesTheEngineCapacityAndNoOnDiscEntries)
     EXPECT_EQ(m_status.m_dwUsed, 0u);
     EXPECT_EQ(ChildNames(m_pCompilation.get()), QStringList{QStringLiteral("new.jpg")});
     EXPECT_TRUE(HasNewEntries(m_pCompilation.get()));
-    EXPECT_EQ(outcome.nMarking, 1);
+    EXPECT_EQ(outcome.marking, MarkMode::Marking);
     EXPECT_EQ(outcome.dwCompilationSize, CompilationSize(m_pCompilation.get(), 5, 0));
     // The writer controls off while reading, on again at the end; the loading window likewise.
     EXPECT_EQ(m_host.enabling, (std::vector<bool>{false, true}));
@@ -176,7 +176,7 @@ TEST_F(DiscLoadTest, SourcePhotoEqualToABurnedOneIsMarkedAndAsksUnderAnotherName
     BurnEarlier({QStringLiteral("a.jpg")});
     WriteFile(SourcePath(QStringLiteral("camera/IMG_0001.jpg")), photo);
     WriteFile(SourcePath(QStringLiteral("camera/IMG_0002.jpg")), Noise(20000, 6));
-    ASSERT_EQ(Load().nMarking, 1);
+    ASSERT_EQ(Load().marking, MarkMode::Marking);
 
     std::vector<MARK_ITEM> items = {
         {0, SourcePath(QStringLiteral("camera/IMG_0001.jpg")), 1, false},
@@ -251,7 +251,7 @@ TEST_F(DiscLoadTest, JustBurnedEntriesLeaveWithTheEjectedDisc)
     EXPECT_FALSE(m_status.m_bDiscLoaded);
     EXPECT_EQ(m_status.m_dwCapacity, kDefaultDiscCapacity);
     EXPECT_EQ(m_status.m_dwUsed, 0u);
-    EXPECT_EQ(outcome.nMarking, 0);
+    EXPECT_EQ(outcome.marking, MarkMode::Clearing);
     EXPECT_TRUE(outcome.bRefill);
     EXPECT_EQ(m_host.enabling, (std::vector<bool>{false, true}));
     // The tray is unlocked again: the next use puts the medium back.
@@ -262,7 +262,7 @@ TEST_F(DiscLoadTest, JustBurnedEntriesLeaveWithTheEjectedDisc)
     ASSERT_EQ(OpenTray(m_status.m_writer, true), BX_OK);
     const DISC_LOAD_OUTCOME empty = Load();
     EXPECT_FALSE(empty.bJustBurned);
-    EXPECT_EQ(empty.nMarking, 0);
+    EXPECT_EQ(empty.marking, MarkMode::Clearing);
     EXPECT_EQ(m_status.m_dwCapacity, kDefaultDiscCapacity);
 }
 
@@ -289,7 +289,7 @@ TEST_F(DiscLoadTest, BurnedDiscBackInTheDriveIsReadAsThatDisc)
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files["a.jpg"]->GetSourcePath(), QStringLiteral("dvd1:/a.jpg"));
     EXPECT_TRUE(files["Album/b.jpg"]->IsOnDisc());
-    EXPECT_EQ(outcome.nMarking, 1);
+    EXPECT_EQ(outcome.marking, MarkMode::Marking);
 }
 
 TEST_F(DiscLoadTest, FilesWithoutRecordedMd5GetTheirKeysReadBackOnce)
@@ -339,7 +339,7 @@ TEST_F(DiscLoadTest, AnotherProgramsDataIsUnreadableAndTakesNoRoomFromTheErasedD
     EXPECT_LE(m_status.m_dwUsed, 32u);
     EXPECT_EQ(ChildNames(m_pCompilation.get()), QStringList{QStringLiteral("new.jpg")});
     EXPECT_TRUE(HasNewEntries(m_pCompilation.get()));
-    EXPECT_EQ(outcome.nMarking, -1);
+    EXPECT_FALSE(outcome.marking);
     // Not read again until the medium changes.
     EXPECT_FALSE(Load().bRan);
 }
