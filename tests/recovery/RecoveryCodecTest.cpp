@@ -363,6 +363,33 @@ TEST_F(RecoveryRepairTest, DamagedRecoveryFileStillRepairsWhatItCan)
     EXPECT_EQ(repair.repairer.Margin(), 3u);
 }
 
+TEST_F(RecoveryRepairTest, RangeShorterThanTheReservedCapacity)
+{
+    // The file was reserved for 4000 sectors; the session wrote 3456 of them.
+    const QByteArray session = m_session.left(3456 * qsizetype{kSectorBytes});
+    CRecoveryEncoder encoder(kFirstBlock, kCount, 10);
+    ASSERT_TRUE(encoder.Add(session.constData(), static_cast<size_t>(session.size())));
+    const QByteArray recovery = encoder.Finish();
+    EXPECT_EQ(ULONGLONG(recovery.size()), RecoveryFileBytes(kCount, 10));
+    EXPECT_EQ(encoder.Geometry().nCount, 3456u);
+
+    Repair repair(session, recovery);
+    std::set<DWORD> damaged;
+    for (DWORD i = 3000; i < 3200; ++i)
+    {
+        damaged.insert(i);
+        repair.disc.unreadable.insert(kFirstBlock + i);
+    }
+    // What lies past the range is never read: unreadable there costs nothing.
+    for (DWORD i = 3456; i < kCount; ++i)
+        repair.disc.unreadable.insert(kFirstBlock + i);
+    repair.Run();
+    EXPECT_EQ(repair.repairer.Geometry().nCount, 3456u);
+    EXPECT_EQ(repair.repairer.Geometry().nCapacity, kCount);
+    ExpectAllRepaired(repair, session, damaged);
+    EXPECT_EQ(repair.repairer.Margin(), 10u);
+}
+
 TEST_F(RecoveryRepairTest, WithoutEitherHeaderThereIsNothingToRepairWith)
 {
     Repair repair(m_session, m_recovery);

@@ -15,7 +15,7 @@ CRecoveryEncoder::CRecoveryEncoder(DWORD nFirstBlock, DWORD nCount, int nPercent
     if (m_geometry.nCount == 0)
         return;
     m_file = QByteArray(static_cast<qsizetype>(m_geometry.FileSectors()) * kSectorBytes, '\0');
-    m_pCrcs = std::make_unique<DWORD[]>(static_cast<size_t>(m_geometry.nCount) +
+    m_pCrcs = std::make_unique<DWORD[]>(static_cast<size_t>(m_geometry.nCapacity) +
                                         m_geometry.ParitySectors());
     auto* pParity = reinterpret_cast<unsigned char*>(m_file.data()) +
                     static_cast<size_t>(m_geometry.ParityFileSector(0, 0)) * kSectorBytes;
@@ -55,8 +55,10 @@ bool CRecoveryEncoder::Add(const void* pData, size_t nBytes)
 
 QByteArray CRecoveryEncoder::Finish()
 {
-    if (!m_pAccumulator || m_nAdded != m_nLimit)
+    // Whole sectors, at least one: the range may end before the capacity.
+    if (!m_pAccumulator || m_nPartial != 0 || m_nAdded == 0)
         return {};
+    m_geometry.nCount = static_cast<DWORD>(m_nAdded / kSectorBytes);
     m_pAccumulator->Finish();
     m_pAccumulator.reset();
 
@@ -65,7 +67,7 @@ QByteArray CRecoveryEncoder::Finish()
     const unsigned char* pParity =
         pFile + static_cast<size_t>(m_geometry.ParityFileSector(0, 0)) * kSectorBytes;
     for (DWORD p = 0; p < nParity; ++p)
-        m_pCrcs[m_geometry.nCount + p] =
+        m_pCrcs[m_geometry.nCapacity + p] =
             Crc32c(pParity + static_cast<size_t>(p) * kSectorBytes, kSectorBytes);
 
     const DWORD nCrcSectors = m_geometry.CrcSectors();

@@ -19,14 +19,16 @@ class CParityAccumulator;
 class CRecoveryEncoder
 {
 public:
-    // nCount sectors from disc block nFirstBlock at nPercent redundancy; nThreads 0: a few, by
-    // the machine. With nCount or nPercent 0 there is nothing to encode (Finish gives nothing).
+    // Up to nCount sectors from disc block nFirstBlock at nPercent redundancy; nThreads 0: a
+    // few, by the machine. With nCount or nPercent 0 there is nothing to encode (Finish gives
+    // nothing).
     CRecoveryEncoder(DWORD nFirstBlock, DWORD nCount, int nPercent = kDefaultPercent,
                      int nThreads = 0);
     ~CRecoveryEncoder();
     CRecoveryEncoder(const CRecoveryEncoder&) = delete;
     CRecoveryEncoder& operator=(const CRecoveryEncoder&) = delete;
 
+    // The code; after Finish, nCount is the sectors that came.
     const RecoveryGeometry& Geometry() const { return m_geometry; }
 
     // The protected sectors' bytes in order, in pieces of any size. False (and nothing taken)
@@ -35,12 +37,14 @@ public:
     // Bytes taken so far.
     ULONGLONG Added() const { return m_nAdded; }
 
-    // After the last sector: the recovery file, RecoveryFileBytes(nCount, nPercent) long. Empty
-    // when fewer than nCount sectors came, or when there is no recovery data.
+    // After the last sector: the recovery file, RecoveryFileBytes(nCount, nPercent) long, for
+    // the sectors that came (nCount at most: a burn that reserved the file for an upper bound
+    // of its sectors protects the range it really wrote). Empty when no whole sector came or
+    // a sector came only in part, or when there is no recovery data.
     QByteArray Finish();
 
 private:
-    const RecoveryGeometry m_geometry;
+    RecoveryGeometry m_geometry;
     QByteArray m_file;
     std::unique_ptr<DWORD[]> m_pCrcs; // data sectors, then parity sectors
     std::unique_ptr<CParityAccumulator> m_pAccumulator;

@@ -87,7 +87,7 @@ CRecoveryRepairer::Result CRecoveryRepairer::Run(const SectorReader& readFile, D
 bool CRecoveryRepairer::ReadTable(const SectorReader& readFile, DWORD nFileSectors)
 {
     const DWORD nCrcSectors = m_geometry.CrcSectors();
-    const size_t nEntries = static_cast<size_t>(m_geometry.nCount) + m_geometry.ParitySectors();
+    const size_t nEntries = static_cast<size_t>(m_geometry.nCapacity) + m_geometry.ParitySectors();
     m_crcs.assign(nEntries, 0);
     m_crcKnown.assign(nEntries, false);
     std::vector<bool> missing(nCrcSectors, true);
@@ -145,7 +145,7 @@ bool CRecoveryRepairer::ReadParity(const SectorReader& readFile, DWORD nFileSect
             return false;
         for (DWORD i = 0; i < nTake; ++i)
         {
-            const size_t nEntry = static_cast<size_t>(m_geometry.nCount) + nDone + i;
+            const size_t nEntry = static_cast<size_t>(m_geometry.nCapacity) + nDone + i;
             const bool bLost =
                 pUnreadable[i] ||
                 (m_crcKnown[nEntry] && Crc32c(pAt + static_cast<size_t>(i) * kSectorBytes,

@@ -48,23 +48,23 @@ DWORD CrcSectorSeed(const RecoveryGeometry& geometry, DWORD nIndex)
 
 DWORD RecoveryGeometry::CrcSectors() const
 {
-    return CeilDiv(static_cast<ULONGLONG>(nCount) + ParitySectors(), kCrcsPerSector);
+    return CeilDiv(static_cast<ULONGLONG>(nCapacity) + ParitySectors(), kCrcsPerSector);
 }
 
 bool RecoveryGeometry::IsUsable() const
 {
-    if (nCount == 0 || nGroups == 0 || nDataRows == 0 || nParityRows == 0 ||
+    if (nCount == 0 || nCount > nCapacity || nGroups == 0 || nDataRows == 0 || nParityRows == 0 ||
         nPercent > static_cast<DWORD>(kMaxPercent) || nPercent == 0 ||
-        nDataRows + nParityRows > kMaxGroupRows || nGroups > nCount)
+        nDataRows + nParityRows > kMaxGroupRows || nGroups > nCapacity)
         return false;
-    // Every group holds at least one sector of the range, and the range fits the groups.
+    // Every group holds at least one sector of the capacity, and the capacity fits the groups.
     const ULONGLONG nRows = nDataRows;
-    if (nRows * nGroups < nCount || (nRows - 1) * nGroups >= nCount)
+    if (nRows * nGroups < nCapacity || (nRows - 1) * nGroups >= nCapacity)
         return false;
     if (static_cast<ULONGLONG>(nFirstBlock) + nCount > 0xFFFFFFFFULL)
         return false;
     const ULONGLONG nParity = static_cast<ULONGLONG>(nGroups) * nParityRows;
-    const ULONGLONG nCrcs = (nCount + nParity + kCrcsPerSector - 1) / kCrcsPerSector;
+    const ULONGLONG nCrcs = (nCapacity + nParity + kCrcsPerSector - 1) / kCrcsPerSector;
     return 2 * (1 + nCrcs) + nParity <= 0x7FFFFFFFULL;
 }
 
@@ -79,6 +79,7 @@ RecoveryGeometry MakeRecoveryGeometry(DWORD nFirstBlock, DWORD nCount, int nPerc
     RecoveryGeometry geometry;
     geometry.nFirstBlock = nFirstBlock;
     geometry.nCount = nCount;
+    geometry.nCapacity = nCount;
     geometry.nPercent = nPct;
     geometry.nGroups = CeilDiv(nCount, nMaxData);
     geometry.nDataRows = CeilDiv(nCount, geometry.nGroups);
@@ -110,6 +111,7 @@ void WriteRecoveryHeader(const RecoveryGeometry& geometry, unsigned char* pSecto
     Put32(pSector + 24, geometry.nDataRows);
     Put32(pSector + 28, geometry.nParityRows);
     Put32(pSector + 32, geometry.nPercent);
+    Put32(pSector + 36, geometry.nCapacity);
     Put32(pSector + kHeaderCrcAt, Crc32c(pSector, kHeaderCrcAt));
 }
 
@@ -126,6 +128,7 @@ bool ReadRecoveryHeader(const unsigned char* pSector, RecoveryGeometry* pGeometr
     geometry.nDataRows = Get32(pSector + 24);
     geometry.nParityRows = Get32(pSector + 28);
     geometry.nPercent = Get32(pSector + 32);
+    geometry.nCapacity = Get32(pSector + 36);
     if (!geometry.IsUsable())
         return false;
     *pGeometry = geometry;
@@ -136,7 +139,8 @@ void WriteCrcSector(const RecoveryGeometry& geometry, const DWORD* pCrcs, DWORD 
                     unsigned char* pSector)
 {
     std::memset(pSector, 0, kSectorBytes);
-    const ULONGLONG nEntries = static_cast<ULONGLONG>(geometry.nCount) + geometry.ParitySectors();
+    const ULONGLONG nEntries =
+        static_cast<ULONGLONG>(geometry.nCapacity) + geometry.ParitySectors();
     const ULONGLONG nFirst = static_cast<ULONGLONG>(nIndex) * kCrcsPerSector;
     const DWORD nHere = static_cast<DWORD>(std::min<ULONGLONG>(kCrcsPerSector, nEntries - nFirst));
     for (DWORD i = 0; i < nHere; ++i)
@@ -151,7 +155,8 @@ bool ReadCrcSector(const RecoveryGeometry& geometry, const unsigned char* pSecto
         Get32(pSector + kHeaderCrcAt) !=
             Crc32c(pSector, kHeaderCrcAt, CrcSectorSeed(geometry, nIndex)))
         return false;
-    const ULONGLONG nEntries = static_cast<ULONGLONG>(geometry.nCount) + geometry.ParitySectors();
+    const ULONGLONG nEntries =
+        static_cast<ULONGLONG>(geometry.nCapacity) + geometry.ParitySectors();
     const ULONGLONG nFirst = static_cast<ULONGLONG>(nIndex) * kCrcsPerSector;
     const DWORD nHere = static_cast<DWORD>(std::min<ULONGLONG>(kCrcsPerSector, nEntries - nFirst));
     for (DWORD i = 0; i < nHere; ++i)

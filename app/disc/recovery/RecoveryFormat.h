@@ -6,12 +6,15 @@
 // Code groups are interleaved across the session: sector i of the protected range belongs to
 // group i % G, at row i / G of that group. A group holds K data rows (rows past the range's end
 // are zeros that are never stored) and M parity rows, and survives any M lost rows, so a
-// contiguous damaged stretch of L sectors costs each group only about L / G of them.
+// contiguous damaged stretch of L sectors costs each group only about L / G of them. The code
+// is laid out for a capacity of sectors, which the range may fall short of: the file's size
+// follows from the capacity alone, so that it can be reserved before the range's end is known.
 //
 // The file (little-endian, sectors of 2048 bytes):
 //   sector 0            the header
-//   sectors 1 .. C      the CRC table: CRC32C of every protected sector, then of every parity
-//                       sector; 511 per sector, each sector closed by a CRC32C of its own
+//   sectors 1 .. C      the CRC table: CRC32C of every sector of the capacity (0 past the
+//                       range), then of every parity sector; 511 per sector, each sector closed
+//                       by a CRC32C of its own
 //   C+1 .. C+P          the parity, row-major: parity row j of group g at C + 1 + j * G + g
 //   C+P+1 .. 2C+P       the CRC table again
 //   sector 2C+P+1       the header again, the file's last sector
@@ -33,7 +36,8 @@ constexpr DWORD kCrcsPerSector = (kSectorBytes - 4) / 4;
 struct RecoveryGeometry
 {
     DWORD nFirstBlock = 0; // the protected range's first block on the disc
-    DWORD nCount = 0;      // protected sectors
+    DWORD nCount = 0;      // protected sectors, at most nCapacity
+    DWORD nCapacity = 0;   // the sectors the code is laid out for
     DWORD nGroups = 0;     // G
     DWORD nDataRows = 0;   // K
     DWORD nParityRows = 0; // M
@@ -53,11 +57,12 @@ struct RecoveryGeometry
     bool operator==(const RecoveryGeometry&) const = default;
 };
 
-// The code for nCount sectors from nFirstBlock at nPercent redundancy (clamped to 0 ..
-// kMaxPercent); nCount 0 or nPercent 0 give an empty geometry (no recovery data).
+// The code for nCount sectors (count and capacity) from nFirstBlock at nPercent redundancy
+// (clamped to 0 .. kMaxPercent); nCount 0 or nPercent 0 give an empty geometry (no recovery
+// data).
 RecoveryGeometry MakeRecoveryGeometry(DWORD nFirstBlock, DWORD nCount, int nPercent);
 
-// The size of the recovery file for nCount protected sectors, known before any of them is:
+// The size of the recovery file for a capacity of nCount sectors, known before any of them is:
 // the burn reserves it in the session's tree. 0 when there is none.
 ULONGLONG RecoveryFileBytes(DWORD nCount, int nPercent);
 
@@ -70,7 +75,7 @@ void WriteRecoveryHeader(const RecoveryGeometry& geometry, unsigned char* pSecto
 // CRC, another version, figures that make no code).
 bool ReadRecoveryHeader(const unsigned char* pSector, RecoveryGeometry* pGeometry);
 
-// Table sector nIndex of geometry's table: pCrcs holds every CRC of the table (nCount +
+// Table sector nIndex of geometry's table: pCrcs holds every CRC of the table (nCapacity +
 // ParitySectors entries); the sector's own CRC ties it to its place and to the header.
 void WriteCrcSector(const RecoveryGeometry& geometry, const DWORD* pCrcs, DWORD nIndex,
                     unsigned char* pSector);

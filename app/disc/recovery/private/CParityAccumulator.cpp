@@ -64,7 +64,7 @@ CParityAccumulator::~CParityAccumulator()
 
 void CParityAccumulator::Add(const unsigned char* pSectors, DWORD nSectors, const bool* pSkip)
 {
-    nSectors = std::min(nSectors, m_geometry.nCount - m_nAdded);
+    nSectors = std::min(nSectors, m_geometry.nCapacity - m_nAdded);
     const DWORD nCapacity = m_nBatchRows * m_geometry.nGroups;
     while (nSectors > 0)
     {
