@@ -1,5 +1,7 @@
 #include "CDiscLibrary.h"
 
+#include "DiscRecords.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QStandardPaths>
@@ -205,4 +207,20 @@ void CDiscLibrary::Disc(QString strDiscId, QObject* pContext, Answer<LIB_DISC_CO
     Ask<LIB_DISC_CONTENT>(pContext, std::move(fnAnswer),
                           [strDiscId = std::move(strDiscId)](CLibraryDatabase& db)
                           { return db.Disc(strDiscId); });
+}
+
+void CDiscLibrary::SessionLibraryRecord(LIB_DISC disc, LIB_SESSION session,
+                                        std::vector<LIB_FILE> files, ULONGLONG nFreeBytes,
+                                        QObject* pContext, Answer<QByteArray> fnAnswer)
+{
+    Ask<QByteArray>(pContext, std::move(fnAnswer),
+                    [disc = std::move(disc), session, files = std::move(files),
+                     nFreeBytes](CLibraryDatabase& db) -> std::optional<QByteArray>
+                    {
+                        std::optional<LIB_RECORD> record = db.MakeRecord();
+                        if (!record)
+                            return std::nullopt;
+                        AddSessionToRecord(*record, disc, session, files);
+                        return LibraryRecordForDisc(*record, disc.strDiscId, nFreeBytes);
+                    });
 }

@@ -57,6 +57,10 @@ public:
     void DiscAges(QDateTime checkedBefore, QObject* pContext,
                   Answer<std::vector<LIB_DISC_AGE>> fnAnswer);
     void MakeRecord(QObject* pContext, Answer<LIB_RECORD> fnAnswer);
+    // The library record a session being burned carries (LibraryRecordForDisc), with that
+    // session in it: disc as the burn writes it, nFreeBytes the room the disc has left.
+    void SessionLibraryRecord(LIB_DISC disc, LIB_SESSION session, std::vector<LIB_FILE> files,
+                              ULONGLONG nFreeBytes, QObject* pContext, Answer<QByteArray> fnAnswer);
     // One disc with its files, thumbnails and checks; bOk false too when it is not known.
     void Disc(QString strDiscId, QObject* pContext, Answer<LIB_DISC_CONTENT> fnAnswer);
 

@@ -2,6 +2,7 @@
 // cannot be used answering "no library" at once, and nothing asked for lost at the end.
 
 #include "CDiscLibrary.h"
+#include "DiscRecords.h"
 #include "LibraryFixture.h"
 
 #include "os/StringTable.h"
@@ -54,6 +55,34 @@ TEST_F(DiscLibraryTest, AnswersArriveOnTheAskersThreadInOrder)
     ASSERT_TRUE(QTest::qWaitFor([&] { return events.size() == 2; }, kWaitMs));
     EXPECT_EQ(events, (QStringList{"recorded 1 d1", "places 1 Holidays"}));
     EXPECT_EQ(library.State(), LibraryState::Ready);
+}
+
+TEST_F(DiscLibraryTest, SessionBeingBurnedCarriesTheLibrarysRecord)
+{
+    CDiscLibrary library(Path());
+    library.RecordDisc(TestDisc("d1", "One", {TestFile("/a.jpg", 1)}), nullptr, {});
+    library.RecordDisc(TestDisc("d2", "Two", {TestFile("/b.jpg", 2)}), nullptr, {});
+    const LIB_DISC disc = TestDisc("d2", "Two", {}).disc;
+    std::vector<QByteArray> records;
+    for (const ULONGLONG nFree : {ULONGLONG(1) << 30, ULONGLONG(1000)})
+        library.SessionLibraryRecord(disc, {2, TestDay(9)}, {TestFile("/c.jpg", 3)}, nFree,
+                                     &m_asker,
+                                     [&](bool bOk, const QByteArray& bytes)
+                                     {
+                                         EXPECT_TRUE(bOk);
+                                         records.push_back(bytes);
+                                     });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return records.size() == 2; }, kWaitMs));
+    const auto all = ParseLibraryRecord(records[0]);
+    const auto own = ParseLibraryRecord(records[1]);
+    ASSERT_TRUE(all && own);
+    ASSERT_EQ(all->discs.size(), 2u);
+    ASSERT_EQ(own->discs.size(), 1u);
+    EXPECT_EQ(own->discs[0], all->discs[1]);
+    const LIB_DISC_CONTENT& d2 = all->discs[1];
+    ASSERT_EQ(d2.files.size(), 2u);
+    EXPECT_EQ(d2.files[1].strPath, "/c.jpg");
+    EXPECT_EQ(d2.disc.sessions.back(), (LIB_SESSION{2, TestDay(9)}));
 }
 
 TEST_F(DiscLibraryTest, DamagedLibraryAnswersNoLibraryAndSaysWhy)
