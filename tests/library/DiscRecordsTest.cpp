@@ -92,6 +92,24 @@ TEST(DiscRecordsTest, DamagedLibraryRecordIsRefused)
         EXPECT_FALSE(ParseLibraryRecord(damaged));
 }
 
+TEST(DiscRecordsTest, RecordDamagedAnywhereIsReadWithoutHarm)
+{
+    // Damage that the compression's checksum does not see: the record's own bytes, each in turn
+    // (a count or a length of a string made huge, a date, a flag).
+    const QByteArray plain = qUncompress(LibraryRecordBytes(SampleRecord()));
+    ASSERT_FALSE(plain.isEmpty());
+    for (qsizetype i = 0; i < plain.size(); ++i)
+    {
+        QByteArray damaged = plain;
+        damaged[i] = char(damaged[i] ^ 0xff);
+        const auto parsed = ParseLibraryRecord(qCompress(damaged));
+        if (parsed)
+        {
+            EXPECT_LE(parsed->discs.size(), 2u) << i;
+        }
+    }
+}
+
 TEST(DiscRecordsTest, LibraryRecordGoesOnlyUnderTwoPercentOfTheFreeSpace)
 {
     EXPECT_TRUE(LibraryRecordFits(19'999, 1'000'000));
