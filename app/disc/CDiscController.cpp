@@ -121,6 +121,12 @@ void CDiscController::ReadCapacity()
         m_disc.m_dwCapacity = brenix::GetTotalDiscCapacity(m_disc.m_writer);
 }
 
+void CDiscController::Eject()
+{
+    if (HasWriter())
+        brenix::OpenTray(m_disc.m_writer, true);
+}
+
 void CDiscController::StartMediaEvents()
 {
     m_pDeviceEvents = std::make_unique<os::DeviceEvents>(

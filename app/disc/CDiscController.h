@@ -70,6 +70,8 @@ public:
     DWORD GetCapacity() const;
     // The chosen writer's capacity as the engine gives it before the disc is read.
     void ReadCapacity();
+    // Opens the chosen writer's tray (Eject); the media event that follows does the rest.
+    void Eject();
     // The burn command's hold on the status: the state it sets, the name the user gave.
     std::atomic_int& BurnState() { return m_disc.m_nBurnState; }
     void SetDiscLabel(const QString& strLabel) { m_disc.m_strDiscLabel = strLabel; }

@@ -270,7 +270,6 @@ private:
 
     // Writers, disc status and adding (CLumarchDlgDisc.cpp).
 public:
-    const CDiscController& GetDiscController() const { return *m_pDisc; }
     const DISC_STATUS& GetDiscStatus() const { return m_pDisc->GetStatus(); }
     int GetWriterItem() const { return m_pDisc->GetWriterItem(); }
     CDiscCapBar* GetCapBar() const { return m_pCapBar; }

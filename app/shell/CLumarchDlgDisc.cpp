@@ -419,8 +419,7 @@ bool CLumarchDlg::OnDiscCommand(UINT nID)
     switch (nID)
     {
     case IDC_EJECT:
-        if (m_pDisc->HasWriter())
-            brenix::OpenTray(m_pDisc->GetWriter(), true);
+        m_pDisc->Eject();
         return true;
     case IDC_ADD_TO_ALBUM:
         AddChecked();
