@@ -6,14 +6,14 @@
 //   compare: reading every file back with CParseDisc::Read in the verification's 64 KiB pieces
 //            and comparing it with the local file, against xorriso -indev stdio:IMAGE
 //            -compare_r TREE / on the same image;
-//   job burn, job verify: the Burn command's own path, as the progress dialog's controller runs
-//            it: RunBurnWorker (the group's writer, write parameters, free space, Init,
-//            BurnProcess, Deinit), then CDiscVerifier (the disc's tree, every new file compared
-//            byte for byte and against the MD5 recorded for it), against the same two xorriso
-//            runs; each round's figures are printed as well as the best ones;
-//   dialog burn, dialog verify: the same compilation through the Burn command's progress dialog
-//            (CBurnProgress, offscreen, with its controller, its progress messages and its
-//            timer), burn up to the verification phase and from there to the dialog's end.
+//   job burn, job verify: the burn job's own steps: RunBurnWorker (the group's writer, the free
+//            space, Init, WriteSession, Deinit), then CDiscVerifier (the disc's tree, every new
+//            file compared byte for byte and against the MD5 recorded for it), against the same two
+//            xorriso runs; each round's figures are printed as well as the best ones;
+//   dialog burn, dialog verify: the same compilation as a burn job shown by the Burn command's
+//            progress dialog (CBurnProgress, offscreen, with the job's progress signals and the
+//            dialog's timer), burn up to the verification phase and from there to the dialog's
+//            end.
 //
 //   flat:    with LUMARCH_BENCH_FLAT (a list of counts, "5000,20000,100000"), instead of the
 //            above: for each count a camera folder of that many small photos (3 to 5 KiB each)
@@ -32,6 +32,7 @@
 #include "controls/ProgramValues.h"
 #include "disc/BurnWorker.h"
 #include "disc/CBurnJob.h"
+#include "disc/CBurnPhase.h"
 #include "disc/CBurnProgress.h"
 #include "disc/CDiscVerifier.h"
 #include "framework/CResourceModule.h"
@@ -195,19 +196,19 @@ std::pair<double, double> BurnJobWithMorvane(BX_DEVICE_TYPE dev, const QString& 
 {
     Clock::time_point start = Clock::now();
     const std::unique_ptr<CFileNode> pRoot = MakeCompilation(strTree);
-    CBurnJob job;
+    CBurnPhase phase;
     LockUnit(dev, true);
-    job.Apply(CBurnJob::Event::BurnStarted);
-    BURN_REQUEST request;
-    request.writer = dev;
-    request.pRoot = pRoot.get();
-    request.strLabel = QStringLiteral("bench");
-    const bool bBurned = RunBurnWorker(request) == 0;
+    phase.Apply(CBurnPhase::Event::BurnStarted);
+    BURN_SPEC spec;
+    spec.writer = dev;
+    spec.pCompilation = pRoot.get();
+    spec.strLabel = QStringLiteral("bench");
+    const bool bBurned = RunBurnWorker(spec, nullptr, nullptr, nullptr) == 0;
     const double dBurn = Seconds(start);
     start = Clock::now();
-    job.Apply(CBurnJob::Event::VerifyStarted);
+    phase.Apply(CBurnPhase::Event::VerifyStarted);
     CDiscVerifier verifier(nullptr);
-    const bool bEqual = bBurned && verifier.Run(dev, pRoot.get(), ZEL_FS_ISO_JOLIET_RR, job,
+    const bool bEqual = bBurned && verifier.Run(dev, pRoot.get(), ZEL_FS_ISO_JOLIET_RR, phase,
                                                 [](DWORD, DWORD) {}) == CDiscVerifier::RESULT_EQUAL;
     LockUnit(dev, false);
     if (!bEqual)
@@ -221,24 +222,26 @@ std::pair<double, double> BurnDialogWithMorvane(BX_DEVICE_TYPE dev, const QStrin
 {
     const Clock::time_point start = Clock::now();
     const std::unique_ptr<CFileNode> pRoot = MakeCompilation(strTree);
-    BURN_JOB_INPUT input;
-    input.writer = dev;
-    input.pRoot = pRoot.get();
-    input.strLabel = QStringLiteral("bench");
-    CBurnProgress dlg(input);
+    BURN_SPEC spec;
+    spec.writer = dev;
+    spec.pCompilation = pRoot.get();
+    spec.strLabel = QStringLiteral("bench");
+    CBurnJob job(spec);
+    CBurnProgress dlg(&job);
     Clock::time_point verifyStart = start;
     bool bVerifying = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout,
                      [&]
                      {
-                         if (!bVerifying && dlg.GetPhase() == 1)
+                         if (!bVerifying && dlg.GetPhase() == CBurnPhase::PHASE_VERIFYING)
                          {
                              bVerifying = true;
                              verifyStart = Clock::now();
                          }
                      });
     watch.start(2);
+    job.Start();
     dlg.DoModal();
     const Clock::time_point end = Clock::now();
     if (dlg.GetResult() != CBurnJob::OUTCOME_SUCCESS || !bVerifying)

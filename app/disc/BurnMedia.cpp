@@ -3,33 +3,6 @@
 using namespace brenix;
 using namespace morvane;
 
-BURN_WRITE_PARAMS BurnWriteParams(MMC_MEDIUM_TYPE nMedium, bool bLayerJump)
-{
-    switch (nMedium)
-    {
-    case MMC_MEDIUM_CD_ROM:
-    case MMC_MEDIUM_CD_R:
-    case MMC_MEDIUM_CD_RW:
-        return {ZEL_TOC_CD, ZEL_WRITE_DEFAULT};
-    case MMC_MEDIUM_DVD_ROM:
-    case MMC_MEDIUM_DVD_R:
-    case MMC_MEDIUM_DVD_RAM:
-    case MMC_MEDIUM_DVD_RW_RO:
-    case MMC_MEDIUM_DVD_RW:
-    case MMC_MEDIUM_DVD_PLUS_RW:
-    case MMC_MEDIUM_DVD_PLUS_R:
-    case MMC_MEDIUM_DVD_PLUS_RW_DL:
-    case MMC_MEDIUM_DVD_PLUS_R_DL:
-    case MMC_MEDIUM_DVD_CLASS:
-        return {ZEL_TOC_DVD, ZEL_WRITE_DEFAULT};
-    case MMC_MEDIUM_DVD_R_DL:
-    case MMC_MEDIUM_DVD_R_DL_LJ:
-        return {ZEL_TOC_DVD, bLayerJump ? ZEL_WRITE_DL_LAYER_JUMP : ZEL_WRITE_DL_SEQUENTIAL};
-    default:
-        return {ZEL_TOC_OTHER, ZEL_WRITE_DEFAULT};
-    }
-}
-
 bool IsBlankableMedium(MMC_MEDIUM_TYPE nMedium)
 {
     return nMedium == MMC_MEDIUM_CD_RW || nMedium == MMC_MEDIUM_DVD_RW_RO ||

@@ -19,17 +19,17 @@ BurnReadiness DecideBurnReadiness(const BURN_READINESS_FACTS& facts)
     return BurnReadiness::InsertBlank;
 }
 
-int InsertDiscMode(BurnReadiness nReadiness)
+InsertDiscMode InsertModeFor(BurnReadiness nReadiness)
 {
     switch (nReadiness)
     {
     case BurnReadiness::InsertNoDisc:
-        return 0x1015;
+        return InsertDiscMode::AnyWritable;
     case BurnReadiness::InsertBlank:
-        return 0x1007;
+        return InsertDiscMode::Blank;
     case BurnReadiness::NotEnoughSpace:
-        return 0x1018;
+        return InsertDiscMode::NoSpace;
     default:
-        return 0;
+        return InsertDiscMode::None;
     }
 }

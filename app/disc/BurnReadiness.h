@@ -3,6 +3,7 @@
 // ask for another disc (the insert-disc dialog's mode), or offer to erase a rewritable disc
 // that holds data.
 
+#include "CDiscJobHandler.h"
 #include "brenix/BrenixTypes.h"
 
 struct BURN_READINESS_FACTS
@@ -19,13 +20,13 @@ struct BURN_READINESS_FACTS
 enum class BurnReadiness
 {
     Ready,
-    InsertNoDisc,   // CInsertDisc mode 0x1015
-    InsertBlank,    // CInsertDisc mode 0x1007
-    NotEnoughSpace, // CInsertDisc mode 0x1018
-    OfferErase,     // ask string 136, then the erase dialog
+    InsertNoDisc,   // InsertDiscMode::AnyWritable
+    InsertBlank,    // InsertDiscMode::Blank
+    NotEnoughSpace, // InsertDiscMode::NoSpace
+    OfferErase,     // ask whether to erase first (IDS_CONFIRM_ERASE), then the erase
 };
 
 BurnReadiness DecideBurnReadiness(const BURN_READINESS_FACTS& facts);
 
-// The insert-disc mode of a readiness that asks for another disc; 0 for the others.
-int InsertDiscMode(BurnReadiness nReadiness);
+// The insert-disc mode of a readiness that asks for another disc; None for the others.
+InsertDiscMode InsertModeFor(BurnReadiness nReadiness);

@@ -1,6 +1,5 @@
 #include "BurnWorker.h"
 
-#include "BurnMedia.h"
 #include "CBurnJob.h"
 #include "brenix/Brenix.h"
 #include "morvane/PHOTO_MANAGER.h"
@@ -8,44 +7,32 @@
 using namespace brenix;
 using namespace morvane;
 
-int PrepareBurn(const BURN_REQUEST& request, BURN_ARGS& args)
+int PrepareBurn(const BURN_SPEC& spec, DWORD& dwFreeBlocks)
 {
-    RemoveAllWriter(request.group);
-    int nResult = AddWriter(request.group, request.writer);
+    RemoveAllWriter(spec.group);
+    const int nResult = AddWriter(spec.group, spec.writer);
     if (nResult != BX_OK)
         return nResult;
-    const BURN_WRITE_PARAMS params =
-        BurnWriteParams(GetMediumType(request.writer), IsLJRSupported(request.writer));
-    args.nToc = params.nToc;
-    args.nMethod = params.nMethod;
-    args.nNumber = 1;
-    args.nAddress = 0;
-    if (request.bAppend)
-    {
-        nResult =
-            GetNextWritableAddress(request.writer, nullptr, &args.nNumber, &args.nAddress, true);
-        if (nResult != BX_OK)
-            return nResult;
-    }
-    return GetFreeDiscSpace(request.writer, &args.dwFreeBlocks, request.bAppend);
+    return GetFreeDiscSpace(spec.writer, &dwFreeBlocks, spec.bDiscLoaded);
 }
 
-int RunBurnWorker(const BURN_REQUEST& request, BURN_ARGS* pArgs, int* pResult)
+int RunBurnWorker(const BURN_SPEC& spec, STATUS_CALLBACK pfnStatus, ERROR_CALLBACK pfnError,
+                  void* pContext, int* pResult)
 {
-    BURN_ARGS args;
-    int nResult = PrepareBurn(request, args);
+    SESSION_WRITE write;
+    write.group = spec.group;
+    write.pRoot = spec.pCompilation;
+    write.pfnStatus = pfnStatus;
+    write.pfnError = pfnError;
+    write.pContext = pContext;
+    int nResult = PrepareBurn(spec, write.dwFreeBlocks);
     if (nResult == BX_OK)
-        nResult = PHOTO_MANAGER::Init(MakeVolumeInfo(request.strLabel), request.nFileSystem, false,
-                                      QString(), QString(), request.nDiscValue, 1, true);
+        nResult = PHOTO_MANAGER::Init(MakeVolumeInfo(spec.strLabel), spec.nFileSystem, false,
+                                      QString(), QString(), spec.nDiscValue, 1, true);
     if (nResult == BX_OK)
-        nResult = PHOTO_MANAGER::BurnProcess(false, request.group, args.nMethod, -1, true,
-                                             args.nToc, false, false, request.pRoot, QString(),
-                                             request.pfnStatus, request.pfnError, args.nNumber,
-                                             args.nAddress, args.dwFreeBlocks, request.bAppend);
+        nResult = PHOTO_MANAGER::WriteSession(write);
     PHOTO_MANAGER::Deinit();
-    RemoveAllWriter(request.group);
-    if (pArgs)
-        *pArgs = args;
+    RemoveAllWriter(spec.group);
     if (pResult)
         *pResult = nResult;
     return CBurnJob::BurnExitCode(nResult);

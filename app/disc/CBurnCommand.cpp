@@ -2,13 +2,8 @@
 
 #include "BurnReadiness.h"
 #include "CBurnJob.h"
-#include "CBurnNote.h"
-#include "CBurnProgress.h"
-#include "CDiscLabel.h"
-#include "CDlgValidate.h"
-#include "CEraseDlg.h"
+#include "CDiscJobHandler.h"
 #include "brenix/Brenix.h"
-#include "controls/CMsgDlg.h"
 #include "media/CFileNode.h"
 #include "media/CompilationTree.h"
 #include "os/Power.h"
@@ -17,14 +12,14 @@
 
 using namespace brenix;
 
-bool CBurnCommand::ReadyToBurn(BURN_COMMAND_STATE& state)
+bool CBurnCommand::ReadyToBurn(const BURN_SPEC& spec, CDiscJobHandler& handler)
 {
     BURN_READINESS_FACTS facts;
-    facts.bDiscPresent = IsDiscPresent(state.writer);
+    facts.bDiscPresent = IsDiscPresent(spec.writer);
     DISC_FULL_INFO info;
-    facts.bInfoRead = facts.bDiscPresent && GetDiscInfo(state.writer, info) == BX_OK;
-    facts.bFits = state.bFits;
-    facts.bDiscLoaded = state.bDiscLoaded;
+    facts.bInfoRead = facts.bDiscPresent && GetDiscInfo(spec.writer, info) == BX_OK;
+    facts.bFits = spec.bFits;
+    facts.bDiscLoaded = spec.bDiscLoaded;
     facts.byDiscStatus = info.byDiscStatus & 0x03;
     facts.dwRecordedBlocks = info.dwRecordedBlocks;
     facts.nMedium = info.dwMediumType;
@@ -32,14 +27,8 @@ bool CBurnCommand::ReadyToBurn(BURN_COMMAND_STATE& state)
     if (nReadiness == BurnReadiness::Ready)
         return true;
     if (nReadiness == BurnReadiness::OfferErase)
-    {
-        if (CMsgDlg::ShowMessage(IDS_CONFIRM_ERASE, 4, CMsgDlg::ICON_QUESTION, state.pParent) !=
-            IDYES)
-            return false;
-        return CEraseDlg::Erase(state.writer, state.pParent) == IDOK;
-    }
-    if (state.insertDisc)
-        state.insertDisc(InsertDiscMode(nReadiness));
+        return handler.ConfirmEraseFirst() && handler.EraseDisc(spec.writer);
+    handler.InsertDisc(spec.writer, InsertModeFor(nReadiness));
     return false;
 }
 
@@ -56,82 +45,64 @@ QString CBurnCommand::NoteDetail(int nOutcome, const QString& strFailedPath, boo
     return lines.join(QLatin1Char('\n'));
 }
 
-int CBurnCommand::Run(BURN_COMMAND_STATE& state)
+int CBurnCommand::Run(BURN_SPEC& spec, std::atomic_int& burnState, CDiscJobHandler& handler,
+                      const BURN_COMMAND_EVENTS& events)
 {
     const auto enableEject = [&](bool bEnable)
     {
-        if (state.enableEject)
-            state.enableEject(bEnable);
+        if (events.enableEject)
+            events.enableEject(bEnable);
     };
-    std::atomic_int localState{state.nBurnState};
-    std::atomic_int& burnState = state.pBurnState ? *state.pBurnState : localState;
-    const auto finish = [&](int nResult)
+    if (!HasNewEntries(spec.pCompilation) || burnState == BURN_RUNNING)
+        return NOT_BURNED;
+    if (!handler.CheckSources(spec.pCompilation))
+        return NOT_BURNED;
+    burnState = BURN_RUNNING;
+    if (!ReadyToBurn(spec, handler))
     {
-        state.nBurnState = burnState;
-        return nResult;
-    };
-    if (!HasNewEntries(state.pCompilation) || burnState == 1)
-        return finish(-1);
-    {
-        CDlgValidate check(state.pCompilation, state.pParent);
-        if (check.DoModal() != IDOK)
-            return finish(-1);
+        burnState = BURN_IDLE;
+        return NOT_BURNED;
     }
-    burnState = 1;
-    if (!ReadyToBurn(state))
-    {
-        burnState = 0;
-        return finish(-1);
-    }
+    // The drive stays the command's from the name until the burn's outcome.
     enableEject(false);
-    LockUnit(state.writer, true);
+    LockUnit(spec.writer, true);
+    QString strName = spec.strLabel;
+    if (!handler.AskDiscName(strName))
     {
-        CDiscLabel label(state.strDiscLabel, state.pParent);
-        if (label.DoModal() != IDOK)
-        {
-            burnState = 0;
-            enableEject(true);
-            LockUnit(state.writer, false);
-            return finish(-1);
-        }
-        state.strDiscLabel = label.GetName();
+        burnState = BURN_IDLE;
+        enableEject(true);
+        LockUnit(spec.writer, false);
+        return NOT_BURNED;
     }
+    spec.strLabel = strName;
     // Written before the burn: whether a faulty session could be taken back afterwards.
-    const bool bWriteOnce = !IsCurrentRecordable(state.writer);
+    const bool bWriteOnce = !IsCurrentRecordable(spec.writer);
 
     os::SetThreadExecutionState(os::ES_CONTINUOUS | os::ES_SYSTEM_REQUIRED);
-    BURN_JOB_INPUT input;
-    input.group = state.group;
-    input.writer = state.writer;
-    input.pRoot = state.pCompilation;
-    input.strLabel = state.strDiscLabel;
-    input.bAppend = state.bDiscLoaded;
-    input.nFileSystem = state.nFileSystem;
-    input.nDiscValue = state.nDiscValue;
     int nOutcome = CBurnJob::OUTCOME_BURN_FAILED;
     QString strFailedPath;
     {
-        CBurnProgress progress(input, state.pParent);
-        progress.DoModal();
-        nOutcome = progress.GetResult();
-        strFailedPath = progress.GetVerifyFailedPath();
+        CBurnJob job(spec);
+        handler.WatchJob(job);
+        nOutcome = job.GetResult().nCode;
+        strFailedPath = job.GetResult().strFailedFile;
     }
     enableEject(true);
-    burnState = 0;
-    LockUnit(state.writer, false);
-    OpenTray(state.writer, true);
+    burnState = BURN_IDLE;
+    LockUnit(spec.writer, false);
+    // Right before the note, with no message handled in between: the removal it causes is
+    // handled while the note is up, as a user who puts the disc straight back expects.
+    OpenTray(spec.writer, true);
     os::SetThreadExecutionState(os::ES_CONTINUOUS);
 
-    if (nOutcome == CBurnJob::OUTCOME_SUCCESS || nOutcome == CBurnJob::OUTCOME_VERIFY_ABORTED)
+    if (CBurnJob::IsBurned(nOutcome))
     {
-        burnState = 2;
-        if (state.burned)
-            state.burned();
+        burnState = BURN_BURNED;
+        if (events.burned)
+            events.burned();
     }
-    if (state.enableBurn)
-        state.enableBurn(HasNewEntries(state.pCompilation));
-    CBurnNote note(state.writer, nOutcome, NoteDetail(nOutcome, strFailedPath, bWriteOnce),
-                   state.pParent);
-    note.DoModal();
-    return finish(nOutcome);
+    if (events.enableBurn)
+        events.enableBurn(HasNewEntries(spec.pCompilation));
+    handler.ShowBurnOutcome(spec.writer, nOutcome, NoteDetail(nOutcome, strFailedPath, bWriteOnce));
+    return nOutcome;
 }

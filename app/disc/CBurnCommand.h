@@ -1,52 +1,42 @@
 #pragma once
-// The Burn command of the main window, apart from the window: the source check, the readiness
-// check (with the offer to erase a rewritable disc), the disc name, the progress dialog with the
-// system kept awake, eject afterwards and the result note. The window gives its state and the
-// few things only it can do; CLumarchDlgBurn.cpp is that glue.
+// The Burn command of the main window, apart from the window: the sources check, the readiness
+// check (with the offer to erase a rewritable disc), the disc name, the burn job (write, verify)
+// with the system kept awake, the eject and the result note. Everything the user sees or answers
+// goes through the handler; the window's own controls through the events.
 
-#include "brenix/BrenixTypes.h"
-#include "morvane/MorvaneTypes.h"
+#include "BurnSpec.h"
 
 #include <QString>
 
 #include <atomic>
 #include <functional>
 
-class CFileNode;
-class QWidget;
+class CDiscJobHandler;
 
-struct BURN_COMMAND_STATE
+// What only the window does while the command runs; each may be empty.
+struct BURN_COMMAND_EVENTS
 {
-    QWidget* pParent = nullptr;
-    brenix::GROUP_TYPE group = 0;
-    brenix::BX_DEVICE_TYPE writer = -1;
-    CFileNode* pCompilation = nullptr;
-    bool bDiscLoaded = false;
-    morvane::ZEL_FILE_SYSTEM_TYPE nFileSystem = morvane::ZEL_FS_ISO_JOLIET_RR;
-    int nDiscValue = -1;
-    QString strDiscLabel; // in: offered; out: the name given
-    int nBurnState = 0;   // m_nBurnState, in and out
-    // The window's m_nBurnState, kept current while the command runs (media events read it);
-    // null: nBurnState alone.
-    std::atomic_int* pBurnState = nullptr;
-    bool bFits = true; // the compilation fits on the disc (capacity bar figures)
-
-    // What only the window does; each may be empty.
     std::function<void(bool bEnable)> enableEject;
     std::function<void(bool bEnable)> enableBurn;
-    std::function<void(int nMode)> insertDisc; // CInsertDisc in that mode
-    // The compilation's new entries are on the disc now (burn state 2), before the note.
+    // The burn's outcome put the compilation's new entries on the disc (BURN_BURNED); said
+    // before the note.
     std::function<void()> burned;
 };
 
 class CBurnCommand
 {
 public:
-    // -1 when nothing was burned (nothing new, a check failed, the user cancelled before the
-    // progress dialog), else the outcome code shown in the note.
-    static int Run(BURN_COMMAND_STATE& state);
-    // The disc readiness check; may run the erase dialog.
-    static bool ReadyToBurn(BURN_COMMAND_STATE& state);
+    // Run's result when nothing was burned.
+    static constexpr int NOT_BURNED = -1;
+
+    // NOT_BURNED when nothing was burned (nothing new, a check failed, the user cancelled before
+    // the burn), else the job's outcome code (CBurnJob::Outcome) shown in the note.
+    // spec.strLabel: the name offered in, the name given out. burnState is the window's
+    // (BurnState), kept current while the command runs: media events read it.
+    static int Run(BURN_SPEC& spec, std::atomic_int& burnState, CDiscJobHandler& handler,
+                   const BURN_COMMAND_EVENTS& events = {});
+    // The disc readiness check; may ask for another disc or to erase this one.
+    static bool ReadyToBurn(const BURN_SPEC& spec, CDiscJobHandler& handler);
     // The note's lines after the outcome's message: the file verification found wrong and, on
     // a write-once medium, that the faulty session stays on it.
     static QString NoteDetail(int nOutcome, const QString& strFailedPath, bool bWriteOnce);

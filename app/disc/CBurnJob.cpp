@@ -1,67 +1,29 @@
 #include "CBurnJob.h"
 
-#include "brenix/BrenixTypes.h"
+#include "BurnWorker.h"
+#include "brenix/Brenix.h"
 
-int CBurnJob::Next(int nPhase, Event ev)
+#include <QDateTime>
+#include <QMetaObject>
+
+namespace
 {
-    switch (ev)
-    {
-    case Event::BurnStarted:
-        return PHASE_BURNING;
-    case Event::VerifyStarted:
-        return PHASE_VERIFYING;
-    case Event::EngineError:
-        return PHASE_ERROR;
-    case Event::ErrorHandled:
-        return PHASE_FINISHED;
-    case Event::WritingFinished:
-        // A late status 14 must not end a verification that has begun meanwhile.
-        return nPhase == PHASE_BURNING ? PHASE_FINISHED : nPhase;
-    case Event::CancelConfirmed:
-        return CanCancel(nPhase) ? PHASE_ABORT_REQUESTED : nPhase;
-    case Event::CancelDelivered:
-        return nPhase == PHASE_ABORT_REQUESTED ? PHASE_ABORTED : nPhase;
-    }
-    return nPhase;
+
+LONGLONG Now()
+{
+    return QDateTime::currentSecsSinceEpoch();
 }
 
-int CBurnJob::Apply(Event ev)
+} // namespace
+
+CBurnJob::CBurnJob(const BURN_SPEC& spec, QObject* pParent)
+    : CDiscJob(pParent), m_spec(spec), m_verifier(this)
 {
-    int nBefore = m_nPhase.load();
-    while (!m_nPhase.compare_exchange_weak(nBefore, Next(nBefore, ev)))
-    {
-    }
-    return nBefore;
 }
 
-int CBurnJob::StatusAnswer(int nPhase)
+CBurnJob::~CBurnJob()
 {
-    return nPhase == PHASE_ABORT_REQUESTED || nPhase == PHASE_ABORTED ? brenix::BX_ABORTED : 0;
-}
-
-CBurnJob::StatusKind CBurnJob::Classify(DWORD dwStatus, DWORD dwDone, DWORD dwTotal)
-{
-    switch (dwStatus)
-    {
-    case brenix::BX_STATUS_PHASE:
-        return StatusKind::Ignore;
-    case brenix::BX_STATUS_CLOSING:
-        return StatusKind::Closing;
-    case brenix::BX_STATUS_WRITING:
-        return StatusKind::CancelAllowed;
-    case brenix::BX_STATUS_FINISHED:
-        return StatusKind::Finished;
-    case STATUS_VERIFY_PROGRESS:
-        return (dwDone == 0 && dwTotal == 0) || dwDone > dwTotal ? StatusKind::Ignore
-                                                                 : StatusKind::VerifyProgress;
-    default:
-        return dwDone == 0 && dwTotal == 0 ? StatusKind::Ignore : StatusKind::BurnProgress;
-    }
-}
-
-int CBurnJob::Percent(ULONGLONG nDone, ULONGLONG nTotal)
-{
-    return nTotal == 0 ? 0 : static_cast<int>(nDone * 100 / nTotal);
+    Shutdown();
 }
 
 int CBurnJob::BurnExitCode(int nResult)
@@ -76,4 +38,169 @@ int CBurnJob::VerifyOutcome(int nInternal)
     if (nInternal == 0)
         return OUTCOME_SUCCESS;
     return nInternal == brenix::BX_ABORTED ? OUTCOME_VERIFY_ABORTED : OUTCOME_VERIFY_FAILED;
+}
+
+bool CBurnJob::CanCancelNow() const
+{
+    return IsRunning() && m_bWriting && !m_bAbortSignalled && m_phase.CanCancel();
+}
+
+DISC_JOB_RESULT CBurnJob::Run(const std::atomic_bool&)
+{
+    m_phase.Reset();
+    m_bWriting = false;
+    m_bClosing = false;
+    m_bVerifying = false;
+    m_bAbortSignalled = false;
+    m_nBurnDone = 0;
+    m_nBurnTotal = 0;
+    m_nEngineError = 0;
+    m_tVerifyStart = 0;
+
+    brenix::LockUnit(m_spec.writer, true);
+    int nOutcome = Write();
+    const bool bVerified = nOutcome == OUTCOME_SUCCESS;
+    if (bVerified)
+        nOutcome = Verify();
+    brenix::LockUnit(m_spec.writer, false);
+
+    DISC_JOB_RESULT result;
+    result.nCode = nOutcome;
+    if (nOutcome == OUTCOME_SUCCESS)
+        result.nOutcome = DiscJobOutcome::Succeeded;
+    else if (nOutcome == OUTCOME_BURN_ABORTED || nOutcome == OUTCOME_VERIFY_ABORTED)
+        result.nOutcome = DiscJobOutcome::Cancelled;
+    else
+        result.nOutcome = DiscJobOutcome::Failed;
+    if (nOutcome == OUTCOME_BURN_FAILED)
+        result.nError = m_nEngineError;
+    if (bVerified)
+    {
+        result.nFailure = static_cast<int>(m_verifier.GetFailure());
+        result.strFailedFile = m_verifier.GetFailedPath();
+    }
+    return result;
+}
+
+int CBurnJob::Write()
+{
+    m_phase.Apply(CBurnPhase::Event::BurnStarted);
+    m_tBurnStart = Now();
+    Report(DiscJobPhase::Writing, 0, 0);
+    int nResult = 0;
+    const int nCode =
+        RunBurnWorker(m_spec, &CBurnJob::OnStatus, &CBurnJob::OnError, this, &nResult);
+    // Failures before the engine's own report (no writer, no room) still carry their code.
+    if (nCode == OUTCOME_BURN_FAILED && m_nEngineError == 0)
+        m_nEngineError = nResult;
+    return nCode;
+}
+
+int CBurnJob::Verify()
+{
+    // Its start before its flag, and both before its first report: a tick in between then shows
+    // the verification's times, never the burn's under the new headline.
+    m_tVerifyStart = Now();
+    m_bVerifying = true;
+    m_phase.Apply(CBurnPhase::Event::VerifyStarted);
+    Report(DiscJobPhase::Verifying, 0, 0);
+    // A cancel confirmed while the burn ended carries over to the verification.
+    if (m_bAbortSignalled)
+    {
+        m_phase.Apply(CBurnPhase::Event::CancelConfirmed);
+        m_phase.Apply(CBurnPhase::Event::CancelDelivered);
+    }
+    const int nInternal = m_verifier.Run(
+        m_spec.writer, m_spec.pCompilation, m_spec.nFileSystem, m_phase,
+        [this](DWORD nDone, DWORD nTotal)
+        {
+            if (CBurnPhase::Classify(CBurnPhase::STATUS_VERIFY_PROGRESS, nDone, nTotal) ==
+                CBurnPhase::StatusKind::VerifyProgress)
+                Report(DiscJobPhase::Verifying, nDone, nTotal);
+        });
+    m_bVerifying = false;
+    return VerifyOutcome(nInternal);
+}
+
+void CBurnJob::Report(DiscJobPhase nPhase, ULONGLONG nDone, ULONGLONG nTotal)
+{
+    DISC_JOB_PROGRESS progress;
+    progress.nPhase = nPhase;
+    progress.nDone = nDone;
+    progress.nTotal = nTotal;
+    progress.bCanCancel = m_bWriting && !m_bAbortSignalled && m_phase.CanCancel();
+    ReportProgress(progress);
+}
+
+void CBurnJob::OnEngineStatus(DWORD dwStatus, DWORD dwDone, DWORD dwTotal)
+{
+    switch (CBurnPhase::Classify(dwStatus, dwDone, dwTotal))
+    {
+    case CBurnPhase::StatusKind::Closing:
+        m_bClosing = true;
+        break;
+    case CBurnPhase::StatusKind::CancelAllowed:
+        m_bWriting = true;
+        break;
+    case CBurnPhase::StatusKind::Finished:
+        m_phase.Apply(CBurnPhase::Event::WritingFinished);
+        // The session's sectors come with it: a burn too short for a progress report still
+        // ends on a full bar.
+        if (dwTotal != 0)
+        {
+            m_nBurnDone = dwDone;
+            m_nBurnTotal = dwTotal;
+        }
+        break;
+    case CBurnPhase::StatusKind::BurnProgress:
+        m_nBurnDone = dwDone;
+        m_nBurnTotal = dwTotal;
+        break;
+    case CBurnPhase::StatusKind::VerifyProgress:
+    case CBurnPhase::StatusKind::Ignore:
+        return;
+    }
+    Report(m_bClosing ? DiscJobPhase::Closing : DiscJobPhase::Writing, m_nBurnDone, m_nBurnTotal);
+}
+
+int CBurnJob::OnStatus(void* pContext, brenix::STATUS_CALLBACK_PARAM param)
+{
+    auto* pJob = static_cast<CBurnJob*>(pContext);
+    if (param.dwStatus != brenix::BX_STATUS_PHASE)
+        pJob->OnEngineStatus(param.dwStatus, param.dwDone, param.dwTotal);
+    return pJob->m_phase.StatusAnswer();
+}
+
+int CBurnJob::OnError(void* pContext, const brenix::ERROR_CALLBACK_PARAM& param)
+{
+    auto* pJob = static_cast<CBurnJob*>(pContext);
+    if (pJob->m_nEngineError == 0)
+        pJob->m_nEngineError = param.nError;
+    // The engine is stopped from the job's thread, as the user's cancel is: not from inside its
+    // own report.
+    const int nError = param.nError;
+    QMetaObject::invokeMethod(
+        pJob, [pJob, nError] { pJob->OnEngineError(nError); }, Qt::QueuedConnection);
+    return 0;
+}
+
+void CBurnJob::OnEngineError(int nError)
+{
+    if (nError == 0)
+        return;
+    if (nError != brenix::BX_ABORTED)
+    {
+        m_phase.Apply(CBurnPhase::Event::EngineError);
+        brenix::AbortBurn(m_spec.group, m_spec.writer, false);
+    }
+    m_phase.Apply(CBurnPhase::Event::ErrorHandled);
+}
+
+void CBurnJob::OnCancel()
+{
+    m_bAbortSignalled = true;
+    const int nWas = m_phase.Apply(CBurnPhase::Event::CancelConfirmed);
+    if (nWas == CBurnPhase::PHASE_BURNING)
+        brenix::AbortBurn(m_spec.group, m_spec.writer, brenix::BX_ABORTED, false);
+    m_phase.Apply(CBurnPhase::Event::CancelDelivered);
 }

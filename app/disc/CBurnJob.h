@@ -1,37 +1,24 @@
 #pragma once
-// The burn job's phase (m_nPhase of the progress dialog) and the rules that read it: one
-// transition function over the job's events, the answer the engine's status callback gives, what
-// a status record causes, and how the workers' results become outcome codes. Workers and the
-// dialog's thread share the phase; it is one atomic 32-bit value.
+// The burn as a disc job: its steps on the job's worker are the write (the burn worker, over the
+// engine) and the read-back verification, with the drive locked; the engine's status and error
+// reports reach the job through their context. The command ejects the disc afterwards. Progress:
+// phase Writing, Closing or Verifying with the sectors or blocks done, cancellable once writing has
+// begun (status 13) and until a cancel was given. The outcome's code is one of Outcome; after a
+// failed verification its failure is a CDiscVerifier::Failure and its file the compilation path
+// concerned.
 
-#include "os/WinTypes.h"
+#include "BurnSpec.h"
+#include "CBurnPhase.h"
+#include "CDiscJob.h"
+#include "CDiscVerifier.h"
 
 #include <atomic>
 
-class CBurnJob
+class CBurnJob : public CDiscJob
 {
+    Q_OBJECT
+
 public:
-    enum Phase
-    {
-        PHASE_BURNING = 0,
-        PHASE_VERIFYING = 1,
-        PHASE_ERROR = 2,           // stopped after an engine error
-        PHASE_ABORT_REQUESTED = 3, // the user confirmed the cancel, the engine not yet told
-        PHASE_ABORTED = 4,
-        PHASE_FINISHED = 5,
-    };
-
-    enum class Event
-    {
-        BurnStarted,     // the burn thread begins
-        VerifyStarted,   // the verification thread begins
-        EngineError,     // the error callback, the drive's error not 0x61: AbortBurn follows
-        ErrorHandled,    // after that AbortBurn, or at once for the drive's error 0x61
-        WritingFinished, // status code 14
-        CancelConfirmed, // the user answered Yes to string 103
-        CancelDelivered, // the engine (or the verification) was told to stop
-    };
-
     // Outcome codes of a burn job.
     enum Outcome
     {
@@ -42,51 +29,58 @@ public:
         OUTCOME_VERIFY_ABORTED = 4, // the data was written
     };
 
-    // What a status record causes in the dialog.
-    enum class StatusKind
+    explicit CBurnJob(const BURN_SPEC& spec, QObject* pParent = nullptr);
+    ~CBurnJob() override;
+
+    // The compilation's new entries are on the disc after this outcome.
+    static bool IsBurned(int nOutcome)
     {
-        Ignore,
-        Closing,        // headline string 173
-        CancelAllowed,  // code 13: Cancel and the close button become usable
-        Finished,       // code 14
-        VerifyProgress, // code 20
-        BurnProgress,
-    };
-
-    static constexpr DWORD STATUS_VERIFY_PROGRESS = 20;
-
-    // The phase after ev in nPhase; events that do not apply leave the phase as it is.
-    static int Next(int nPhase, Event ev);
-
-    int GetPhase() const { return m_nPhase.load(); }
-    // Applies ev; returns the phase before.
-    int Apply(Event ev);
-    void Reset() { m_nPhase = PHASE_FINISHED; }
-
-    // Cancel is offered in the burning and verifying phases only.
-    bool CanCancel() const { return CanCancel(GetPhase()); }
-    static bool CanCancel(int nPhase)
-    {
-        return nPhase == PHASE_BURNING || nPhase == PHASE_VERIFYING;
+        return nOutcome == OUTCOME_SUCCESS || nOutcome == OUTCOME_VERIFY_ABORTED;
     }
-    // The verification stops once the cancel was delivered.
-    bool IsAborted() const { return GetPhase() == PHASE_ABORTED; }
-    // The status callback's answer: 0x61 (stop) while a cancel is under way, else 0.
-    int StatusAnswer() const { return StatusAnswer(GetPhase()); }
-    static int StatusAnswer(int nPhase);
-
-    // Status code 22 is never shown; progress records without figures, or with done above
-    // total for the verification, are ignored.
-    static StatusKind Classify(DWORD dwStatus, DWORD dwDone, DWORD dwTotal);
-    // done x 100 / total; 0 when total is 0.
-    static int Percent(ULONGLONG nDone, ULONGLONG nTotal);
-
     // The burn worker's exit code from the last engine call's result: 0, 2 for 0x61, else 1.
     static int BurnExitCode(int nResult);
-    // The verification thread's outcome from the comparison's internal result: 0 equal, 4 for
-    // 0x61, else 3.
+    // The verification's outcome from the comparison's internal result: 0 equal, 4 for 0x61,
+    // else 3.
     static int VerifyOutcome(int nInternal);
 
+    const BURN_SPEC& GetSpec() const { return m_spec; }
+    int GetPhase() const { return m_phase.GetPhase(); }
+    // Writing has begun and no cancel was given yet, in a phase that can be cancelled.
+    bool CanCancelNow() const;
+    // When writing and verifying began (seconds since the epoch; 0 before); the verification
+    // runs since its start was set.
+    LONGLONG GetBurnStart() const { return m_tBurnStart; }
+    LONGLONG GetVerifyStart() const { return m_tVerifyStart; }
+    bool IsVerifying() const { return m_bVerifying; }
+    // The write's last figures: sectors done of the session's.
+    ULONGLONG GetBurnDone() const { return m_nBurnDone; }
+    ULONGLONG GetBurnTotal() const { return m_nBurnTotal; }
+
+protected:
+    DISC_JOB_RESULT Run(const std::atomic_bool& bCancel) override;
+    // The user's cancel: the engine is told while it writes, the verification stops by the phase.
+    void OnCancel() override;
+
 private:
-    std::atomic<int> m_nPhase{PHASE_FINISHED};
+    int Write();
+    int Verify();
+    void Report(DiscJobPhase nPhase, ULONGLONG nDone, ULONGLONG nTotal);
+    void OnEngineStatus(DWORD dwStatus, DWORD dwDone, DWORD dwTotal);
+    // On the job's thread: the engine reported an error; it is stopped unless it stopped itself.
+    void OnEngineError(int nError);
+    static int OnStatus(void* pContext, brenix::STATUS_CALLBACK_PARAM param);
+    static int OnError(void* pContext, const brenix::ERROR_CALLBACK_PARAM& param);
+
+    const BURN_SPEC m_spec;
+    CBurnPhase m_phase;
+    CDiscVerifier m_verifier;
+    std::atomic<LONGLONG> m_tBurnStart{0};
+    std::atomic<LONGLONG> m_tVerifyStart{0};
+    std::atomic_bool m_bVerifying{false};
+    std::atomic_bool m_bWriting{false};        // status 13 came: cancelling is allowed
+    std::atomic_bool m_bClosing{false};        // status 10 came
+    std::atomic_bool m_bAbortSignalled{false}; // the user's cancel was given
+    std::atomic<ULONGLONG> m_nBurnDone{0};
+    std::atomic<ULONGLONG> m_nBurnTotal{0};
+    int m_nEngineError = 0; // the first error reported; the worker's alone
 };

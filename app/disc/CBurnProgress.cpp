@@ -1,7 +1,7 @@
 #include "CBurnProgress.h"
 
-#include "BurnWorker.h"
 #include "CBurnTimeEstimate.h"
+#include "CDiscJobHandler.h"
 #include "DiscDialogText.h"
 #include "brenix/Brenix.h"
 #include "controls/CMsgDlg.h"
@@ -31,23 +31,10 @@ LONGLONG Now()
     return QDateTime::currentSecsSinceEpoch();
 }
 
-void PostRecord(QObject* pDlg, WORD wStatus, DWORD dwDone, DWORD dwTotal, DWORD dwValue)
-{
-    auto pRecord = std::make_unique<BURN_STATUS_RECORD>();
-    pRecord->wStatus = wStatus;
-    pRecord->dwDone = dwDone;
-    pRecord->dwTotal = dwTotal;
-    pRecord->dwValue = dwValue;
-    // The dialog frees the record it receives.
-    if (PostMessage(pDlg, WM_BURN_STATUS, CBurnProgress::STATUS_RECORD,
-                    reinterpret_cast<LPARAM>(pRecord.get())))
-        pRecord.release();
-}
-
 } // namespace
 
-CBurnProgress::CBurnProgress(const BURN_JOB_INPUT& input, QWidget* pParent)
-    : CSkinDialog(IDD, pParent), m_input(input), m_verifier(this),
+CBurnProgress::CBurnProgress(CBurnJob* pJob, CDiscJobHandler* pHandler, QWidget* pParent)
+    : CSkinDialog(IDD, pParent), m_pJob(pJob), m_pHandler(pHandler),
       m_icon(LoadSkinImage(SkinPath(QStringLiteral("icon_burning.png")))),
       m_pIconPlace(new QLabel(this)), m_pHeadline(new QLabel(this)),
       m_pBurnBar(new QProgressBar(this)), m_pVerifyBar(new QProgressBar(this)),
@@ -95,21 +82,17 @@ CBurnProgress::CBurnProgress(const BURN_JOB_INPUT& input, QWidget* pParent)
     m_strElapsed = m_strRemaining = m_strTotal = DiscDialogText(IDD, IDC_ELAPSED, "000:00:00");
     connect(m_btnOK, &QAbstractButton::clicked, this, [this] { OnCommand(IDOK, BN_CLICKED); });
     connect(m_btnCancel, &QAbstractButton::clicked, this, [this] { OnCancel(); });
+    if (m_pJob)
+    {
+        connect(m_pJob, &CDiscJob::progress, this, &CBurnProgress::ShowProgress);
+        connect(m_pJob, &CDiscJob::finished, this, &CBurnProgress::OnFinished);
+    }
     AttachMessages(this);
 }
 
 CBurnProgress::~CBurnProgress()
 {
     DetachMessages();
-    if (IsWorkerRunning())
-    {
-        // Destroyed while a worker runs: it is told to stop, and waited for.
-        const int nWas = m_job.Apply(CBurnJob::Event::CancelConfirmed);
-        if (nWas == CBurnJob::PHASE_BURNING)
-            brenix::AbortBurn(m_input.group, m_input.writer, brenix::BX_ABORTED, false);
-        m_job.Apply(CBurnJob::Event::CancelDelivered);
-    }
-    m_hController.Stop();
     CBurnProgress* pSelf = this;
     g_pBurnDlg.compare_exchange_strong(pSelf, nullptr);
 }
@@ -142,23 +125,14 @@ BOOL CBurnProgress::OnInitDialog()
     DisabledCloseBt(true);
     m_btnCancel->setEnabled(false);
     RefreshTexts();
-    // A dialog that runs no burn has no times to show.
-    if (m_input.bStart)
-    {
-        PostCommand(this, IDOK);
+    // A dialog that shows no burn has no times to show.
+    if (m_pJob && m_pJob->IsRunning())
         SetTimer(this, s_nTimer, 1000);
-    }
     return TRUE;
 }
 
 BOOL CBurnProgress::OnCommand(UINT nID, UINT nCode)
 {
-    if (nID == IDOK)
-    {
-        if (!m_hController.IsRunning() && !IsWorkerRunning())
-            m_hController.Start([this](const std::atomic_bool&) { RunController(); });
-        return TRUE;
-    }
     if (nID == IDC_CANCEL)
     {
         OnCancel();
@@ -167,190 +141,111 @@ BOOL CBurnProgress::OnCommand(UINT nID, UINT nCode)
     return CMessageTarget::OnCommand(nID, nCode);
 }
 
-void CBurnProgress::RunController()
-{
-    using namespace brenix;
-    LockUnit(m_input.writer, true);
-    m_nResult = 0;
-    PostMessage(this, WM_BURN_STATUS, STATUS_HEADLINE, IDS_BURNING);
-
-    m_bBurnRunning = true;
-    m_job.Apply(CBurnJob::Event::BurnStarted);
-    m_tBurnStart = Now();
-    BURN_REQUEST request = m_input;
-    request.pfnStatus = &CBurnProgress::OnStatus;
-    request.pfnError = &CBurnProgress::OnError;
-    const int nBurn = RunBurnWorker(request);
-    m_bBurnRunning = false;
-
-    if (nBurn != 0)
-    {
-        m_nResult = nBurn;
-    }
-    else
-    {
-        // Its start before its flag, and both before its headline: a tick in between then shows
-        // the verification's times, never the burn's under the new headline.
-        m_tVerifyStart = Now();
-        m_bVerifyRunning = true;
-        m_job.Apply(CBurnJob::Event::VerifyStarted);
-        PostMessage(this, WM_BURN_STATUS, STATUS_HEADLINE, IDS_VERIFYING);
-        // A cancel confirmed while the burn ended carries over to the verification.
-        if (m_bAbortSignalled)
-        {
-            m_job.Apply(CBurnJob::Event::CancelConfirmed);
-            m_job.Apply(CBurnJob::Event::CancelDelivered);
-        }
-        const int nInternal = m_verifier.Run(
-            m_input.writer, m_input.pRoot, m_input.nFileSystem, m_job,
-            [this](DWORD nDone, DWORD nTotal) { PostVerifyProgress(nDone, nTotal); });
-        m_nResult = CBurnJob::VerifyOutcome(nInternal);
-        m_bVerifyRunning = false;
-    }
-    LockUnit(m_input.writer, false);
-    PostMessage(this, WM_CLOSE);
-}
-
-void CBurnProgress::PostVerifyProgress(DWORD nDone, DWORD nTotal)
-{
-    PostRecord(this, CBurnJob::STATUS_VERIFY_PROGRESS, nDone, nTotal, 0);
-}
-
-int CBurnProgress::OnStatus(brenix::STATUS_CALLBACK_PARAM param)
-{
-    CBurnProgress* pDlg = g_pBurnDlg.load();
-    if (!pDlg)
-        return 0;
-    if (param.dwStatus != brenix::BX_STATUS_PHASE)
-        PostRecord(pDlg, static_cast<WORD>(param.dwStatus), param.dwDone, param.dwTotal,
-                   param.dwReserved);
-    return pDlg->m_job.StatusAnswer();
-}
-
-int CBurnProgress::OnError(const brenix::ERROR_CALLBACK_PARAM&)
-{
-    if (CBurnProgress* pDlg = g_pBurnDlg.load())
-        PostMessage(pDlg, WM_BURN_STATUS, STATUS_ERROR, 0);
-    return 0;
-}
-
 LRESULT CBurnProgress::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message)
+    if (message == WM_TIMER)
     {
-    case WM_BURN_STATUS:
-        if (wParam == STATUS_RECORD)
-            OnStatusRecord(reinterpret_cast<BURN_STATUS_RECORD*>(lParam));
-        else if (wParam == STATUS_ERROR)
-            OnEngineError();
-        else if (wParam == STATUS_HEADLINE)
-        {
-            m_strHeadline = os::LoadResString(static_cast<UINT>(lParam));
-            // The verification's time counts from its own start: shown with its headline, not a
-            // second later with the next tick.
-            if (static_cast<UINT>(lParam) == IDS_VERIFYING)
-                m_strElapsed = CBurnTimeEstimate::FormatTime(0);
-            RefreshTexts();
-        }
-        return 0;
-    case WM_TIMER:
         if (wParam == s_nTimer)
             OnTimer();
         return 0;
-    case WM_CLOSE:
-        KillTimer(this, s_nTimer);
-        m_nVerifyFailure = m_verifier.GetFailure();
-        m_strVerifyFailedPath = m_verifier.GetFailedPath();
-        if (m_bAsking)
-            m_bCloseAfterAsk = true;
-        else
-            done(IDOK);
-        return 0;
-    default:
-        return CMessageTarget::WindowProc(message, wParam, lParam);
     }
+    return CMessageTarget::WindowProc(message, wParam, lParam);
 }
 
-void CBurnProgress::OnEngineError()
+void CBurnProgress::ShowProgress(const DISC_JOB_PROGRESS& progress)
 {
-    const int nCode = brenix::GetErrorCode(m_input.writer);
-    if (nCode == 0)
-        return;
-    if (nCode != brenix::BX_ABORTED)
+    if (progress.nPhase != m_nShownPhase)
     {
-        m_job.Apply(CBurnJob::Event::EngineError);
-        brenix::AbortBurn(m_input.group, m_input.writer, false);
+        switch (progress.nPhase)
+        {
+        case DiscJobPhase::Writing:
+            m_strHeadline = os::LoadResString(IDS_BURNING);
+            break;
+        case DiscJobPhase::Closing:
+            m_strHeadline = os::LoadResString(IDS_CLOSING);
+            break;
+        case DiscJobPhase::Verifying:
+            m_strHeadline = os::LoadResString(IDS_VERIFYING);
+            // The verification's time counts from its own start: shown with its headline, not
+            // a second later with the next tick.
+            m_strElapsed = CBurnTimeEstimate::FormatTime(0);
+            // The write's last figures, which may have been folded into this report.
+            if (m_pJob && m_pJob->GetBurnTotal() != 0)
+                ShowBurnProgress(m_pJob->GetBurnDone(), m_pJob->GetBurnTotal());
+            break;
+        default:
+            break;
+        }
+        m_nShownPhase = progress.nPhase;
     }
-    m_job.Apply(CBurnJob::Event::ErrorHandled);
-    RefreshTexts();
-}
-
-void CBurnProgress::OnStatusRecord(BURN_STATUS_RECORD* pRecord)
-{
-    if (!pRecord)
-        return;
-    const std::unique_ptr<BURN_STATUS_RECORD> pOwned(pRecord->bOwned ? pRecord : nullptr);
-    switch (CBurnJob::Classify(pRecord->wStatus, pRecord->dwDone, pRecord->dwTotal))
+    if (progress.bCanCancel && !m_bCancelOffered)
     {
-    case CBurnJob::StatusKind::Closing:
-        m_strHeadline = os::LoadResString(IDS_CLOSING);
-        break;
-    case CBurnJob::StatusKind::CancelAllowed:
+        m_bCancelOffered = true;
         DisabledCloseBt(false);
-        m_btnCancel->setEnabled(!m_bAbortSignalled);
-        break;
-    case CBurnJob::StatusKind::Finished:
-        m_job.Apply(CBurnJob::Event::WritingFinished);
-        // The session's sectors come with it: a burn too short for a progress report still
-        // ends on a full bar.
-        if (pRecord->dwTotal != 0)
-            ShowBurnProgress(pRecord->dwDone, pRecord->dwTotal);
-        break;
-    case CBurnJob::StatusKind::VerifyProgress:
-        m_nVerifyDone = pRecord->dwDone;
-        m_nTotal = pRecord->dwTotal;
-        m_strVerifyPercent = QString::asprintf("%2d%%", CBurnJob::Percent(m_nVerifyDone, m_nTotal));
-        m_pVerifyBar->setValue(std::min(100, CBurnJob::Percent(m_nVerifyDone, m_nTotal)));
-        break;
-    case CBurnJob::StatusKind::BurnProgress:
-        ShowBurnProgress(pRecord->dwDone, pRecord->dwTotal);
-        break;
-    case CBurnJob::StatusKind::Ignore:
-        break;
+        m_btnCancel->setEnabled(!m_pJob || !m_pJob->IsCancelRequested());
+    }
+    if (progress.nTotal != 0)
+    {
+        if (progress.nPhase == DiscJobPhase::Verifying)
+        {
+            m_nVerifyDone = progress.nDone;
+            m_nTotal = progress.nTotal;
+            const int nPercent = CBurnPhase::Percent(m_nVerifyDone, m_nTotal);
+            m_strVerifyPercent = QString::asprintf("%2d%%", nPercent);
+            m_pVerifyBar->setValue(std::min(100, nPercent));
+        }
+        else if (progress.nPhase == DiscJobPhase::Writing ||
+                 progress.nPhase == DiscJobPhase::Closing)
+        {
+            ShowBurnProgress(progress.nDone, progress.nTotal);
+        }
     }
     RefreshTexts();
 }
 
-void CBurnProgress::ShowBurnProgress(DWORD dwDone, DWORD dwTotal)
+void CBurnProgress::OnFinished(const DISC_JOB_RESULT& result)
 {
-    m_nBurnDone = dwDone;
-    m_nTotal = dwTotal;
-    m_strBurnPercent = QString::asprintf("%2d%%", CBurnJob::Percent(m_nBurnDone, m_nTotal));
-    m_pBurnBar->setValue(std::min(100, CBurnJob::Percent(m_nBurnDone, m_nTotal)));
+    KillTimer(this, s_nTimer);
+    m_result = result;
+    if (m_bAsking)
+        m_bCloseAfterAsk = true;
+    else
+        done(IDOK);
+}
+
+void CBurnProgress::ShowBurnProgress(ULONGLONG nDone, ULONGLONG nTotal)
+{
+    m_nBurnDone = nDone;
+    m_nTotal = nTotal;
+    const int nPercent = CBurnPhase::Percent(m_nBurnDone, m_nTotal);
+    m_strBurnPercent = QString::asprintf("%2d%%", nPercent);
+    m_pBurnBar->setValue(std::min(100, nPercent));
+}
+
+bool CBurnProgress::AskCancel(UINT nQuestion, QWidget* pParent)
+{
+    return CMsgDlg::ShowMessage(nQuestion, CMsgDlg::BUTTONS_YES_NO, CMsgDlg::ICON_QUESTION,
+                                pParent) == IDYES;
 }
 
 void CBurnProgress::OnCancel()
 {
-    if (!IsWorkerRunning() && !m_hController.IsRunning())
+    if (!m_pJob || !m_pJob->IsRunning())
     {
         done(IDCANCEL);
         return;
     }
     // Nothing can be cancelled before the engine began writing (status 13).
-    if (!m_btnCancel->isEnabled() || !m_job.CanCancel() || m_bAsking)
+    if (!m_btnCancel->isEnabled() || !m_pJob->CanCancelNow() || m_bAsking)
         return;
     m_bAsking = true;
-    const int nAnswer =
-        CMsgDlg::ShowMessage(IDS_CONFIRM_CANCEL_BURN, 4, CMsgDlg::ICON_QUESTION, this);
+    const bool bYes = m_pHandler ? m_pHandler->ConfirmCancel(IDS_CONFIRM_CANCEL_BURN)
+                                 : AskCancel(IDS_CONFIRM_CANCEL_BURN, this);
     m_bAsking = false;
-    if (nAnswer == IDYES && m_job.CanCancel())
+    if (bYes && m_pJob->CanCancelNow())
     {
         m_btnCancel->setEnabled(false);
-        m_bAbortSignalled = true;
-        const int nWas = m_job.Apply(CBurnJob::Event::CancelConfirmed);
-        if (nWas == CBurnJob::PHASE_BURNING)
-            brenix::AbortBurn(m_input.group, m_input.writer, brenix::BX_ABORTED, false);
-        m_job.Apply(CBurnJob::Event::CancelDelivered);
+        m_pJob->Cancel();
     }
     if (m_bCloseAfterAsk)
         done(IDOK);
@@ -358,18 +253,21 @@ void CBurnProgress::OnCancel()
 
 void CBurnProgress::reject()
 {
-    // Escape and the close button: the cancel question while a worker runs.
+    // Escape and the close button: the cancel question while the job runs.
     OnCancel();
 }
 
 void CBurnProgress::OnTimer()
 {
     CBurnTimeEstimate& estimate = CBurnTimeEstimate::Process();
+    if (!m_pJob)
+        return;
     const std::optional<BURN_TIMES> times =
-        m_bVerifyRunning
-            ? estimate.VerifyTick(Now(), m_tBurnStart, m_tVerifyStart, m_nVerifyDone, m_nTotal)
-            : estimate.BurnTick(Now(), m_tBurnStart, m_nBurnDone, m_nTotal,
-                                m_job.GetPhase() == CBurnJob::PHASE_BURNING);
+        m_pJob->IsVerifying()
+            ? estimate.VerifyTick(Now(), m_pJob->GetBurnStart(), m_pJob->GetVerifyStart(),
+                                  m_nVerifyDone, m_nTotal)
+            : estimate.BurnTick(Now(), m_pJob->GetBurnStart(), m_nBurnDone, m_nTotal,
+                                m_pJob->GetPhase() == CBurnPhase::PHASE_BURNING);
     if (!times)
         return;
     m_strElapsed = CBurnTimeEstimate::FormatTime(times->nElapsed);

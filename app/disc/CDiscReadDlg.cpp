@@ -1,6 +1,6 @@
 #include "CDiscReadDlg.h"
 
-#include "CBurnJob.h"
+#include "CBurnPhase.h"
 #include "DiscDialogText.h"
 #include "controls/CPngButtonWord.h"
 #include "controls/DialogLook.h"
@@ -161,7 +161,7 @@ void CDiscReadDlg::OnStep()
 
 void CDiscReadDlg::ShowProgress(ULONGLONG nDone, ULONGLONG nTotal)
 {
-    const int nPercent = nTotal == 0 ? 0 : std::min(100, CBurnJob::Percent(nDone, nTotal));
+    const int nPercent = nTotal == 0 ? 0 : std::min(100, CBurnPhase::Percent(nDone, nTotal));
     m_pBar->setValue(nPercent);
     m_pPercent->setText(QString::asprintf("%d%%", nPercent));
 }

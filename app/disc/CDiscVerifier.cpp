@@ -1,6 +1,6 @@
 #include "CDiscVerifier.h"
 
-#include "CBurnJob.h"
+#include "CBurnPhase.h"
 #include "CDiscNameIndex.h"
 #include "CReadBackKeys.h"
 #include "brenix/Brenix.h"
@@ -67,7 +67,7 @@ int CDiscVerifier::Fail(Failure nFailure, const QString& strPath, int nResult)
 }
 
 int CDiscVerifier::Run(BX_DEVICE_TYPE dev, CFileNode* pCompilation,
-                       morvane::ZEL_FILE_SYSTEM_TYPE nFileSystem, const CBurnJob& job,
+                       morvane::ZEL_FILE_SYSTEM_TYPE nFileSystem, const CBurnPhase& job,
                        Progress progress)
 {
     m_pJob = &job;

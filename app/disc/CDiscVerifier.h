@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-class CBurnJob;
+class CBurnPhase;
 class CDiscNameIndex;
 class CFileNode;
 class CReadBackKeys;
@@ -58,7 +58,7 @@ public:
     // result. The tray stays locked while it reads. job: its aborted phase stops the comparison
     // with 0x61 before the next file and after each piece.
     int Run(brenix::BX_DEVICE_TYPE dev, CFileNode* pCompilation,
-            morvane::ZEL_FILE_SYSTEM_TYPE nFileSystem, const CBurnJob& job, Progress progress);
+            morvane::ZEL_FILE_SYSTEM_TYPE nFileSystem, const CBurnPhase& job, Progress progress);
 
     // The disc node of a compilation path ("\\A\\b.jpg") in the tree below pNode, compared
     // without regard to case (CDiscNameIndex); null when none. Run looks its files up through
@@ -94,7 +94,7 @@ private:
     DWORD m_nVerifyTotal = 0;
     DWORD m_nVerifyBlocks = 0;
     morvane::ZEL_FILE_SYSTEM_TYPE m_fileSystem = morvane::ZEL_FS_ISO_JOLIET_RR;
-    const CBurnJob* m_pJob = nullptr;
+    const CBurnPhase* m_pJob = nullptr;
     Progress m_progress;
     Failure m_nFailure = Failure::None;
     QString m_strFailedPath;

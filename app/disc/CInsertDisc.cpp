@@ -32,7 +32,7 @@ QString TemplateText(UINT nControlId, const char* pszDefault)
 
 } // namespace
 
-CInsertDisc::CInsertDisc(brenix::BX_DEVICE_TYPE writer, int nMode, QWidget* pParent)
+CInsertDisc::CInsertDisc(brenix::BX_DEVICE_TYPE writer, InsertDiscMode nMode, QWidget* pParent)
     : CSkinDialog(IDD, pParent), m_writer(writer), m_nMode(nMode),
       m_pIcon(
           std::make_unique<QImage>(LoadSkinImage(SkinPath(QStringLiteral("icon_warring.png"))))),
@@ -69,7 +69,7 @@ CInsertDisc::~CInsertDisc()
     m_hDriveWorker.Stop();
 }
 
-UINT CInsertDisc::MessageId(int nMode)
+UINT CInsertDisc::MessageId(InsertDiscMode nMode)
 {
     switch (nMode)
     {

@@ -1,6 +1,7 @@
 #pragma once
-// The insert-disc dialog (template 139): asks for a blank disc (mode 0x1007, the tray opened at
-// start), for any writable disc (0x1015) or says the compilation does not fit (0x1018). The two
+// The insert-disc dialog (template 139): asks for a blank disc (InsertDiscMode::Blank, the tray
+// opened at start), for any writable disc (AnyWritable) or says the compilation does not fit
+// (NoSpace). The two
 // asking modes poll the writer every 500 ms (timer 1) and close with IDOK once a disc is there.
 // Callers never use its result: they return and let the user try again.
 //
@@ -8,6 +9,7 @@
 // never asks it on its own thread. Its tray requests and the poll's questions go to a worker, one
 // at a time, which posts the answer back.
 
+#include "CDiscJobHandler.h"
 #include "brenix/BrenixTypes.h"
 #include "framework/CMessageTarget.h"
 #include "framework/CWorkerThread.h"
@@ -29,19 +31,20 @@ public:
     {
         IDD = 139
     };
-    static constexpr int MODE_BLANK = 0x1007;
-    static constexpr int MODE_NO_DISC = 0x1015;
-    static constexpr int MODE_NO_SPACE = 0x1018;
+    static constexpr InsertDiscMode MODE_BLANK = InsertDiscMode::Blank;
+    static constexpr InsertDiscMode MODE_NO_DISC = InsertDiscMode::AnyWritable;
+    static constexpr InsertDiscMode MODE_NO_SPACE = InsertDiscMode::NoSpace;
     static constexpr UINT kPollTimer = 1;
     static constexpr UINT kPollMs = 500;
 
-    CInsertDisc(brenix::BX_DEVICE_TYPE writer, int nMode, QWidget* pParent = nullptr);
+    CInsertDisc(brenix::BX_DEVICE_TYPE writer, InsertDiscMode nMode, QWidget* pParent = nullptr);
     ~CInsertDisc() override;
 
     int DoModal() { return exec(); }
-    // The string id of a mode's message: 162, 158 or 170.
-    static UINT MessageId(int nMode);
-    static bool IsPollingMode(int nMode) { return nMode != MODE_NO_SPACE; }
+    // The string id of a mode's message: IDS_INSERT_BLANK_DISC, IDS_NO_DISC or
+    // IDS_NOT_ENOUGH_SPACE.
+    static UINT MessageId(InsertDiscMode nMode);
+    static bool IsPollingMode(InsertDiscMode nMode) { return nMode != MODE_NO_SPACE; }
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -67,7 +70,7 @@ protected:
     };
 
     brenix::BX_DEVICE_TYPE m_writer;
-    int m_nMode;
+    InsertDiscMode m_nMode;
     // The window thread's alone: the worker is handed a copy.
     TrayRequest m_nTrayRequest = TRAY_NONE;
     CWorkerThread m_hDriveWorker;

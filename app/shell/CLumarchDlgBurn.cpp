@@ -7,6 +7,7 @@
 
 #include "controls/CMsgDlg.h"
 #include "disc/CBurnCommand.h"
+#include "disc/CDialogJobHandler.h"
 #include "disc/CEraseDlg.h"
 #include "disc/CInsertDisc.h"
 #include "brenix/Brenix.h"
@@ -21,36 +22,30 @@ void CLumarchDlg::OnBurn()
         return;
     // The program's one burn group; adding it again changes nothing.
     brenix::AddBurnGroup(0);
-    BURN_COMMAND_STATE state;
-    state.pParent = this;
-    state.group = 0;
-    state.writer = disc.m_writer;
-    state.pCompilation = m_compilation.get();
-    state.bDiscLoaded = disc.m_bDiscLoaded;
-    state.nFileSystem = disc.m_fileSystem;
-    state.nDiscValue = disc.m_nDiscValue;
-    state.strDiscLabel = disc.m_strDiscLabel;
-    state.nBurnState = disc.m_nBurnState;
-    state.pBurnState = &m_pDisc->BurnState();
-    state.bFits = CompilationFits();
-    state.enableEject = [this](bool bEnable) { EnableControl(IDC_EJECT, bEnable); };
+    BURN_SPEC spec;
+    spec.group = 0;
+    spec.writer = disc.m_writer;
+    spec.pCompilation = m_compilation.get();
+    spec.bDiscLoaded = disc.m_bDiscLoaded;
+    spec.nFileSystem = disc.m_fileSystem;
+    spec.nDiscValue = disc.m_nDiscValue;
+    spec.strLabel = disc.m_strDiscLabel;
+    spec.bFits = CompilationFits();
+    BURN_COMMAND_EVENTS events;
+    events.enableEject = [this](bool bEnable) { EnableControl(IDC_EJECT, bEnable); };
     // Enabled only through the window's rules, which also wait for a disc read or a transfer.
-    state.enableBurn = [this](bool bEnable)
+    events.enableBurn = [this](bool bEnable)
     {
         if (bEnable)
             ApplyEnabling();
         else
             EnableControl(IDC_BURN, false);
     };
-    state.insertDisc = [this](int nMode)
-    {
-        CInsertDisc dlg(m_pDisc->GetWriter(), nMode, this);
-        dlg.DoModal();
-    };
     // What was kept for the next run is on the disc now.
-    state.burned = [] { ClearCompilationSave(CompilationSavePath()); };
-    CBurnCommand::Run(state);
-    m_pDisc->SetDiscLabel(state.strDiscLabel);
+    events.burned = [] { ClearCompilationSave(CompilationSavePath()); };
+    CDialogJobHandler handler(this);
+    CBurnCommand::Run(spec, m_pDisc->BurnState(), handler, events);
+    m_pDisc->SetDiscLabel(spec.strLabel);
 }
 
 bool CLumarchDlg::CanEraseDisc() const

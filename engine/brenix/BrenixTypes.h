@@ -215,9 +215,11 @@ struct ERROR_CALLBACK_PARAM
     QString strText;
 };
 
-// Status callback: the result BX_ABORTED asks the engine to stop. Error callback: returns 0.
-using STATUS_CALLBACK = int (*)(STATUS_CALLBACK_PARAM param);
-using ERROR_CALLBACK = int (*)(const ERROR_CALLBACK_PARAM& param);
+// Status callback: the result BX_ABORTED asks the engine to stop. Error callback: returns 0; the
+// report carries the error, so nothing needs to ask the engine for it afterwards. pContext is
+// the caller's, passed through unchanged.
+using STATUS_CALLBACK = int (*)(void* pContext, STATUS_CALLBACK_PARAM param);
+using ERROR_CALLBACK = int (*)(void* pContext, const ERROR_CALLBACK_PARAM& param);
 
 // A medium arrived in (bArrival) or left a writer; called on the engine's event thread.
 using MEDIA_EVENT_CALLBACK = void (*)(void* pContext, BX_DEVICE_TYPE dev, bool bArrival);

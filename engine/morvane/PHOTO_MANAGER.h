@@ -12,6 +12,18 @@ class CFileNode;
 namespace morvane
 {
 
+// What writing a session takes (PHOTO_MANAGER::WriteSession).
+struct SESSION_WRITE
+{
+    brenix::GROUP_TYPE group = 0; // holds the one writer
+    CFileNode* pRoot = nullptr;
+    int nSpeed = -1;        // the drive's own above 0, else its fastest
+    DWORD dwFreeBlocks = 0; // a smaller room than the drive's; 0 the drive's
+    brenix::STATUS_CALLBACK pfnStatus = nullptr;
+    brenix::ERROR_CALLBACK pfnError = nullptr;
+    void* pContext = nullptr; // handed to both callbacks
+};
+
 class PHOTO_MANAGER
 {
 public:
@@ -77,14 +89,18 @@ public:
     // Status codes: 22 for phases without progress, 13 when writing starts (cancelling allowed),
     // 12 with done and total sectors while writing, 10 while closing, 14 with the session's
     // sectors when finished. Failures other than the user's cancel are also reported through
-    // pfnError and as the drive's last error. Both callbacks are called on the calling thread.
-    // nMethod, nToc, nNumber and nNextWritable are accepted as the program passes them; the
-    // write type follows the medium.
+    // pfnError and as the drive's last error. Both callbacks are called on the calling thread,
+    // with pContext. nMethod, nToc, nNumber, nNextWritable and bAppend are accepted as the
+    // program passes them and not used: the write type follows the medium, the session goes
+    // after the disc's last one. WriteSession with what is used.
     static int BurnProcess(bool bReserved1, brenix::GROUP_TYPE group, ZEL_WRITE_METHODS nMethod,
                            int nSpeed, bool bReserved2, ZEL_TOC_TYPE nToc, bool bReserved3,
                            bool bReserved4, CFileNode* pRoot, const QString& strReserved,
                            brenix::STATUS_CALLBACK pfnStatus, brenix::ERROR_CALLBACK pfnError,
-                           int nNumber, int nNextWritable, DWORD dwFreeBlocks, bool bAppend);
+                           int nNumber, int nNextWritable, DWORD dwFreeBlocks, bool bAppend,
+                           void* pContext = nullptr);
+    // BurnProcess on what it uses.
+    static int WriteSession(const SESSION_WRITE& write);
 
     // Ends every burn attempt, whether or not Init was reached or succeeded.
     static int Deinit();

@@ -1,66 +1,127 @@
-// The Burn command as the main window runs it, on emulated writers, every dialog answered
-// through its own buttons: nothing new does nothing; a burn ends with the disc ejected, burn
-// state 2 and the note; an unreadable rewritable disc is offered for erasing.
+// The Burn command's logic on emulated writers, every question answered by a scripted handler and
+// no window: nothing new does nothing; a burn tells its outcome, ejects, leaves burn state 2 and
+// the note; an unreadable rewritable disc is offered for erasing; a cancel once
+// writing has begun keeps the disc as it was; a failure carries the engine's error.
 
+#include "BurnMedia.h"
 #include "CBurnCommand.h"
-#include "CBurnNote.h"
-#include "CDiscLabel.h"
-#include "controls/CMsgDlg.h"
-#include "controls/CPngButtonWord.h"
-#include "controls/ProgramFolder.h"
-#include "controls/ProgramValues.h"
+#include "CBurnJob.h"
+#include "CDiscJobHandler.h"
+#include "DiscRestore.h"
 #include "engine/EngineTestSupport.h"
-#include "support/EnglishResources.h"
 #include "framework/CResourceModule.h"
 #include "os/StringTable.h"
 #include "res/ResourceIds.h"
+#include "support/EnglishResources.h"
 
-#include <QApplication>
-#include <QLabel>
-#include <QTimer>
+#include <QCoreApplication>
+#include <QEventLoop>
 
 #include <gtest/gtest.h>
+
+#include <condition_variable>
 
 using namespace enginetest;
 
 namespace
 {
 
-// Presses OK (or Yes) in every question, name dialog and note that opens; keeps their texts.
-class Answerer
+// Erases the disc in dev through the engine, waiting for its end: the erase the user would
+// have watched.
+bool EraseNow(BX_DEVICE_TYPE dev)
+{
+    struct Wait
+    {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool bDone = false;
+        int nResult = -1;
+    } wait;
+    ERASE_INFO info;
+    info.pContext = &wait;
+    info.pfnFinished = [](void* pContext, int nResult)
+    {
+        auto* pWait = static_cast<Wait*>(pContext);
+        const std::lock_guard lock(pWait->mutex);
+        pWait->nResult = nResult;
+        pWait->bDone = true;
+        pWait->cv.notify_all();
+    };
+    info.dwFlags = EraseFlagsFor(GetMediumType(dev));
+    if (EraseDisc(dev, ZEL_ERASE_FAST, info) != BX_OK)
+        return false;
+    std::unique_lock lock(wait.mutex);
+    return wait.cv.wait_for(lock, std::chrono::seconds(30), [&] { return wait.bDone; }) &&
+           wait.nResult == BX_OK;
+}
+
+// Answers as scripted and keeps what was asked, in order.
+class CScriptedHandler : public CDiscJobHandler
 {
 public:
-    Answerer()
-    {
-        m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout,
-                         [this]
-                         {
-                             QWidget* pModal = QApplication::activeModalWidget();
-                             if (!pModal || !pModal->isVisible())
-                                 return;
-                             if (auto* pBox = qobject_cast<CMsgDlg*>(pModal))
-                             {
-                                 m_texts << pBox->GetMessageLabel()->text();
-                                 pBox->GetButton(IDOK)->click();
-                             }
-                             else if (auto* pLabel = qobject_cast<CDiscLabel*>(pModal))
-                             {
-                                 m_texts << QStringLiteral("label");
-                                 pLabel->GetOK()->click();
-                             }
-                             else if (auto* pNote = qobject_cast<CBurnNote*>(pModal))
-                             {
-                                 m_texts << pNote->GetMessageLabel()->text();
-                                 pNote->GetOK()->click();
-                             }
-                         });
-        m_timer.start();
-    }
-    QStringList m_texts;
+    bool m_bSourcesThere = true;
+    bool m_bEraseFirst = true;
+    bool m_bNameGiven = true;
+    bool m_bCancelOnceWriting = false;
+    QStringList m_asked;
+    std::vector<int> m_notes;
+    std::vector<DISC_JOB_PROGRESS> m_progress;
+    DISC_JOB_RESULT m_result;
 
-private:
-    QTimer m_timer;
+    bool CheckSources(CFileNode*) override
+    {
+        m_asked << QStringLiteral("sources");
+        return m_bSourcesThere;
+    }
+    void InsertDisc(BX_DEVICE_TYPE, InsertDiscMode nMode) override
+    {
+        m_asked << QStringLiteral("insert %1").arg(static_cast<int>(nMode), 0, 16);
+    }
+    bool ConfirmEraseFirst() override
+    {
+        m_asked << QStringLiteral("erase?");
+        return m_bEraseFirst;
+    }
+    bool EraseDisc(BX_DEVICE_TYPE writer) override
+    {
+        m_asked << QStringLiteral("erase");
+        return EraseNow(writer);
+    }
+    bool AskDiscName(QString&) override
+    {
+        m_asked << QStringLiteral("name");
+        return m_bNameGiven;
+    }
+    bool ConfirmCancel(UINT) override { return true; }
+    RestoreConflict AskRestoreConflict(const QString&, const QString&, bool*) override
+    {
+        return RestoreConflict::Cancel;
+    }
+    void WatchJob(CDiscJob& job) override
+    {
+        m_asked << QStringLiteral("burn");
+        QEventLoop loop;
+        QObject::connect(&job, &CDiscJob::progress,
+                         [&](const DISC_JOB_PROGRESS& progress)
+                         {
+                             m_progress.push_back(progress);
+                             if (m_bCancelOnceWriting && progress.bCanCancel)
+                                 job.Cancel();
+                         });
+        QObject::connect(&job, &CDiscJob::finished,
+                         [&](const DISC_JOB_RESULT& result)
+                         {
+                             m_result = result;
+                             loop.quit();
+                         });
+        if (job.Start())
+            loop.exec();
+    }
+    void ShowBurnOutcome(BX_DEVICE_TYPE, int nOutcome, const QString&) override
+    {
+        m_asked << QStringLiteral("note");
+        m_notes.push_back(nOutcome);
+    }
 };
 
 class BurnCommandTest : public EngineFixture
@@ -78,88 +139,181 @@ protected:
         UnloadEnglishResources();
     }
 
-    BURN_COMMAND_STATE State(CFileNode* pRoot)
+    BX_DEVICE_TYPE Dvd() const { return Device(QStringLiteral("dvd")); }
+
+    BURN_SPEC Spec(CFileNode* pRoot)
     {
-        BURN_COMMAND_STATE state;
-        state.writer = Device(QStringLiteral("dvd"));
-        state.pCompilation = pRoot;
-        state.insertDisc = [this](int nMode) { m_modes.push_back(nMode); };
-        state.enableBurn = [this](bool bEnable) { m_bBurnEnabled = bEnable; };
-        state.burned = [this] { ++m_nBurned; };
-        return state;
+        BURN_SPEC spec;
+        spec.writer = Dvd();
+        spec.pCompilation = pRoot;
+        return spec;
+    }
+    BURN_COMMAND_EVENTS Events()
+    {
+        BURN_COMMAND_EVENTS events;
+        events.enableBurn = [this](bool bEnable) { m_bBurnEnabled = bEnable; };
+        events.burned = [this]
+        {
+            ++m_nBurned;
+            m_nStateWhenBurned = m_burnState;
+        };
+        return events;
+    }
+    std::unique_ptr<CFileNode> Album(const QString& strFolder, int nSeed, qsizetype nBytes = 5000)
+    {
+        WriteFile(SourcePath(strFolder + QStringLiteral("/a.jpg")), Noise(nBytes, nSeed));
+        auto pRoot = MakeRoot();
+        AddLocal(pRoot.get(), SourcePath(strFolder));
+        return pRoot;
     }
 
     CResourceModule m_module;
-    std::vector<int> m_modes;
+    CScriptedHandler m_handler;
+    std::atomic_int m_burnState{BURN_IDLE};
     bool m_bBurnEnabled = true;
     int m_nBurned = 0;
+    int m_nStateWhenBurned = -1;
 };
 
-TEST_F(BurnCommandTest, OnDiscEntriesOnlyDoNothing)
+TEST_F(BurnCommandTest, NothingNewOrNoSourcesOrNoNameBurnsNothing)
 {
-    WriteFile(SourcePath(QStringLiteral("a.jpg")), Noise(1000, 1));
-    auto pRoot = MakeRoot();
-    AddLocal(pRoot.get(), SourcePath(QStringLiteral("a.jpg")));
-    pRoot->SetOnDisc(true, true);
-    Answerer answers;
-    BURN_COMMAND_STATE state = State(pRoot.get());
-    EXPECT_EQ(CBurnCommand::Run(state), -1);
-    EXPECT_TRUE(answers.m_texts.isEmpty());
-    EXPECT_EQ(state.nBurnState, 0);
+    auto pOnDisc = Album(QStringLiteral("old"), 1);
+    pOnDisc->SetOnDisc(true, true);
+    BURN_SPEC spec = Spec(pOnDisc.get());
+    EXPECT_EQ(CBurnCommand::Run(spec, m_burnState, m_handler, Events()), CBurnCommand::NOT_BURNED);
+    EXPECT_TRUE(m_handler.m_asked.isEmpty());
+
+    auto pRoot = Album(QStringLiteral("new"), 2);
+    spec = Spec(pRoot.get());
+    m_handler.m_bSourcesThere = false;
+    EXPECT_EQ(CBurnCommand::Run(spec, m_burnState, m_handler, Events()), CBurnCommand::NOT_BURNED);
+    EXPECT_EQ(m_handler.m_asked, QStringList{QStringLiteral("sources")});
+    EXPECT_EQ(m_burnState, BURN_IDLE);
+
+    m_handler.m_asked.clear();
+    m_handler.m_bSourcesThere = true;
+    m_handler.m_bNameGiven = false;
+    EXPECT_EQ(CBurnCommand::Run(spec, m_burnState, m_handler, Events()), CBurnCommand::NOT_BURNED);
+    EXPECT_EQ(m_handler.m_asked, (QStringList{QStringLiteral("sources"), QStringLiteral("name")}));
+    EXPECT_EQ(m_burnState, BURN_IDLE);
+    // The drive was given back: the tray opens.
+    EXPECT_EQ(OpenTray(Dvd(), true), BX_OK);
     EXPECT_EQ(m_nBurned, 0);
     EXPECT_FALSE(QFileInfo(ImagePath(QStringLiteral("dvd"))).size() > 0);
+
+    // A burn already under way is not started again.
+    ASSERT_EQ(OpenTray(Dvd(), false), BX_OK);
+    m_handler.m_asked.clear();
+    m_burnState = BURN_RUNNING;
+    EXPECT_EQ(CBurnCommand::Run(spec, m_burnState, m_handler, Events()), CBurnCommand::NOT_BURNED);
+    EXPECT_TRUE(m_handler.m_asked.isEmpty());
 }
 
-TEST_F(BurnCommandTest, BurnEjectsAndLeavesStateTwo)
+TEST_F(BurnCommandTest, BurnEjectsTellsItsOutcomeAndLeavesStateTwo)
 {
-    WriteFile(SourcePath(QStringLiteral("album/a.jpg")), Noise(100000, 2));
-    auto pRoot = MakeRoot();
-    AddLocal(pRoot.get(), SourcePath(QStringLiteral("album")));
-    Answerer answers;
-    BURN_COMMAND_STATE state = State(pRoot.get());
-    EXPECT_EQ(CBurnCommand::Run(state), 0);
-    EXPECT_EQ(state.nBurnState, 2);
-    EXPECT_EQ(m_nBurned, 1) << "the kept compilation is given up";
-    EXPECT_FALSE(state.strDiscLabel.isEmpty()) << "the name offered from the clock";
-    EXPECT_EQ(answers.m_texts,
-              (QStringList{QStringLiteral("label"), os::LoadResString(IDS_BURN_SUCCEEDED)}));
-    // The tray opened: the medium is out until it is put back.
-    EXPECT_FALSE(IsDiscPresent(state.writer));
+    auto pRoot = Album(QStringLiteral("album"), 3, 100000);
+    BURN_SPEC spec = Spec(pRoot.get());
+    spec.strLabel = QStringLiteral("Summer");
+    EXPECT_EQ(CBurnCommand::Run(spec, m_burnState, m_handler, Events()), CBurnJob::OUTCOME_SUCCESS);
+    EXPECT_EQ(m_handler.m_asked, (QStringList{QStringLiteral("sources"), QStringLiteral("name"),
+                                              QStringLiteral("burn"), QStringLiteral("note")}));
+    EXPECT_EQ(m_handler.m_notes, std::vector<int>{CBurnJob::OUTCOME_SUCCESS});
+    EXPECT_EQ(m_burnState, BURN_BURNED);
+    EXPECT_EQ(m_nBurned, 1);
+    EXPECT_EQ(m_nStateWhenBurned, BURN_BURNED) << "told once the outcome said so";
+    EXPECT_EQ(m_handler.m_result.nOutcome, DiscJobOutcome::Succeeded);
     EXPECT_TRUE(m_bBurnEnabled) << "the entries are new until the disc has left";
-    ASSERT_EQ(OpenTray(state.writer, false), BX_OK);
-    const DiscRead read = Explore(state.writer);
+    // The job's phases in order, the verification read to its end.
+    ASSERT_FALSE(m_handler.m_progress.empty());
+    EXPECT_EQ(m_handler.m_progress.front().nPhase, DiscJobPhase::Writing);
+    EXPECT_EQ(m_handler.m_progress.back().nPhase, DiscJobPhase::Verifying);
+    EXPECT_EQ(m_handler.m_progress.back().nDone, m_handler.m_progress.back().nTotal);
+    // The tray opened: the medium is out until it is put back.
+    EXPECT_FALSE(IsDiscPresent(Dvd()));
+    ASSERT_EQ(OpenTray(Dvd(), false), BX_OK);
+    const DiscRead read = Explore(Dvd());
+    EXPECT_EQ(read.strLabel, QStringLiteral("Summer"));
     EXPECT_EQ(read.files.count(QStringLiteral("album/a.jpg")), 1u);
 }
 
 TEST_F(BurnCommandTest, UnreadDataOnRewritableDiscIsOfferedForErasing)
 {
-    WriteFile(SourcePath(QStringLiteral("old/x.jpg")), Noise(5000, 3));
-    auto pOld = MakeRoot();
-    AddLocal(pOld.get(), SourcePath(QStringLiteral("old")));
-    ASSERT_EQ(Burn(Device(QStringLiteral("dvd")), pOld.get(), QStringLiteral("old")), BX_OK);
+    auto pOld = Album(QStringLiteral("old"), 4);
+    ASSERT_EQ(Burn(Dvd(), pOld.get(), QStringLiteral("old")), BX_OK);
+    auto pRoot = Album(QStringLiteral("new"), 5);
 
-    // The disc was not read in (m_bDiscLoaded clear): erase first, then burn.
-    WriteFile(SourcePath(QStringLiteral("new/y.jpg")), Noise(5000, 4));
-    auto pRoot = MakeRoot();
-    AddLocal(pRoot.get(), SourcePath(QStringLiteral("new")));
-    Answerer answers;
-    BURN_COMMAND_STATE state = State(pRoot.get());
-    EXPECT_EQ(CBurnCommand::Run(state), 0);
-    ASSERT_GE(answers.m_texts.size(), 1);
-    EXPECT_EQ(answers.m_texts.first(), os::LoadResString(IDS_CONFIRM_ERASE));
-    ASSERT_EQ(OpenTray(state.writer, false), BX_OK);
-    const DiscRead read = Explore(state.writer);
+    // Not erased: nothing is burned.
+    m_handler.m_bEraseFirst = false;
+    BURN_SPEC spec = Spec(pRoot.get());
+    EXPECT_EQ(CBurnCommand::Run(spec, m_burnState, m_handler, Events()), CBurnCommand::NOT_BURNED);
+    EXPECT_EQ(m_handler.m_asked,
+              (QStringList{QStringLiteral("sources"), QStringLiteral("erase?")}));
+    EXPECT_EQ(m_burnState, BURN_IDLE);
+
+    // The disc was not read in (bDiscLoaded clear): erase first, then burn.
+    m_handler.m_asked.clear();
+    m_handler.m_bEraseFirst = true;
+    EXPECT_EQ(CBurnCommand::Run(spec, m_burnState, m_handler, Events()), CBurnJob::OUTCOME_SUCCESS);
+    EXPECT_EQ(m_handler.m_asked.mid(0, 3),
+              (QStringList{QStringLiteral("sources"), QStringLiteral("erase?"),
+                           QStringLiteral("erase")}));
+    ASSERT_EQ(OpenTray(Dvd(), false), BX_OK);
+    const DiscRead read = Explore(Dvd());
     EXPECT_EQ(read.nValue2, 1);
-    EXPECT_EQ(read.files.count(QStringLiteral("old/x.jpg")), 0u);
-    EXPECT_EQ(read.files.count(QStringLiteral("new/y.jpg")), 1u);
+    EXPECT_EQ(read.files.count(QStringLiteral("old/a.jpg")), 0u);
+    EXPECT_EQ(read.files.count(QStringLiteral("new/a.jpg")), 1u);
+}
+
+TEST_F(BurnCommandTest, CancelOnceWritingKeepsTheDiscAsItWas)
+{
+    auto pRoot = Album(QStringLiteral("album"), 6, 4 * 1024 * 1024);
+    m_handler.m_bCancelOnceWriting = true;
+    BURN_SPEC spec = Spec(pRoot.get());
+    EXPECT_EQ(CBurnCommand::Run(spec, m_burnState, m_handler, Events()),
+              CBurnJob::OUTCOME_BURN_ABORTED);
+    EXPECT_EQ(m_handler.m_result.nOutcome, DiscJobOutcome::Cancelled);
+    EXPECT_EQ(m_handler.m_notes, std::vector<int>{CBurnJob::OUTCOME_BURN_ABORTED});
+    EXPECT_EQ(m_burnState, BURN_IDLE);
+    EXPECT_EQ(m_nBurned, 0);
+    // Ejected as after any burn; nothing of the session became the disc's.
+    EXPECT_FALSE(IsDiscPresent(Dvd()));
+    ASSERT_EQ(OpenTray(Dvd(), false), BX_OK);
+    EXPECT_EQ(Explore(Dvd()).files.size(), 0u);
+}
+
+TEST_F(BurnCommandTest, ReadinessAndEngineFailuresAreReported)
+{
+    // The capacity bar says it does not fit: the note of the insert-disc question, no burn.
+    auto pRoot = Album(QStringLiteral("album"), 7);
+    BURN_SPEC spec = Spec(pRoot.get());
+    spec.bFits = false;
+    EXPECT_EQ(CBurnCommand::Run(spec, m_burnState, m_handler, Events()), CBurnCommand::NOT_BURNED);
+    EXPECT_EQ(
+        m_handler.m_asked,
+        (QStringList{
+            QStringLiteral("sources"),
+            QStringLiteral("insert %1").arg(static_cast<int>(InsertDiscMode::NoSpace), 0, 16)}));
+
+    // More than the 64 MiB disc holds, which only the engine finds: outcome 1, its error with it.
+    m_handler.m_asked.clear();
+    auto pBig = Album(QStringLiteral("big"), 8, 70 * 1024 * 1024);
+    spec = Spec(pBig.get());
+    EXPECT_EQ(CBurnCommand::Run(spec, m_burnState, m_handler, Events()),
+              CBurnJob::OUTCOME_BURN_FAILED);
+    EXPECT_EQ(m_handler.m_result.nOutcome, DiscJobOutcome::Failed);
+    EXPECT_EQ(m_handler.m_result.nError, BX_ERR_NO_SPACE);
+    EXPECT_EQ(m_burnState, BURN_IDLE);
+    EXPECT_EQ(m_nBurned, 0);
 }
 
 TEST_F(BurnCommandTest, NoteDetail)
 {
-    EXPECT_TRUE(CBurnCommand::NoteDetail(0, QStringLiteral("\\a.jpg"), true).isEmpty());
-    EXPECT_EQ(CBurnCommand::NoteDetail(3, QStringLiteral("\\a.jpg"), false),
-              QStringLiteral("The file \"\\a.jpg\" on the disc does not match its source."));
-    EXPECT_EQ(CBurnCommand::NoteDetail(3, QString(), true),
+    EXPECT_TRUE(CBurnCommand::NoteDetail(CBurnJob::OUTCOME_SUCCESS, QStringLiteral("\\a.jpg"), true)
+                    .isEmpty());
+    EXPECT_EQ(
+        CBurnCommand::NoteDetail(CBurnJob::OUTCOME_VERIFY_FAILED, QStringLiteral("\\a.jpg"), false),
+        QStringLiteral("The file \"\\a.jpg\" on the disc does not match its source."));
+    EXPECT_EQ(CBurnCommand::NoteDetail(CBurnJob::OUTCOME_VERIFY_FAILED, QString(), true),
               os::LoadResString(IDS_VERIFY_WRITE_ONCE));
 }
 

@@ -1,15 +1,22 @@
 // The burn job's plain rules: phases and their transitions, what status records cause, the
-// status callback's answer, outcomes, write parameters by medium and the readiness check.
+// status callback's answer, outcomes, the erase rules by medium and the readiness check.
 
 #include "BurnMedia.h"
 #include "BurnReadiness.h"
 #include "CBurnJob.h"
+#include "CBurnPhase.h"
 
 #include <gtest/gtest.h>
 
 using namespace brenix;
 using namespace morvane;
-using Ev = CBurnJob::Event;
+using Ev = CBurnPhase::Event;
+constexpr int BURNING = CBurnPhase::PHASE_BURNING;
+constexpr int VERIFYING = CBurnPhase::PHASE_VERIFYING;
+constexpr int ERROR = CBurnPhase::PHASE_ERROR;
+constexpr int ABORT_REQUESTED = CBurnPhase::PHASE_ABORT_REQUESTED;
+constexpr int ABORTED = CBurnPhase::PHASE_ABORTED;
+constexpr int FINISHED = CBurnPhase::PHASE_FINISHED;
 
 namespace
 {
@@ -29,41 +36,44 @@ class BurnPhaseTransition : public ::testing::TestWithParam<TransitionCase>
 TEST_P(BurnPhaseTransition, Next)
 {
     const TransitionCase& c = GetParam();
-    EXPECT_EQ(CBurnJob::Next(c.nFrom, c.ev), c.nTo);
+    EXPECT_EQ(CBurnPhase::Next(c.nFrom, c.ev), c.nTo);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BurnPhaseTransition,
-    ::testing::Values(TransitionCase{"ConstructedThenBurn", 5, Ev::BurnStarted, 0},
-                      TransitionCase{"FinishedThenVerify", 5, Ev::VerifyStarted, 1},
-                      TransitionCase{"StatusFourteen", 0, Ev::WritingFinished, 5},
-                      TransitionCase{"LateFourteenKeepsVerifying", 1, Ev::WritingFinished, 1},
-                      TransitionCase{"EngineErrorWhileBurning", 0, Ev::EngineError, 2},
-                      TransitionCase{"ErrorHandledEndsFinished", 2, Ev::ErrorHandled, 5},
-                      // The drive's error 0x61 skips the error phase: handled at once.
-                      TransitionCase{"AbortCodeWhileBurning", 0, Ev::ErrorHandled, 5},
-                      TransitionCase{"CancelWhileBurning", 0, Ev::CancelConfirmed, 3},
-                      TransitionCase{"CancelWhileVerifying", 1, Ev::CancelConfirmed, 3},
-                      TransitionCase{"CancelDelivered", 3, Ev::CancelDelivered, 4},
-                      TransitionCase{"NoCancelAfterFourteen", 5, Ev::CancelConfirmed, 5},
-                      TransitionCase{"NoCancelInErrorPhase", 2, Ev::CancelConfirmed, 2},
-                      TransitionCase{"NoCancelTwice", 4, Ev::CancelConfirmed, 4},
-                      TransitionCase{"DeliveredWithoutRequest", 1, Ev::CancelDelivered, 1}),
+    ::testing::Values(
+        TransitionCase{"ConstructedThenBurn", FINISHED, Ev::BurnStarted, BURNING},
+        TransitionCase{"FinishedThenVerify", FINISHED, Ev::VerifyStarted, VERIFYING},
+        TransitionCase{"StatusFourteen", BURNING, Ev::WritingFinished, FINISHED},
+        TransitionCase{"LateFourteenKeepsVerifying", VERIFYING, Ev::WritingFinished, VERIFYING},
+        TransitionCase{"EngineErrorWhileBurning", BURNING, Ev::EngineError, ERROR},
+        TransitionCase{"ErrorHandledEndsFinished", ERROR, Ev::ErrorHandled, FINISHED},
+        // The drive's error 0x61 skips the error phase: handled at once.
+        TransitionCase{"AbortCodeWhileBurning", BURNING, Ev::ErrorHandled, FINISHED},
+        TransitionCase{"CancelWhileBurning", BURNING, Ev::CancelConfirmed, ABORT_REQUESTED},
+        TransitionCase{"CancelWhileVerifying", VERIFYING, Ev::CancelConfirmed, ABORT_REQUESTED},
+        TransitionCase{"CancelDelivered", ABORT_REQUESTED, Ev::CancelDelivered, ABORTED},
+        TransitionCase{"NoCancelAfterFourteen", FINISHED, Ev::CancelConfirmed, FINISHED},
+        TransitionCase{"NoCancelInErrorPhase", ERROR, Ev::CancelConfirmed, ERROR},
+        TransitionCase{"NoCancelTwice", ABORTED, Ev::CancelConfirmed, ABORTED},
+        TransitionCase{"DeliveredWithoutRequest", VERIFYING, Ev::CancelDelivered, VERIFYING}),
     [](const auto& info) { return std::string(info.param.pszName); });
 
 TEST(BurnJob, StatusAnswerStopsOnlyWhileCancelling)
 {
-    for (int nPhase = 0; nPhase <= 5; ++nPhase)
-        EXPECT_EQ(CBurnJob::StatusAnswer(nPhase), nPhase == 3 || nPhase == 4 ? 0x61 : 0) << nPhase;
-    CBurnJob job;
+    for (int nPhase = BURNING; nPhase <= FINISHED; ++nPhase)
+        EXPECT_EQ(CBurnPhase::StatusAnswer(nPhase),
+                  nPhase == ABORT_REQUESTED || nPhase == ABORTED ? BX_ABORTED : 0)
+            << nPhase;
+    CBurnPhase job;
     job.Apply(Ev::BurnStarted);
     EXPECT_TRUE(job.CanCancel());
-    EXPECT_EQ(job.Apply(Ev::CancelConfirmed), 0);
-    EXPECT_EQ(job.StatusAnswer(), 0x61);
+    EXPECT_EQ(job.Apply(Ev::CancelConfirmed), BURNING);
+    EXPECT_EQ(job.StatusAnswer(), BX_ABORTED);
     EXPECT_FALSE(job.IsAborted());
     job.Apply(Ev::CancelDelivered);
     EXPECT_TRUE(job.IsAborted());
-    EXPECT_EQ(job.StatusAnswer(), 0x61);
+    EXPECT_EQ(job.StatusAnswer(), BX_ABORTED);
 }
 
 struct StatusCase
@@ -72,7 +82,7 @@ struct StatusCase
     DWORD dwStatus;
     DWORD dwDone;
     DWORD dwTotal;
-    CBurnJob::StatusKind nKind;
+    CBurnPhase::StatusKind nKind;
 };
 
 class BurnStatusKind : public ::testing::TestWithParam<StatusCase>
@@ -82,78 +92,48 @@ class BurnStatusKind : public ::testing::TestWithParam<StatusCase>
 TEST_P(BurnStatusKind, Classify)
 {
     const StatusCase& c = GetParam();
-    EXPECT_EQ(CBurnJob::Classify(c.dwStatus, c.dwDone, c.dwTotal), c.nKind);
+    EXPECT_EQ(CBurnPhase::Classify(c.dwStatus, c.dwDone, c.dwTotal), c.nKind);
 }
 
-using K = CBurnJob::StatusKind;
+using K = CBurnPhase::StatusKind;
+constexpr DWORD VERIFY = CBurnPhase::STATUS_VERIFY_PROGRESS;
 INSTANTIATE_TEST_SUITE_P(
     Table, BurnStatusKind,
-    ::testing::Values(StatusCase{"PhaseNeverShown", 22, 5, 10, K::Ignore},
-                      StatusCase{"Closing", 10, 0, 0, K::Closing},
-                      StatusCase{"WritingAllowsCancel", 13, 0, 0, K::CancelAllowed},
-                      StatusCase{"Finished", 14, 100, 100, K::Finished},
-                      StatusCase{"Progress", 12, 5, 10, K::BurnProgress},
-                      StatusCase{"ProgressWithoutFigures", 12, 0, 0, K::Ignore},
+    ::testing::Values(StatusCase{"PhaseNeverShown", BX_STATUS_PHASE, 5, 10, K::Ignore},
+                      StatusCase{"Closing", BX_STATUS_CLOSING, 0, 0, K::Closing},
+                      StatusCase{"WritingAllowsCancel", BX_STATUS_WRITING, 0, 0, K::CancelAllowed},
+                      StatusCase{"Finished", BX_STATUS_FINISHED, 100, 100, K::Finished},
+                      StatusCase{"Progress", BX_STATUS_PROGRESS, 5, 10, K::BurnProgress},
+                      StatusCase{"ProgressWithoutFigures", BX_STATUS_PROGRESS, 0, 0, K::Ignore},
                       StatusCase{"OtherCodeIsProgress", 7, 1, 2, K::BurnProgress},
-                      StatusCase{"Verify", 20, 3, 9, K::VerifyProgress},
-                      StatusCase{"VerifyAtEnd", 20, 9, 9, K::VerifyProgress},
-                      StatusCase{"VerifyBeyondTotal", 20, 10, 9, K::Ignore},
-                      StatusCase{"VerifyWithoutFigures", 20, 0, 0, K::Ignore}),
+                      StatusCase{"Verify", VERIFY, 3, 9, K::VerifyProgress},
+                      StatusCase{"VerifyAtEnd", VERIFY, 9, 9, K::VerifyProgress},
+                      StatusCase{"VerifyBeyondTotal", VERIFY, 10, 9, K::Ignore},
+                      StatusCase{"VerifyWithoutFigures", VERIFY, 0, 0, K::Ignore}),
     [](const auto& info) { return std::string(info.param.pszName); });
 
 TEST(BurnJob, OutcomesAndPercent)
 {
-    EXPECT_EQ(CBurnJob::BurnExitCode(0), 0);
-    EXPECT_EQ(CBurnJob::BurnExitCode(0x61), 2);
-    EXPECT_EQ(CBurnJob::BurnExitCode(BX_ERR_NO_SPACE), 1);
-    EXPECT_EQ(CBurnJob::BurnExitCode(BX_ERR_DISC_DAMAGED), 1);
-    EXPECT_EQ(CBurnJob::VerifyOutcome(0), 0);
-    EXPECT_EQ(CBurnJob::VerifyOutcome(0x61), 4);
-    EXPECT_EQ(CBurnJob::VerifyOutcome(0x1003), 3);
-    EXPECT_EQ(CBurnJob::VerifyOutcome(0x2009), 3);
-    EXPECT_EQ(CBurnJob::VerifyOutcome(1), 3);
-    EXPECT_EQ(CBurnJob::Percent(1, 3), 33);
-    EXPECT_EQ(CBurnJob::Percent(3, 0), 0);
+    EXPECT_EQ(CBurnJob::BurnExitCode(BX_OK), CBurnJob::OUTCOME_SUCCESS);
+    EXPECT_EQ(CBurnJob::BurnExitCode(BX_ABORTED), CBurnJob::OUTCOME_BURN_ABORTED);
+    EXPECT_EQ(CBurnJob::BurnExitCode(BX_ERR_NO_SPACE), CBurnJob::OUTCOME_BURN_FAILED);
+    EXPECT_EQ(CBurnJob::BurnExitCode(BX_ERR_DISC_DAMAGED), CBurnJob::OUTCOME_BURN_FAILED);
+    EXPECT_EQ(CBurnJob::VerifyOutcome(CDiscVerifier::RESULT_EQUAL), CBurnJob::OUTCOME_SUCCESS);
+    EXPECT_EQ(CBurnJob::VerifyOutcome(BX_ABORTED), CBurnJob::OUTCOME_VERIFY_ABORTED);
+    for (int nInternal : {CDiscVerifier::RESULT_DIFFERENT, CDiscVerifier::RESULT_SOURCE_UNREADABLE,
+                          CDiscVerifier::RESULT_NO_CONTENTS})
+        EXPECT_EQ(CBurnJob::VerifyOutcome(nInternal), CBurnJob::OUTCOME_VERIFY_FAILED) << nInternal;
+    // What the note and the window count as burned: the data is on the disc.
+    EXPECT_TRUE(CBurnJob::IsBurned(CBurnJob::OUTCOME_SUCCESS));
+    EXPECT_TRUE(CBurnJob::IsBurned(CBurnJob::OUTCOME_VERIFY_ABORTED));
+    for (int nOutcome : {CBurnJob::OUTCOME_BURN_FAILED, CBurnJob::OUTCOME_BURN_ABORTED,
+                         CBurnJob::OUTCOME_VERIFY_FAILED})
+        EXPECT_FALSE(CBurnJob::IsBurned(nOutcome)) << nOutcome;
+    EXPECT_EQ(CBurnPhase::Percent(1, 3), 33);
+    EXPECT_EQ(CBurnPhase::Percent(3, 0), 0);
     // Large figures do not overflow on the way.
-    EXPECT_EQ(CBurnJob::Percent(0xFFFFFFF0ULL, 0xFFFFFFFFULL), 99);
+    EXPECT_EQ(CBurnPhase::Percent(0xFFFFFFF0ULL, 0xFFFFFFFFULL), 99);
 }
-
-struct MethodCase
-{
-    const char* pszName;
-    MMC_MEDIUM_TYPE nMedium;
-    bool bLayerJump;
-    ZEL_TOC_TYPE nToc;
-    ZEL_WRITE_METHODS nMethod;
-};
-
-class BurnWriteMethod : public ::testing::TestWithParam<MethodCase>
-{
-};
-
-TEST_P(BurnWriteMethod, ByMedium)
-{
-    const MethodCase& c = GetParam();
-    const BURN_WRITE_PARAMS params = BurnWriteParams(c.nMedium, c.bLayerJump);
-    EXPECT_EQ(params.nToc, c.nToc);
-    EXPECT_EQ(params.nMethod, c.nMethod);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, BurnWriteMethod,
-                         ::testing::Values(MethodCase{"CdR", 0x09, false, 1, 1},
-                                           MethodCase{"CdRw", 0x0A, true, 1, 1},
-                                           MethodCase{"CdRom", 0x08, false, 1, 1},
-                                           MethodCase{"DvdR", 0x11, false, 10, 1},
-                                           MethodCase{"DvdPlusRw", 0x1A, false, 10, 1},
-                                           MethodCase{"DvdPlusRDl", 0x2B, false, 10, 1},
-                                           MethodCase{"DvdClass", 0x10010, false, 10, 1},
-                                           MethodCase{"DvdRDlLayerJump", 0x15, true, 10, 8},
-                                           MethodCase{"DvdRDlSequential", 0x15, false, 10, 4},
-                                           MethodCase{"DvdRDlJumpLayerJump", 0x16, true, 10, 8},
-                                           MethodCase{"DvdRDlJumpSequential", 0x16, false, 10, 4},
-                                           MethodCase{"BdR", 0x41, false, 20, 1},
-                                           MethodCase{"BdRe", 0x43, true, 20, 1}),
-                         [](const auto& info) { return std::string(info.param.pszName); });
 
 TEST(BurnMedia, EraseClassesAndFlags)
 {
@@ -222,10 +202,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BurnReadiness, InsertModes)
 {
-    EXPECT_EQ(InsertDiscMode(BurnReadiness::InsertNoDisc), 0x1015);
-    EXPECT_EQ(InsertDiscMode(BurnReadiness::InsertBlank), 0x1007);
-    EXPECT_EQ(InsertDiscMode(BurnReadiness::NotEnoughSpace), 0x1018);
-    EXPECT_EQ(InsertDiscMode(BurnReadiness::Ready), 0);
+    EXPECT_EQ(InsertModeFor(BurnReadiness::InsertNoDisc), InsertDiscMode::AnyWritable);
+    EXPECT_EQ(InsertModeFor(BurnReadiness::InsertBlank), InsertDiscMode::Blank);
+    EXPECT_EQ(InsertModeFor(BurnReadiness::NotEnoughSpace), InsertDiscMode::NoSpace);
+    EXPECT_EQ(InsertModeFor(BurnReadiness::Ready), InsertDiscMode::None);
 }
 
 } // namespace

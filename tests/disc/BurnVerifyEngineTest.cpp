@@ -1,9 +1,10 @@
 // The burn worker and the read-back verification over the real engine on emulated writers:
-// what reaches BurnProcess, appending, a damaged disc never written, and the comparison catching
-// what differs, byte for byte and against the disc's recorded MD5s.
+// the burn with its callbacks' context, appending, a damaged disc never written, and the comparison
+// catching what differs, byte for byte and against the disc's recorded MD5s.
 
 #include "BurnWorker.h"
 #include "CBurnJob.h"
+#include "CBurnPhase.h"
 #include "CDiscVerifier.h"
 #include "engine/EngineTestSupport.h"
 
@@ -22,26 +23,21 @@ protected:
     BX_DEVICE_TYPE Dvd() const { return Device(QStringLiteral("dvd")); }
     QString Image() const { return ImagePath(QStringLiteral("dvd")); }
 
-    int RunBurn(CFileNode* pRoot, bool bAppend, BURN_ARGS* pArgs = nullptr, int* pResult = nullptr)
+    int RunBurn(CFileNode* pRoot, bool bAppend, int* pResult = nullptr)
     {
-        BURN_REQUEST request;
-        request.writer = Dvd();
-        request.pRoot = pRoot;
-        request.strLabel = QStringLiteral("Photos");
-        request.bAppend = bAppend;
-        request.pfnStatus = &BurnLog::OnStatus;
-        request.pfnError = &BurnLog::OnError;
-        BurnLog::Current() = &m_log;
+        BURN_SPEC spec;
+        spec.writer = Dvd();
+        spec.pCompilation = pRoot;
+        spec.strLabel = QStringLiteral("Photos");
+        spec.bDiscLoaded = bAppend;
         AddBurnGroup(0);
-        const int nCode = RunBurnWorker(request, pArgs, pResult);
-        BurnLog::Current() = nullptr;
-        return nCode;
+        return RunBurnWorker(spec, &BurnLog::OnStatus, &BurnLog::OnError, &m_log, pResult);
     }
 
     int Verify(CFileNode* pRoot, CDiscVerifier& verifier)
     {
         m_progress.clear();
-        m_job.Apply(CBurnJob::Event::VerifyStarted);
+        m_job.Apply(CBurnPhase::Event::VerifyStarted);
         return verifier.Run(Dvd(), pRoot, ZEL_FS_ISO_JOLIET_RR, m_job,
                             [this](DWORD nDone, DWORD nTotal)
                             { m_progress.emplace_back(nDone, nTotal); });
@@ -84,21 +80,14 @@ protected:
     }
 
     BurnLog m_log;
-    CBurnJob m_job;
+    CBurnPhase m_job;
     std::vector<std::pair<DWORD, DWORD>> m_progress;
 };
 
 TEST_F(BurnVerifyTest, BurnVerifyAppendAndCheckWithXorriso)
 {
     auto pRoot = MakeAlbum();
-    BURN_ARGS args;
-    // A blank disc: number 1, address 0, whatever the caller's append flag says elsewhere.
-    ASSERT_EQ(RunBurn(pRoot.get(), false, &args), 0);
-    EXPECT_EQ(args.nNumber, 1);
-    EXPECT_EQ(args.nAddress, 0);
-    EXPECT_EQ(args.nToc, ZEL_TOC_DVD);
-    EXPECT_EQ(args.nMethod, ZEL_WRITE_DEFAULT);
-    EXPECT_GT(args.dwFreeBlocks, 0u);
+    ASSERT_EQ(RunBurn(pRoot.get(), false), 0);
     EXPECT_EQ(GetWriterCount(0), 0) << "the group is emptied after the burn";
 
     CDiscVerifier verifier(nullptr);
@@ -111,7 +100,7 @@ TEST_F(BurnVerifyTest, BurnVerifyAppendAndCheckWithXorriso)
               std::make_pair(verifier.GetVerifyTotal(), verifier.GetVerifyTotal()));
     EXPECT_TRUE(XorrisoCheckMd5(Image()));
 
-    // The second burn appends: number and address as the engine gives them.
+    // The second burn appends after the disc's session.
     pRoot->SetOnDisc(true, true);
     WriteFile(SourcePath(QStringLiteral("more/c.jpg")), Noise(70000, 3));
     AddLocal(pRoot.get(), SourcePath(QStringLiteral("more")));
@@ -120,9 +109,7 @@ TEST_F(BurnVerifyTest, BurnVerifyAppendAndCheckWithXorriso)
     ASSERT_EQ(GetNextWritableAddress(Dvd(), nullptr, &nNumber, &nAddress, true), BX_OK);
     EXPECT_EQ(nNumber, 2);
     EXPECT_GT(nAddress, 0);
-    ASSERT_EQ(RunBurn(pRoot.get(), true, &args), 0);
-    EXPECT_EQ(args.nNumber, nNumber);
-    EXPECT_EQ(args.nAddress, nAddress);
+    ASSERT_EQ(RunBurn(pRoot.get(), true), 0);
     EXPECT_EQ(Verify(pRoot.get(), verifier), 0);
     // Only the new file was read back.
     EXPECT_EQ(verifier.GetReadCount(), 2);
@@ -211,14 +198,14 @@ TEST_F(BurnVerifyTest, CancelStopsTheComparison)
     CDiscVerifier verifier(nullptr);
     // The user cancels after the first piece has been compared.
     int nCalls = 0;
-    m_job.Apply(CBurnJob::Event::VerifyStarted);
+    m_job.Apply(CBurnPhase::Event::VerifyStarted);
     const int nResult = verifier.Run(Dvd(), pRoot.get(), ZEL_FS_ISO_JOLIET_RR, m_job,
                                      [&](DWORD, DWORD)
                                      {
                                          if (++nCalls == 2)
                                          {
-                                             m_job.Apply(CBurnJob::Event::CancelConfirmed);
-                                             m_job.Apply(CBurnJob::Event::CancelDelivered);
+                                             m_job.Apply(CBurnPhase::Event::CancelConfirmed);
+                                             m_job.Apply(CBurnPhase::Event::CancelDelivered);
                                          }
                                      });
     EXPECT_EQ(nResult, BX_ABORTED);
@@ -234,18 +221,18 @@ TEST_F(BurnVerifyTest, StatusAnswerOfAbortStopsTheBurnAndKeepsTheDisc)
     WriteFile(SourcePath(QStringLiteral("more/big.jpg")), Noise(4 * 1024 * 1024, 5));
     AddLocal(pRoot.get(), SourcePath(QStringLiteral("more")));
     // Once writing started, the user cancels: every later status answers 0x61.
-    m_job.Apply(CBurnJob::Event::BurnStarted);
+    m_job.Apply(CBurnPhase::Event::BurnStarted);
     m_log.answer = [this](const STATUS_CALLBACK_PARAM& param)
     {
         if (param.dwStatus == BX_STATUS_WRITING && m_job.CanCancel())
         {
-            m_job.Apply(CBurnJob::Event::CancelConfirmed);
-            m_job.Apply(CBurnJob::Event::CancelDelivered);
+            m_job.Apply(CBurnPhase::Event::CancelConfirmed);
+            m_job.Apply(CBurnPhase::Event::CancelDelivered);
         }
         return m_job.StatusAnswer();
     };
     int nResult = 0;
-    EXPECT_EQ(RunBurn(pRoot.get(), true, nullptr, &nResult), CBurnJob::OUTCOME_BURN_ABORTED);
+    EXPECT_EQ(RunBurn(pRoot.get(), true, &nResult), CBurnJob::OUTCOME_BURN_ABORTED);
     EXPECT_EQ(nResult, BX_ABORTED);
     // The earlier session stays readable and the new entries stay new.
     const DiscRead read = Explore(Dvd());
@@ -275,7 +262,7 @@ TEST_F(BurnVerifyTest, DamagedDiscIsNeverWritten)
     WriteFile(SourcePath(QStringLiteral("more/d.jpg")), Noise(1000, 6));
     AddLocal(pRoot.get(), SourcePath(QStringLiteral("more")));
     int nResult = 0;
-    EXPECT_EQ(RunBurn(pRoot.get(), true, nullptr, &nResult), CBurnJob::OUTCOME_BURN_FAILED);
+    EXPECT_EQ(RunBurn(pRoot.get(), true, &nResult), CBurnJob::OUTCOME_BURN_FAILED);
     EXPECT_EQ(nResult, BX_ERR_DISC_DAMAGED);
     EXPECT_EQ(ReadAll(Image()), damaged);
 }

@@ -96,14 +96,16 @@ protected:
     int RunBurnDialog(const QString& strWriter, CFileNode* pRoot, bool bAppend,
                       CBurnProgress** ppSeen = nullptr)
     {
-        BURN_JOB_INPUT input;
-        input.writer = Device(strWriter);
-        input.pRoot = pRoot;
-        input.strLabel = QStringLiteral("Holiday");
-        input.bAppend = bAppend;
-        CBurnProgress dlg(input);
+        BURN_SPEC spec;
+        spec.writer = Device(strWriter);
+        spec.pCompilation = pRoot;
+        spec.strLabel = QStringLiteral("Holiday");
+        spec.bDiscLoaded = bAppend;
+        CBurnJob job(spec);
+        CBurnProgress dlg(&job);
         if (ppSeen)
             *ppSeen = &dlg;
+        job.Start();
         dlg.DoModal();
         m_nBurnBar = dlg.GetBurnBar()->value();
         m_nVerifyBar = dlg.GetVerifyBar()->value();
@@ -195,7 +197,7 @@ TEST_F(DiscDialogsTest, FailedBurnKeepsTheDiscAndSkipsVerification)
     EXPECT_EQ(m_nVerifyBar, 0);
     EXPECT_EQ(GetErrorCode(Device(QStringLiteral("dvd"))), BX_ERR_NO_SPACE);
     // The engine error was handled as an error (phase 5 after AbortBurn).
-    EXPECT_EQ(m_nPhase, CBurnJob::PHASE_FINISHED);
+    EXPECT_EQ(m_nPhase, CBurnPhase::PHASE_FINISHED);
     EXPECT_FALSE(QFileInfo(ImagePath(QStringLiteral("dvd"))).size() > 0);
 }
 

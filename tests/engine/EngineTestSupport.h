@@ -143,14 +143,10 @@ struct BurnLog
     // Answer for a status call; the default lets the burn run.
     std::function<int(const STATUS_CALLBACK_PARAM&)> answer;
 
-    static BurnLog*& Current()
+    // The callbacks, with the log as their context.
+    static int OnStatus(void* pContext, STATUS_CALLBACK_PARAM param)
     {
-        static BurnLog* pLog = nullptr;
-        return pLog;
-    }
-    static int OnStatus(STATUS_CALLBACK_PARAM param)
-    {
-        BurnLog* pLog = Current();
+        auto* pLog = static_cast<BurnLog*>(pContext);
         if (!pLog)
             return 0;
         std::function<int(const STATUS_CALLBACK_PARAM&)> answer;
@@ -161,9 +157,9 @@ struct BurnLog
         }
         return answer ? answer(param) : 0;
     }
-    static int OnError(const ERROR_CALLBACK_PARAM& param)
+    static int OnError(void* pContext, const ERROR_CALLBACK_PARAM& param)
     {
-        if (BurnLog* pLog = Current())
+        if (auto* pLog = static_cast<BurnLog*>(pContext))
         {
             const std::lock_guard lock(pLog->mutex);
             pLog->errors.push_back(param.nError);
@@ -179,7 +175,6 @@ inline int Burn(BX_DEVICE_TYPE dev, CFileNode* pRoot, const QString& strLabel,
 {
     BurnLog local;
     BurnLog* pUse = pLog ? pLog : &local;
-    BurnLog::Current() = pUse;
     AddBurnGroup(0);
     RemoveAllWriter(0);
     int nResult = AddWriter(0, dev);
@@ -194,12 +189,11 @@ inline int Burn(BX_DEVICE_TYPE dev, CFileNode* pRoot, const QString& strLabel,
         nResult = PHOTO_MANAGER::Init(MakeVolumeInfo(strLabel), ZEL_FS_ISO_JOLIET_RR, false,
                                       QString(), QString(), -1, 1, true);
     if (nResult == BX_OK)
-        nResult = PHOTO_MANAGER::BurnProcess(false, 0, ZEL_WRITE_DEFAULT, -1, true, ZEL_TOC_DVD,
-                                             false, false, pRoot, QString(), &BurnLog::OnStatus,
-                                             &BurnLog::OnError, nNumber, nAddress, dwFree, true);
+        nResult = PHOTO_MANAGER::BurnProcess(
+            false, 0, ZEL_WRITE_DEFAULT, -1, true, ZEL_TOC_DVD, false, false, pRoot, QString(),
+            &BurnLog::OnStatus, &BurnLog::OnError, nNumber, nAddress, dwFree, true, pUse);
     PHOTO_MANAGER::Deinit();
     RemoveAllWriter(0);
-    BurnLog::Current() = nullptr;
     return nResult;
 }
 

@@ -307,11 +307,9 @@ TEST_F(FaultTest, SourceThatVanishedOrBecameUnreadableFailsTheBurn)
                   BX_OK);
         c.spoil(strVictim);
         BurnLog log;
-        BurnLog::Current() = &log;
         const int nResult = PHOTO_MANAGER::BurnProcess(
             false, 0, ZEL_WRITE_DEFAULT, -1, true, ZEL_TOC_DVD, false, false, pCompilation.get(),
-            QString(), &BurnLog::OnStatus, &BurnLog::OnError, 2, 0, 0, true);
-        BurnLog::Current() = nullptr;
+            QString(), &BurnLog::OnStatus, &BurnLog::OnError, 2, 0, 0, true, &log);
         PHOTO_MANAGER::Deinit();
         EXPECT_EQ(nResult, BX_ERR_SOURCE);
         EXPECT_EQ(log.errors, std::vector<int>{BX_ERR_SOURCE});

@@ -22,25 +22,19 @@ std::unique_ptr<QWidget> GalleryDiscLabel()
 
 std::unique_ptr<QWidget> GalleryBurnProgress()
 {
-    BURN_JOB_INPUT input;
-    input.bStart = false;
-    auto pDlg = std::make_unique<CBurnProgress>(input);
-    // Halfway through writing, as the engine's status records leave it. Fed once the dialog is
-    // shown, since showing it sets out the texts and buttons of a burn that has not begun.
+    auto pDlg = std::make_unique<CBurnProgress>(nullptr);
+    // Halfway through writing, as the job's progress leaves it. Fed once the dialog is shown,
+    // since showing it sets out the texts and buttons of a burn that has not begun.
     QTimer::singleShot(
         0, pDlg.get(),
         [pRaw = pDlg.get()]
         {
-            for (const auto& [wStatus, nDone] : {std::pair<WORD, DWORD>{13, 0}, {12, 1200}})
-            {
-                BURN_STATUS_RECORD record;
-                record.wStatus = wStatus;
-                record.dwDone = nDone;
-                record.dwTotal = 2400;
-                record.bOwned = 0;
-                pRaw->WindowProc(WM_BURN_STATUS, CBurnProgress::STATUS_RECORD,
-                                 reinterpret_cast<LPARAM>(&record));
-            }
+            DISC_JOB_PROGRESS progress;
+            progress.nPhase = DiscJobPhase::Writing;
+            progress.nDone = 1200;
+            progress.nTotal = 2400;
+            progress.bCanCancel = true;
+            pRaw->ShowProgress(progress);
             pRaw->GetTimeLabel(CBurnProgress::IDC_ELAPSED)->setText(QStringLiteral("000:01:05"));
             pRaw->GetTimeLabel(CBurnProgress::IDC_REMAINING)->setText(QStringLiteral("000:01:15"));
             pRaw->GetTimeLabel(CBurnProgress::IDC_TOTAL)->setText(QStringLiteral("000:02:20"));

@@ -90,7 +90,7 @@ std::unique_ptr<QWidget> GalleryRestoreConflict()
 std::unique_ptr<QWidget> GalleryInsertDisc(int nMode)
 {
     // No writer: the poll finds no disc and the dialog stays.
-    return std::make_unique<CInsertDisc>(-1, nMode);
+    return std::make_unique<CInsertDisc>(-1, static_cast<InsertDiscMode>(nMode));
 }
 
 std::unique_ptr<QWidget> GalleryCapBar(int nPercent)

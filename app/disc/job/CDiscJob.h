@@ -24,12 +24,10 @@
 
 enum class DiscJobPhase
 {
-    Idle,        // not started
-    SourceCheck, // the compilation's sources are looked for
+    Idle, // not started
     Writing,
     Closing, // the session is closed on the disc
     Verifying,
-    Ejecting,
     Erasing,
     Checking,
     Restoring,

@@ -1,0 +1,83 @@
+#include "CDialogJobHandler.h"
+
+#include "CBurnJob.h"
+#include "CBurnNote.h"
+#include "CBurnProgress.h"
+#include "CDiscLabel.h"
+#include "CDlgValidate.h"
+#include "CEraseDlg.h"
+#include "CInsertDisc.h"
+#include "DiscRestore.h"
+#include "controls/CMsgDlg.h"
+#include "res/ResourceIds.h"
+
+#include <QApplication>
+#include <QEventLoop>
+
+bool CDialogJobHandler::CheckSources(CFileNode* pCompilation)
+{
+    CDlgValidate check(pCompilation, m_pParent);
+    return check.DoModal() == IDOK;
+}
+
+void CDialogJobHandler::InsertDisc(brenix::BX_DEVICE_TYPE writer, InsertDiscMode nMode)
+{
+    CInsertDisc dlg(writer, nMode, m_pParent);
+    dlg.DoModal();
+}
+
+bool CDialogJobHandler::ConfirmEraseFirst()
+{
+    return CMsgDlg::ShowMessage(IDS_CONFIRM_ERASE, CMsgDlg::BUTTONS_YES_NO, CMsgDlg::ICON_QUESTION,
+                                m_pParent) == IDYES;
+}
+
+bool CDialogJobHandler::EraseDisc(brenix::BX_DEVICE_TYPE writer)
+{
+    return CEraseDlg::Erase(writer, m_pParent) == IDOK;
+}
+
+bool CDialogJobHandler::AskDiscName(QString& strName)
+{
+    CDiscLabel label(strName, m_pParent);
+    if (label.DoModal() != IDOK)
+        return false;
+    strName = label.GetName();
+    return true;
+}
+
+bool CDialogJobHandler::ConfirmCancel(UINT nQuestion)
+{
+    QWidget* pOver = QApplication::activeModalWidget();
+    return CBurnProgress::AskCancel(nQuestion, pOver ? pOver : m_pParent);
+}
+
+RestoreConflict CDialogJobHandler::AskRestoreConflict(const QString& strLocalPath,
+                                                      const QString& strDiscPath, bool* pbForAll)
+{
+    if (m_askRestore)
+        return m_askRestore(strLocalPath, strDiscPath, pbForAll);
+    return RestoreConflict::Skip;
+}
+
+void CDialogJobHandler::WatchJob(CDiscJob& job)
+{
+    if (auto* pBurn = qobject_cast<CBurnJob*>(&job))
+    {
+        CBurnProgress progress(pBurn, this, m_pParent);
+        if (job.Start())
+            progress.DoModal();
+        return;
+    }
+    QEventLoop loop;
+    QObject::connect(&job, &CDiscJob::finished, &loop, &QEventLoop::quit);
+    if (job.Start())
+        loop.exec();
+}
+
+void CDialogJobHandler::ShowBurnOutcome(brenix::BX_DEVICE_TYPE writer, int nOutcome,
+                                        const QString& strDetail)
+{
+    CBurnNote note(writer, nOutcome, strDetail, m_pParent);
+    note.DoModal();
+}
