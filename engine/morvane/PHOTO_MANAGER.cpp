@@ -219,12 +219,12 @@ private:
     int CheckMedium()
     {
         const CDriveDevice::Medium& medium = m_session.Medium();
-        if (medium.byStatus == 2)
+        if (medium.byStatus == BX_DISC_STATUS_COMPLETE)
             return Fail(BX_ERR_DISC_FULL, QStringLiteral("The disc is full."));
         if (medium.bForeign)
             return Fail(BX_ERR_MEDIUM,
                         QStringLiteral("The disc holds another program's data; erase it first."));
-        if (medium.byStatus != 0 && medium.byStatus != 1)
+        if (medium.byStatus != BX_DISC_STATUS_BLANK && medium.byStatus != BX_DISC_STATUS_APPENDABLE)
             return Fail(BX_ERR_MEDIUM, QString());
         return BX_OK;
     }
