@@ -310,6 +310,16 @@ TEST_F(RecoveryRepairTest, BeyondCapacityOnlyTheFailedGroupsSectorsAreLost)
     EXPECT_EQ(repair.repairer.LostCount(), failed.size());
     EXPECT_EQ(repair.repairer.RepairedCount(), repaired.size());
     EXPECT_EQ(repair.repairer.Margin(), 0u);
+    // A file's extent: the worst of its blocks, nothing for blocks outside the range.
+    using State = CRecoveryRepairer::State;
+    const ULONGLONG nGroup3 = kFirstBlock + (0 * 8 + 3) * 20 + 3; // group 3's first lost sector
+    const ULONGLONG nGroup0 = kFirstBlock + 0;                    // group 0's first, repaired
+    EXPECT_EQ(repair.repairer.BlocksState(nGroup3 - 2, 5), State::Lost);
+    EXPECT_EQ(repair.repairer.BlocksState(nGroup0, 2), State::Repaired);
+    EXPECT_EQ(repair.repairer.BlocksState(kFirstBlock + 1, 1), State::Good);
+    EXPECT_EQ(repair.repairer.BlocksState(kFirstBlock - 1, 2), std::nullopt);
+    EXPECT_EQ(repair.repairer.BlocksState(kFirstBlock + kCount - 1, 2), std::nullopt);
+    EXPECT_EQ(repair.repairer.BlocksState(kFirstBlock + kCount - 1, 1), State::Good);
     for (DWORD i = 0; i < kCount; ++i)
     {
         const auto expected = failed.count(i)     ? CRecoveryRepairer::State::Lost

@@ -243,6 +243,18 @@ void CRecoveryRepairer::Rebuild(const std::vector<unsigned char>& matrix)
     m_nMargin = bFailed || m_nLost > 0 ? 0 : nMargin;
 }
 
+std::optional<CRecoveryRepairer::State> CRecoveryRepairer::BlocksState(ULONGLONG nBlock,
+                                                                       ULONGLONG nCount) const
+{
+    const ULONGLONG nFirst = m_geometry.nFirstBlock;
+    if (nBlock < nFirst || nBlock + nCount > nFirst + m_states.size())
+        return std::nullopt;
+    BYTE byWorst = static_cast<BYTE>(State::Good);
+    for (ULONGLONG i = nBlock - nFirst; i < nBlock - nFirst + nCount; ++i)
+        byWorst = std::max(byWorst, m_states[static_cast<size_t>(i)]);
+    return static_cast<State>(byWorst);
+}
+
 const unsigned char* CRecoveryRepairer::RepairedSector(DWORD nIndex) const
 {
     const auto it =

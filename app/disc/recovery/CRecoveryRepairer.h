@@ -9,6 +9,7 @@
 #include "RecoveryFormat.h"
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -48,6 +49,10 @@ public:
     const RecoveryGeometry& Geometry() const { return m_geometry; }
     // Protected sector nIndex (disc block Geometry().nFirstBlock + nIndex).
     State SectorState(DWORD nIndex) const { return static_cast<State>(m_states[nIndex]); }
+    // Of the disc blocks nBlock .. nBlock + nCount - 1 (a file's extent): Lost when one of them
+    // is lost, else Repaired when one is repaired, else Good; nullopt when one of them lies
+    // outside the protected range (the recovery data says nothing of it).
+    std::optional<State> BlocksState(ULONGLONG nBlock, ULONGLONG nCount) const;
     // The rebuilt bytes of a Repaired sector; null for the others.
     const unsigned char* RepairedSector(DWORD nIndex) const;
     DWORD RepairedCount() const { return static_cast<DWORD>(m_repaired.size()); }
