@@ -218,6 +218,26 @@ TEST(RecoveryEncoderTest, SameFileWhateverThePiecesAndThreads)
     EXPECT_TRUE(shortOne.Finish().isEmpty()) << "a sector short";
 }
 
+TEST(RecoveryEncoderTest, SessionOverSeveralBatches)
+{
+    // 80 MB: more than the encoder collects at once, so sectors reach the parity in batches
+    // while the next one fills; a stretch lost across the batches' border is rebuilt.
+    constexpr DWORD kCount = 40000;
+    const QByteArray session = RandomSectors(kCount, 21);
+    const QByteArray recovery = Encode(session, 10, 5);
+    ASSERT_EQ(Encode(session, 10, 1), recovery);
+
+    Repair repair(session, recovery);
+    std::set<DWORD> damaged;
+    for (DWORD i = 31000; i < 33000; ++i)
+    {
+        damaged.insert(i);
+        repair.disc.unreadable.insert(kFirstBlock + i);
+    }
+    repair.Run();
+    ExpectAllRepaired(repair, session, damaged);
+}
+
 class RecoveryRepairTest : public testing::Test
 {
 protected:
