@@ -4,8 +4,9 @@
 //   encode:  CRecoveryEncoder at 10% over the files read from the page cache, against
 //            par2 create -r10 on the same files (par2's time over ours: goal >= 10);
 //   write:   the session written to an image file (into the page cache, the fastest a burn
-//            can write) as a burn streams it, with the encoder fed beside the write and without
-//            it, best of three rounds each (with over without: goal <= 1.15);
+//            can write) as a burn streams it, with the encoder fed beside the write and its file
+//            written, and without; also without but with as many more bytes written as the file
+//            holds; best of five rounds each (with over without: goal <= 1.15);
 //   repair:  the session image with 5% of its sectors unreadable in one stretch, every sector
 //            checked and rebuilt by CRecoveryRepairer, against a plain read of the same image.
 //
@@ -42,7 +43,7 @@ namespace
 using Clock = std::chrono::steady_clock;
 constexpr size_t kChunk = 1 << 20;
 // Rounds of the write without and with the encoder, alternating; the best of each counts.
-constexpr int kWriteRounds = 3;
+constexpr int kWriteRounds = 5;
 
 double Seconds(Clock::time_point start)
 {
@@ -235,19 +236,23 @@ int main()
     for (const QString& strPar : QDir(dir.path()).entryList({QStringLiteral("bench*.par2")}))
         QFile::remove(dir.filePath(strPar));
 
-    // The session written as a burn streams it, without and with the encoder beside it.
+    // The session written as a burn streams it: plain, plain with as many more bytes as the
+    // recovery file holds (what writing the file costs by itself), and with the encoder beside
+    // it and its file written.
     const QByteArray image = QFile::encodeName(dir.filePath(QStringLiteral("session.img")));
-    double dWrite[2] = {1e30, 1e30};
-    for (int nRun = 0; nRun < 2 * kWriteRounds; ++nRun)
+    const char* const pszWrites[3] = {"plain", "plain+bytes", "with encoder"};
+    double dWrite[3] = {1e30, 1e30, 1e30};
+    const QByteArray zeros(static_cast<qsizetype>(RecoveryFileBytes(nCount, 10)), '\0');
+    for (int nRun = 0; nRun < 3 * kWriteRounds; ++nRun)
     {
-        const int nWith = nRun % 2;
+        const int nWith = nRun % 3;
         Warm(files);
         const int fd = ::open(image.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0)
             return 1;
         start = Clock::now();
         std::unique_ptr<CRecoveryEncoder> pEncoder;
-        if (nWith)
+        if (nWith == 2)
             pEncoder = std::make_unique<CRecoveryEncoder>(0, nCount, 10, nThreads);
         const bool bOk =
             StreamSession(files, [&](const char* p, size_t n)
@@ -258,12 +263,17 @@ int main()
             const QByteArray file = pEncoder->Finish();
             bWritten = bWritten && WriteAll(fd, file.constData(), static_cast<size_t>(file.size()));
         }
+        else if (nWith == 1)
+        {
+            bWritten =
+                bWritten && WriteAll(fd, zeros.constData(), static_cast<size_t>(zeros.size()));
+        }
         const double dTime = Seconds(start);
         dWrite[nWith] = std::min(dWrite[nWith], dTime);
         ::close(fd);
         if (!bWritten)
             return 1;
-        std::printf("write   %-12s %7.2f s\n", nWith ? "with encoder" : "plain", dTime);
+        std::printf("write   %-12s %7.2f s\n", pszWrites[nWith], dTime);
     }
 
     // Repair of a 5% stretch against a plain read of the image (session, then recovery file).
@@ -300,8 +310,9 @@ int main()
                 repairer.RepairedCount(), bSame ? "identical" : "WRONG", repairer.Margin());
 
     std::printf("\n%.0f MiB session: encode par2 / lumarch %.1f x (goal >= 10); write with / "
-                "without encoder %.2f x (goal <= 1.15); repair of 5%% / plain read %.2f x\n",
+                "without encoder %.2f x (goal <= 1.15; the file's bytes alone %.2f x); repair of "
+                "5%% / plain read %.2f x\n",
                 nSectors * 2048.0 / (1 << 20), nPar2 == 0 ? dPar2 / dEncode : 0.0,
-                dWrite[1] / dWrite[0], dRepair / dRead);
+                dWrite[2] / dWrite[0], dWrite[1] / dWrite[0], dRepair / dRead);
     return bSame ? 0 : 1;
 }
