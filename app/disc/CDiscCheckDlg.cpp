@@ -34,12 +34,12 @@ bool Troubled(const DISC_CHECK_FILE& file)
 
 } // namespace
 
-CDiscCheckDlg::CDiscCheckDlg(brenix::BX_DEVICE_TYPE dev, QWidget* pParent, bool bStart)
-    : CDiscReadDlg(IDD, kWidth, kProgressHeight, 51, pParent), m_dev(dev), m_bStart(bStart),
-      m_pCheck(std::make_unique<CDiscCheck>()), m_pCounts(new QLabel(this)),
-      m_pFiles(new QTreeWidget(this)), m_pShowAll(new CCheckBoxEx(this)),
-      m_pSpeedLabel(new QLabel(this)), m_pPlot(new CReadSpeedPlot(this)),
-      m_pSpeedNote(new QLabel(this)), m_btnClose(new CPngButtonWord(this))
+CDiscCheckDlg::CDiscCheckDlg(CDiscCheckJob& job, QWidget* pParent, bool bStart)
+    : CDiscReadDlg(IDD, kWidth, kProgressHeight, 51, job, bStart, pParent), m_job(job),
+      m_pCounts(new QLabel(this)), m_pFiles(new QTreeWidget(this)),
+      m_pShowAll(new CCheckBoxEx(this)), m_pSpeedLabel(new QLabel(this)),
+      m_pPlot(new CReadSpeedPlot(this)), m_pSpeedNote(new QLabel(this)),
+      m_btnClose(new CPngButtonWord(this))
 {
     setWindowTitle(DiscDialogText(IDD, 0, "Check Disc"));
     m_pCounts->setGeometry(Dlu(14, 90, kWidth - 14, 137));
@@ -79,11 +79,7 @@ CDiscCheckDlg::CDiscCheckDlg(brenix::BX_DEVICE_TYPE dev, QWidget* pParent, bool 
     SetIcon(CMsgDlg::IconFileName(CMsgDlg::ICON_INFO));
 }
 
-CDiscCheckDlg::~CDiscCheckDlg()
-{
-    // The worker uses m_pCheck: it ends before the member goes.
-    StopWork();
-}
+CDiscCheckDlg::~CDiscCheckDlg() = default;
 
 BOOL CDiscCheckDlg::OnInitDialog()
 {
@@ -91,37 +87,26 @@ BOOL CDiscCheckDlg::OnInitDialog()
     m_bFrameMade = true;
     m_btnClose->SetDialogImages();
     m_pShowAll->LoadImageW();
-    if (m_bStart)
-    {
-        CDiscCheck* pCheck = m_pCheck.get();
-        const brenix::BX_DEVICE_TYPE dev = m_dev;
-        StartWork(
-            [this, pCheck, dev](const std::atomic_bool& bCancel)
-            {
-                return pCheck->Run(dev, bCancel,
-                                   [this](ULONGLONG nDone, ULONGLONG nTotal)
-                                   { ReportProgress(nDone, nTotal); });
-            });
-    }
     (m_btnClose->isHidden() ? GetCancel() : m_btnClose)->setFocus();
     return TRUE;
 }
 
-void CDiscCheckDlg::OnWorkDone(int nResult)
+void CDiscCheckDlg::OnWorkDone(const DISC_JOB_RESULT& result)
 {
-    ShowResult(nResult, m_pCheck->GetResult());
+    ShowResult(result.nCode, m_job.GetCheckResult());
 }
 
 void CDiscCheckDlg::ShowResult(int nResult, const DISC_CHECK_RESULT& result)
 {
     m_nResult = nResult;
     m_result = result;
-    const bool bRead = nResult == 0 || nResult == brenix::BX_ABORTED || result.bCancelled;
+    const bool bRead =
+        nResult == brenix::BX_OK || nResult == brenix::BX_ABORTED || result.bCancelled;
     SetHeadline(SummaryText(nResult, result));
     SetIcon(CMsgDlg::IconFileName(bRead && result.AllGood() && !result.bCancelled
                                       ? CMsgDlg::ICON_CHECK
                                       : CMsgDlg::ICON_WARNING));
-    if (nResult == 0 && !result.bCancelled)
+    if (nResult == brenix::BX_OK && !result.bCancelled)
         ShowProgress(1, 1);
     QString strCounts;
     if (bRead)
@@ -251,7 +236,7 @@ QString CDiscCheckDlg::SummaryText(int nResult, const DISC_CHECK_RESULT& result)
         return os::LoadResString(IDS_CHECK_CANCELLED);
     if (nResult == brenix::BX_NO_MEDIUM)
         return os::LoadResString(IDS_MEDIUM_NOT_PRESENT);
-    if (nResult != 0)
+    if (nResult != brenix::BX_OK)
         return os::LoadResString(IDS_CHECK_FAILED);
     return os::LoadResString(result.AllGood() ? IDS_CHECK_ALL_GOOD : IDS_CHECK_PROBLEMS);
 }

@@ -1,15 +1,14 @@
 #pragma once
-// The disc check (template 180): reads every file of every session on the disc in the writer
-// against its recorded MD5 on the worker, with progress, time and Cancel; then the window grows
-// downwards to show what it found: the counts, the files that are changed or unreadable with their
-// session (or every file, on request), and the read speed over the disc as a plot. A cancelled
-// check shows what it checked so far. Nothing is ever written to the disc.
+// The disc check (template 180): shows a check job (CDiscCheckJob) reading every file of every
+// session on the disc against its recorded MD5, with progress, time and Cancel; then the window
+// grows downwards to show what it found: the counts, the files that are changed or unreadable with
+// their session (or every file, on request), and the read speed over the disc as a plot. A
+// cancelled check shows what it checked so far. Nothing is ever written to the disc.
 
+#include "CDiscCheckJob.h"
 #include "CDiscReadDlg.h"
 #include "DiscCheck.h"
-#include "brenix/BrenixTypes.h"
 
-#include <memory>
 #include <vector>
 
 class CCheckBoxEx;
@@ -36,9 +35,9 @@ public:
         COL_STATE
     };
 
-    // bStart false shows the dialog without reading (the gallery's pictures).
-    explicit CDiscCheckDlg(brenix::BX_DEVICE_TYPE dev, QWidget* pParent = nullptr,
-                           bool bStart = true);
+    // job outlives the dialog; bStart false shows the dialog without starting it (the gallery's
+    // pictures).
+    explicit CDiscCheckDlg(CDiscCheckJob& job, QWidget* pParent = nullptr, bool bStart = true);
     ~CDiscCheckDlg() override;
 
     // Shows the end of a check: nResult is CDiscCheck::Run's code.
@@ -64,7 +63,7 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
-    void OnWorkDone(int nResult) override;
+    void OnWorkDone(const DISC_JOB_RESULT& result) override;
 
 private:
     void FillList();
@@ -73,11 +72,8 @@ private:
     // Grows the window from the progress to the result view and shows the result controls.
     void ShowResultView();
 
-    brenix::BX_DEVICE_TYPE m_dev;
-    bool m_bStart;
+    CDiscCheckJob& m_job;
     bool m_bFrameMade = false; // the skin's frame exists: a new size must remake it
-    // Used by the worker while it runs; read by the window once it ended.
-    std::unique_ptr<CDiscCheck> m_pCheck;
     int m_nResult = 0;
     DISC_CHECK_RESULT m_result;
     QLabel* m_pCounts;

@@ -8,7 +8,6 @@
 #include "controls/ProgramValues.h"
 #include "controls/SkinCatalog.h"
 #include "controls/SkinImageFile.h"
-#include "framework/AppMessages.h"
 #include "framework/WindowMessages.h"
 #include "framework/WindowTimers.h"
 #include "os/StringTable.h"
@@ -29,10 +28,11 @@ LONGLONG Now()
 
 } // namespace
 
-CDiscReadDlg::CDiscReadDlg(UINT nIDD, int cxDlu, int cyDlu, int nBarTop, QWidget* pParent)
-    : CSkinDialog(nIDD, pParent), m_nIDD(nIDD), m_cxDlu(cxDlu), m_pIconPlace(new QLabel(this)),
-      m_pHeadline(new QLabel(this)), m_pBar(new QProgressBar(this)), m_pPercent(new QLabel(this)),
-      m_pElapsed(new QLabel(this)), m_pRemaining(new QLabel(this)),
+CDiscReadDlg::CDiscReadDlg(UINT nIDD, int cxDlu, int cyDlu, int nBarTop, CDiscJob& job, bool bStart,
+                           QWidget* pParent)
+    : CSkinDialog(nIDD, pParent), m_nIDD(nIDD), m_cxDlu(cxDlu), m_job(job), m_bStart(bStart),
+      m_pIconPlace(new QLabel(this)), m_pHeadline(new QLabel(this)), m_pBar(new QProgressBar(this)),
+      m_pPercent(new QLabel(this)), m_pElapsed(new QLabel(this)), m_pRemaining(new QLabel(this)),
       m_btnCancel(new CPngButtonWord(this))
 {
     setFixedSize(TemplateWindowSize(cxDlu, cyDlu));
@@ -61,12 +61,14 @@ CDiscReadDlg::CDiscReadDlg(UINT nIDD, int cxDlu, int cyDlu, int nBarTop, QWidget
     m_pRemaining->setText(CBurnTimeEstimate::FormatTime(0));
     m_btnCancel->setText(DiscDialogText(nIDD, IDCANCEL, "Cancel"));
     connect(m_btnCancel, &QAbstractButton::clicked, this, [this] { OnCancel(); });
+    connect(&m_job, &CDiscJob::progress, this, &CDiscReadDlg::OnProgress);
+    connect(&m_job, &CDiscJob::finished, this, &CDiscReadDlg::OnFinished);
     AttachMessages(this);
 }
 
 CDiscReadDlg::~CDiscReadDlg()
 {
-    StopWork();
+    KillTimer(this, s_nTimer);
     DetachMessages();
 }
 
@@ -79,12 +81,14 @@ BOOL CDiscReadDlg::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
     m_btnCancel->SetDialogImages();
+    if (m_bStart)
+        StartJob();
     return TRUE;
 }
 
-void CDiscReadDlg::StartWork(Job job)
+void CDiscReadDlg::StartJob()
 {
-    if (IsWorking())
+    if (IsWorking() || !m_job.Start())
         return;
     m_bWorking = true;
     m_nDone = 0;
@@ -94,69 +98,35 @@ void CDiscReadDlg::StartWork(Job job)
     m_estimate = CBurnTimeEstimate();
     m_btnCancel->setEnabled(true);
     SetTimer(this, s_nTimer, 1000);
-    m_hWorker.Start(
-        [this, job = std::move(job)](const std::atomic_bool& bCancel)
-        {
-            const int nResult = job(bCancel);
-            PostMessage(this, WM_DISC_READ_DONE, static_cast<WPARAM>(nResult));
-        });
-}
-
-void CDiscReadDlg::StopWork()
-{
-    m_hWorker.Stop();
-}
-
-void CDiscReadDlg::ReportProgress(ULONGLONG nDone, ULONGLONG nTotal, const QString& strPath)
-{
-    m_nDone = nDone;
-    m_nTotal = nTotal;
-    if (!strPath.isEmpty())
-    {
-        const std::lock_guard lock(m_csPath);
-        m_strPath = strPath;
-    }
-    // One step message in flight: a fast reader must not flood the window's queue.
-    if (!m_bStepPosted.exchange(true))
-        PostMessage(this, WM_DISC_READ_STEP);
 }
 
 LRESULT CDiscReadDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message)
+    if (message == WM_TIMER)
     {
-    case WM_DISC_READ_STEP:
-        OnStep();
-        return 0;
-    case WM_DISC_READ_DONE:
-        m_hWorker.Wait();
-        KillTimer(this, s_nTimer);
-        OnStep();
-        OnTimer();
-        m_bWorking = false;
-        m_btnCancel->setEnabled(true);
-        OnWorkDone(static_cast<int>(wParam));
-        return 0;
-    case WM_TIMER:
         if (wParam == s_nTimer)
             OnTimer();
         return 0;
-    default:
-        return CMessageTarget::WindowProc(message, wParam, lParam);
     }
+    return CMessageTarget::WindowProc(message, wParam, lParam);
 }
 
-void CDiscReadDlg::OnStep()
+void CDiscReadDlg::OnProgress(const DISC_JOB_PROGRESS& progress)
 {
-    m_bStepPosted = false;
+    m_nDone = progress.nDone;
+    m_nTotal = progress.nTotal;
     ShowProgress(m_nDone, m_nTotal);
-    QString strPath;
-    {
-        const std::lock_guard lock(m_csPath);
-        strPath.swap(m_strPath);
-    }
-    if (!strPath.isEmpty())
-        OnCurrentPath(strPath);
+    if (!progress.strFile.isEmpty())
+        OnCurrentPath(progress.strFile);
+}
+
+void CDiscReadDlg::OnFinished(const DISC_JOB_RESULT& result)
+{
+    KillTimer(this, s_nTimer);
+    OnTimer();
+    m_bWorking = false;
+    m_btnCancel->setEnabled(true);
+    OnWorkDone(result);
 }
 
 void CDiscReadDlg::ShowProgress(ULONGLONG nDone, ULONGLONG nTotal)
@@ -174,7 +144,7 @@ void CDiscReadDlg::OnTimer()
     if (const std::optional<BURN_TIMES> times =
             m_estimate.VerifyTick(tNow, m_tStart, m_tStart, m_nDone, m_nTotal))
         m_pRemaining->setText(CBurnTimeEstimate::FormatTime(m_bWorking ? times->nRemaining : 0));
-    else if (!m_bWorking || m_hWorker.IsCancelRequested())
+    else if (!m_bWorking || m_job.IsCancelRequested())
         m_pRemaining->setText(CBurnTimeEstimate::FormatTime(0));
 }
 
@@ -185,8 +155,8 @@ void CDiscReadDlg::OnCancel()
         done(IDCANCEL);
         return;
     }
-    // Only the flag: the worker stops at its next step and the end message follows.
-    m_hWorker.RequestCancel();
+    // Only the request: the job stops at its next step and its end follows.
+    m_job.Cancel();
     m_btnCancel->setEnabled(false);
 }
 

@@ -1,23 +1,18 @@
 #pragma once
 // The frame the disc check and the restore share: a headline beside an icon, a progress bar
-// with its percent, the elapsed and remaining time, and Cancel, over a reading job that runs on
-// the dialog's own worker. The worker reports its progress by posting (WM_DISC_READ_STEP, one
-// message in flight at a time) and its end (WM_DISC_READ_DONE); Cancel and Escape only raise
-// the worker's cancel flag, so the window never waits on the disc.
+// with its percent, the elapsed and remaining time, and Cancel, over a disc job that it only
+// shows: the job's reports move the bar and name the file, its end goes to the derived dialog.
+// Cancel and Escape only ask the job to stop, so the window never waits on the disc.
 
 #include "CBurnTimeEstimate.h"
+#include "CDiscJob.h"
 #include "CSkinDialog.h"
 #include "framework/CMessageTarget.h"
-#include "framework/CWorkerThread.h"
 #include "os/WinGeometry.h"
 
 #include <QImage>
 #include <QString>
 #include <QStringList>
-
-#include <atomic>
-#include <functional>
-#include <mutex>
 
 class CPngButtonWord;
 class QLabel;
@@ -32,12 +27,15 @@ public:
 
     // nIDD: the template whose texts the frame takes; cxDlu x cyDlu its client size; the bar's
     // top at nBarTop, the headline above it and the times below it, down to nBarTop + 36. The
-    // derived dialog places the Cancel button.
-    CDiscReadDlg(UINT nIDD, int cxDlu, int cyDlu, int nBarTop, QWidget* pParent);
+    // derived dialog places the Cancel button. job outlives the dialog; with bStart the dialog
+    // starts it as it opens.
+    CDiscReadDlg(UINT nIDD, int cxDlu, int cyDlu, int nBarTop, CDiscJob& job, bool bStart,
+                 QWidget* pParent);
     ~CDiscReadDlg() override;
 
     int DoModal() { return exec(); }
-    bool IsWorking() const { return m_hWorker.IsRunning() || m_bWorking; }
+    // From the job's start until its end has been shown.
+    bool IsWorking() const { return m_bWorking; }
 
     QLabel* GetHeadline() const { return m_pHeadline; }
     QProgressBar* GetBar() const { return m_pBar; }
@@ -55,20 +53,9 @@ public:
     static QString FillText(UINT nId, const QStringList& args);
 
 protected:
-    // The job: returns its result code; reports through ReportProgress.
-    using Job = std::function<int(const std::atomic_bool& bCancel)>;
-
-    // Starts the job on the worker, with the clock and the bar at zero.
-    void StartWork(Job job);
-    // Stops a running job and waits for it (pumping); the derived dialog calls it before its
-    // members that the job uses go.
-    void StopWork();
-    // From the worker: bytes done of total and, when not empty, the file being read.
-    void ReportProgress(ULONGLONG nDone, ULONGLONG nTotal, const QString& strPath = QString());
-
-    // On the window thread once the job ended (its result code); the timer has stopped.
-    virtual void OnWorkDone(int nResult) = 0;
-    // On the window thread: the file the worker reads now.
+    // Once the job ended (nCode its run's code); the timer has stopped.
+    virtual void OnWorkDone(const DISC_JOB_RESULT& result) = 0;
+    // The file the job reads now.
     virtual void OnCurrentPath(const QString& strPath) { (void)strPath; }
 
     void SetHeadline(const QString& strText);
@@ -84,17 +71,18 @@ protected:
     int m_cxDlu;
 
 private:
+    // Starts the job with the clock and the bar at zero.
+    void StartJob();
     void OnCancel();
-    void OnStep();
+    void OnProgress(const DISC_JOB_PROGRESS& progress);
+    void OnFinished(const DISC_JOB_RESULT& result);
     void OnTimer();
 
-    CWorkerThread m_hWorker;
+    CDiscJob& m_job;
+    bool m_bStart;
     bool m_bWorking = false; // the job's end has not been handled yet
-    std::atomic_bool m_bStepPosted{false};
-    std::atomic<ULONGLONG> m_nDone{0};
-    std::atomic<ULONGLONG> m_nTotal{0};
-    std::mutex m_csPath;
-    QString m_strPath; // under m_csPath
+    ULONGLONG m_nDone = 0;
+    ULONGLONG m_nTotal = 0;
     LONGLONG m_tStart = 0;
     CBurnTimeEstimate m_estimate;
     QImage m_icon;

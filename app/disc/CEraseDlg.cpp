@@ -32,11 +32,12 @@ CEraseDlg::CEraseDlg(CEraseJob& job, QWidget* pParent, bool bStart)
     m_pBar->setTextVisible(false);
     m_pPercent->setGeometry(TemplateRect(CRect(236, 66, 266, 78)));
     m_pPercent->setText(DiscDialogText(IDD, IDC_PERCENT, "100%"));
-    auto* pElapsedLabel = new QLabel(DiscDialogText(IDD, 1049, "Elapsed Time:"), this);
+    auto* pElapsedLabel = new QLabel(DiscDialogText(IDD, IDC_ELAPSED_LABEL, "Elapsed Time:"), this);
     pElapsedLabel->setGeometry(TemplateRect(CRect(14, 87, 120, 99)));
     m_pElapsed->setGeometry(TemplateRect(CRect(124, 87, 200, 99)));
     m_pElapsed->setText(DiscDialogText(IDD, IDC_ELAPSED, "00:00:00"));
-    auto* pRemainingLabel = new QLabel(DiscDialogText(IDD, 1052, "Remaining Time:"), this);
+    auto* pRemainingLabel =
+        new QLabel(DiscDialogText(IDD, IDC_REMAINING_LABEL, "Remaining Time:"), this);
     pRemainingLabel->setGeometry(TemplateRect(CRect(14, 101, 120, 113)));
     m_pRemaining->setGeometry(TemplateRect(CRect(124, 101, 200, 113)));
     m_pRemaining->setText(DiscDialogText(IDD, IDC_REMAINING, "00:00:00"));

@@ -26,7 +26,9 @@ public:
     static constexpr UINT IDC_DRIVE = 1046;
     static constexpr UINT IDC_BAR = 1045;
     static constexpr UINT IDC_PERCENT = 1051;
+    static constexpr UINT IDC_ELAPSED_LABEL = 1049;
     static constexpr UINT IDC_ELAPSED = 1050;
+    static constexpr UINT IDC_REMAINING_LABEL = 1052;
     static constexpr UINT IDC_REMAINING = 1053;
 
     // Shows job, which outlives the dialog; bStart false shows it without starting it (the

@@ -208,7 +208,7 @@ bool CEraseJob::IsBlankAfterwards() const
 {
     MMC_DISC_INFO info;
     return !(TestUnitReady(m_writer) == BX_OK && GetDiscInfo(m_writer, info) == BX_OK &&
-             info.DiscStatus() != 0);
+             info.DiscStatus() != BX_DISC_STATUS_BLANK);
 }
 
 void CEraseJob::Apply(const CEraseState::ACTION& action)

@@ -20,12 +20,9 @@ constexpr int kHeight = 124;
 
 } // namespace
 
-CRestoreDlg::CRestoreDlg(brenix::BX_DEVICE_TYPE dev, std::vector<RESTORE_ITEM> items,
-                         const QString& strTargetFolder, CDiscRestore::Asker ask, QWidget* pParent,
-                         bool bStart)
-    : CDiscReadDlg(IDD, kWidth, kHeight, 52, pParent), m_dev(dev), m_items(std::move(items)),
-      m_strTarget(strTargetFolder), m_ask(std::move(ask)), m_bStart(bStart),
-      m_pRestore(std::make_unique<CDiscRestore>()), m_pFile(new QLabel(this))
+CRestoreDlg::CRestoreDlg(CRestoreJob& job, QWidget* pParent, bool bStart)
+    : CDiscReadDlg(IDD, kWidth, kHeight, 52, job, bStart, pParent), m_job(job),
+      m_pFile(new QLabel(this))
 {
     setWindowTitle(DiscDialogText(IDD, 0, "Restore"));
     m_pFile->setGeometry(Dlu(14, 89, kWidth - 14, 101));
@@ -34,27 +31,11 @@ CRestoreDlg::CRestoreDlg(brenix::BX_DEVICE_TYPE dev, std::vector<RESTORE_ITEM> i
     SetIcon(CMsgDlg::IconFileName(CMsgDlg::ICON_INFO));
 }
 
-CRestoreDlg::~CRestoreDlg()
-{
-    // The worker uses m_pRestore and the asker: it ends before they go.
-    StopWork();
-}
+CRestoreDlg::~CRestoreDlg() = default;
 
 BOOL CRestoreDlg::OnInitDialog()
 {
     CDiscReadDlg::OnInitDialog();
-    if (m_bStart)
-    {
-        StartWork(
-            [this](const std::atomic_bool& bCancel)
-            {
-                return m_pRestore->Run(
-                    m_dev, m_items, m_strTarget, bCancel,
-                    [this](ULONGLONG nDone, ULONGLONG nTotal, const QString& strPath)
-                    { ReportProgress(nDone, nTotal, strPath); },
-                    m_ask);
-            });
-    }
     GetCancel()->setFocus();
     return TRUE;
 }
@@ -71,16 +52,16 @@ void CRestoreDlg::ShowFile(const QString& strPath)
     m_pFile->setToolTip(strPath);
 }
 
-void CRestoreDlg::OnWorkDone(int nResult)
+void CRestoreDlg::OnWorkDone(const DISC_JOB_RESULT& result)
 {
-    m_nResult = nResult;
-    m_results = m_pRestore->GetResults();
+    m_nResult = result.nCode;
+    m_results = m_job.GetResults();
     done(IDOK);
 }
 
 bool CRestoreDlg::AllWhole(int nResult, const std::vector<RESTORE_FILE_RESULT>& results)
 {
-    if (nResult != 0)
+    if (nResult != brenix::BX_OK)
         return false;
     return std::all_of(results.begin(), results.end(),
                        [](const RESTORE_FILE_RESULT& r)
@@ -107,7 +88,8 @@ QString CRestoreDlg::NoteText(int nResult, const std::vector<RESTORE_FILE_RESULT
 {
     using Outcome = RESTORE_FILE_RESULT::Outcome;
     const bool bCancelled = nResult == brenix::BX_ABORTED;
-    if (results.empty() && nResult != 0 && !bCancelled && nResult != brenix::BX_ERR_READ)
+    if (results.empty() && nResult != brenix::BX_OK && !bCancelled &&
+        nResult != brenix::BX_ERR_READ)
         return os::LoadResString(nResult == brenix::BX_NO_MEDIUM ? IDS_MEDIUM_NOT_PRESENT
                                                                  : IDS_RESTORE_DISC_ERROR);
     QStringList lines;

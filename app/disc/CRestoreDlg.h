@@ -1,14 +1,13 @@
 #pragma once
-// The restore's progress (template 181): copies the chosen entries from the disc in the writer
-// into a local folder on the worker, with the file being read, progress, time and Cancel, and
-// closes itself when done. An existing file is put to the user through the asker (the conflict
-// dialog on the window thread). What the restore came to is the caller's note: NoteText.
+// The restore's progress (template 181): shows a restore job (CRestoreJob) copying the chosen
+// entries from the disc into a local folder, with the file being read, progress, time and
+// Cancel, and closes itself when the job has ended. What the restore came to is the caller's
+// note: NoteText.
 
 #include "CDiscReadDlg.h"
+#include "CRestoreJob.h"
 #include "DiscRestore.h"
-#include "brenix/BrenixTypes.h"
 
-#include <memory>
 #include <vector>
 
 class QLabel;
@@ -25,10 +24,9 @@ public:
     // The lines of a note before "... and %d more files.".
     static constexpr int s_nNoteFiles = 12;
 
-    // bStart false shows the dialog without reading (the gallery's picture).
-    CRestoreDlg(brenix::BX_DEVICE_TYPE dev, std::vector<RESTORE_ITEM> items,
-                const QString& strTargetFolder, CDiscRestore::Asker ask, QWidget* pParent = nullptr,
-                bool bStart = true);
+    // job outlives the dialog; bStart false shows the dialog without starting it (the gallery's
+    // picture).
+    explicit CRestoreDlg(CRestoreJob& job, QWidget* pParent = nullptr, bool bStart = true);
     ~CRestoreDlg() override;
 
     int GetRunResult() const { return m_nResult; }
@@ -48,17 +46,11 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
-    void OnWorkDone(int nResult) override;
+    void OnWorkDone(const DISC_JOB_RESULT& result) override;
     void OnCurrentPath(const QString& strPath) override;
 
 private:
-    brenix::BX_DEVICE_TYPE m_dev;
-    std::vector<RESTORE_ITEM> m_items;
-    QString m_strTarget;
-    CDiscRestore::Asker m_ask;
-    bool m_bStart;
-    // Used by the worker while it runs; read by the window once it ended.
-    std::unique_ptr<CDiscRestore> m_pRestore;
+    CRestoreJob& m_job;
     int m_nResult = 0;
     std::vector<RESTORE_FILE_RESULT> m_results;
     QLabel* m_pFile;

@@ -32,8 +32,8 @@ void CRestoreFolderDlg::accept()
     if (!strPath.isEmpty() && !info.exists() && !info.isSymLink())
     {
         const QString strFolder = QDir::cleanPath(strPath);
-        if (CMsgDlg::ShowMessage(CDiscReadDlg::FillText(IDS_RESTORE_CREATE_FOLDER, {strFolder}), 4,
-                                 CMsgDlg::ICON_QUESTION, this) != IDYES)
+        if (CMsgDlg::ShowMessage(CDiscReadDlg::FillText(IDS_RESTORE_CREATE_FOLDER, {strFolder}),
+                                 CMsgDlg::BUTTONS_YES_NO, CMsgDlg::ICON_QUESTION, this) != IDYES)
             return;
         // A folder that cannot be made is refused below, as any missing one.
         QDir().mkpath(strFolder);

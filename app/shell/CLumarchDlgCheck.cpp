@@ -1,6 +1,6 @@
 // The main window's disc check and restore: the commands of the destination's Edit menu and of
-// its on-disc entries' context menu. Both dialogs read the disc on their own worker; meanwhile
-// nothing else of the window reads it or lets it out of the tray.
+// its on-disc entries' context menu. Each runs its job (CDiscCheckJob, CRestoreJob) in its
+// dialog; meanwhile nothing else of the window reads the disc or lets it out of the tray.
 
 #include "CLumarchDlg.h"
 
@@ -8,6 +8,7 @@
 #include "controls/CListCtrlEx1.h"
 #include "controls/CMsgDlg.h"
 #include "controls/ListEntry.h"
+#include "disc/CDialogJobHandler.h"
 #include "disc/CDiscCheckDlg.h"
 #include "disc/CRestoreDlg.h"
 #include "disc/CRestoreFolderDlg.h"
@@ -146,7 +147,8 @@ void CLumarchDlg::OnCheckDisc()
         return;
     BeginDiscReading();
     {
-        CDiscCheckDlg dlg(m_pDisc->GetWriter(), this);
+        CDiscCheckJob job(m_pDisc->GetWriter());
+        CDiscCheckDlg dlg(job, this);
         dlg.DoModal();
     }
     EndDiscReading();
@@ -179,14 +181,15 @@ void CLumarchDlg::OnRestore()
     int nResult = 0;
     std::vector<RESTORE_FILE_RESULT> results;
     {
-        CRestoreDlg dlg(m_pDisc->GetWriter(), std::move(items), strTarget, RestoreAsker(facts),
-                        this);
+        CDialogJobHandler handler(this, RestoreAsker(facts));
+        CRestoreJob job(m_pDisc->GetWriter(), std::move(items), strTarget, &handler);
+        CRestoreDlg dlg(job, this);
         dlg.DoModal();
         nResult = dlg.GetRunResult();
         results = dlg.GetResults();
     }
     EndDiscReading();
     CMsgDlg::ShowMessage(
-        CRestoreDlg::NoteText(nResult, results), 0,
+        CRestoreDlg::NoteText(nResult, results), CMsgDlg::BUTTONS_OK,
         CRestoreDlg::AllWhole(nResult, results) ? CMsgDlg::ICON_INFO : CMsgDlg::ICON_WARNING, this);
 }

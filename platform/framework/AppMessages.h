@@ -34,17 +34,8 @@ constexpr UINT WM_DISC_TREE = WM_APP + 1110;      // sent: lParam a const std::f
 // To the insert-disc dialog from its worker: wParam 1 when a disc is in the drive.
 constexpr UINT WM_INSERT_DISC_ANSWER = WM_APP + 1111;
 
-// To the disc check and restore dialogs from their worker.
-constexpr UINT WM_DISC_READ_STEP = WM_APP + 1108; // the worker's progress changed
-constexpr UINT WM_DISC_READ_DONE = WM_APP + 1109; // the worker ended; wParam its result
-
 // To the source check dialog: lParam 1 when every file exists.
 constexpr UINT WM_VALIDATE_DONE = WM_USER + 0x108; // 0x508
-
-// To the erase dialog.
-constexpr UINT WM_ERASE_STARTED = WM_USER + 0x450;  // 0x850: lParam the result
-constexpr UINT WM_ERASE_FINISHED = WM_USER + 0x451; // 0x851: lParam the result
-constexpr UINT WM_ERASE_TICK = WM_USER + 0x452;     // 0x852
 
 // To the burn progress dialog: engine status and errors, verification progress.
 constexpr UINT WM_BURN_STATUS = WM_USER + 0x453; // 0x853

@@ -421,7 +421,8 @@ TEST_F(SlowDiscDialogsTest, CheckAndRestoreTimesCountWhileReading)
     };
     {
         timewatch::TimeDisplayWatch watch(read);
-        CDiscCheckDlg dlg(dev);
+        CDiscCheckJob job(dev);
+        CDiscCheckDlg dlg(job);
         // The check stays open on its result: closed as a user closes it.
         QTimer close;
         QObject::connect(&close, &QTimer::timeout,
@@ -438,8 +439,8 @@ TEST_F(SlowDiscDialogsTest, CheckAndRestoreTimesCountWhileReading)
     const QString strTarget = m_dir.filePath(QStringLiteral("restored"));
     ASSERT_TRUE(QDir().mkpath(strTarget));
     timewatch::TimeDisplayWatch watch(read);
-    CRestoreDlg dlg(dev, {RESTORE_ITEM{QStringLiteral("/album"), true}}, strTarget,
-                    [](const QString&, const QString&, bool*) { return RestoreConflict::Cancel; });
+    CRestoreJob job(dev, {RESTORE_ITEM{QStringLiteral("/album"), true}}, strTarget, nullptr);
+    CRestoreDlg dlg(job);
     dlg.DoModal();
     EXPECT_EQ(dlg.GetRunResult(), 0);
     EXPECT_TRUE(watch.Ticked(QStringLiteral("reading"), 2)) << "restore";

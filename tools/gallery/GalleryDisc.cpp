@@ -162,7 +162,10 @@ DISC_CHECK_RESULT CheckResult(bool bTrouble)
 
 std::unique_ptr<QWidget> GalleryDiscCheck(int nKind)
 {
-    auto pDlg = std::make_unique<CDiscCheckDlg>(-1, nullptr, false);
+    // The job the picture shows, never started; it goes with the dialog.
+    auto* pJob = new CDiscCheckJob(-1);
+    auto pDlg = std::make_unique<CDiscCheckDlg>(*pJob, nullptr, false);
+    pJob->setParent(pDlg.get());
     if (nKind == 0)
         pDlg->ShowProgress(45, 100);
     else
@@ -172,10 +175,11 @@ std::unique_ptr<QWidget> GalleryDiscCheck(int nKind)
 
 std::unique_ptr<QWidget> GalleryRestore()
 {
-    auto pDlg = std::make_unique<CRestoreDlg>(
-        -1, std::vector<RESTORE_ITEM>{{QStringLiteral("/2024"), true}},
-        QDir::temp().filePath(QStringLiteral("lumarch-gallery")), CDiscRestore::Asker(), nullptr,
-        false);
+    auto* pJob = new CRestoreJob(-1, std::vector<RESTORE_ITEM>{{QStringLiteral("/2024"), true}},
+                                 QDir::temp().filePath(QStringLiteral("lumarch-gallery")),
+                                 nullptr);
+    auto pDlg = std::make_unique<CRestoreDlg>(*pJob, nullptr, false);
+    pJob->setParent(pDlg.get());
     pDlg->ShowProgress(30, 100);
     pDlg->ShowFile(QStringLiteral("/2024/07 Summer holiday at the lake/IMG_4711.jpg"));
     return pDlg;

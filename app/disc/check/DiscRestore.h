@@ -51,8 +51,8 @@ class CDiscRestore
 {
 public:
     using Progress = std::function<void(ULONGLONG nDone, ULONGLONG nTotal, const QString& strPath)>;
-    // Called on the worker when strLocalPath exists; blocks until the user answers (the window
-    // answers through the conflict dialog, mode 2). bForAll: apply to the rest.
+    // Called on the worker when strLocalPath exists; blocks until the user answers (the restore
+    // job asks its handler). bForAll: apply to the rest.
     using Asker = std::function<RestoreConflict(const QString& strLocalPath,
                                                 const QString& strDiscPath, bool* pbForAll)>;
 
