@@ -9,6 +9,7 @@
 #include "WidgetPixels.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QScreen>
@@ -18,6 +19,10 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -410,14 +415,26 @@ TEST_F(ListCtrlTest, InfoTipsShowCutNamesAndThePhotosCaptionAndKeywords)
         [&] { return QToolTip::isVisible() && QToolTip::text() == strFull; }, 5000));
     QToolTip::hideText();
     EXPECT_EQ(TipAt(m_pList, TileCentre(2)), strFull);
-    // Moved on to another photo before its texts arrive: its tip does not pop up.
-    ASSERT_TRUE(fixture::JpegFile()
-                    .Iptc({{2, 120, "Harbour"}})
-                    .Frame(400, 300)
-                    .Scan()
-                    .Save(m_dir.path() + "/d.jpg"));
-    TipAt(m_pList, TileCentre(3));
+    // A photo whose file does not answer (a FIFO stands for a sleeping or network disc): the
+    // window goes on at once, and once the pointer moved on the late texts pop up no tip.
+    const QString strSlow = m_dir.path() + "/d.jpg";
+    ASSERT_TRUE(QFile::remove(strSlow));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(strSlow).constData(), 0600), 0);
+    EXPECT_TRUE(TipAt(m_pList, TileCentre(3)).isEmpty());
     QTest::mouseMove(m_pList->viewport(), TileCentre(1));
+    // The reader waits in its open of the FIFO: the other end is opened once it is there.
+    int fd = -1;
+    for (int i = 0; i < 200 && fd < 0; ++i)
+    {
+        fd = ::open(QFile::encodeName(strSlow).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0)
+            QTest::qWait(10);
+    }
+    ASSERT_GE(fd, 0);
+    const QByteArray bytes =
+        fixture::JpegFile().Iptc({{2, 120, "Harbour"}}).Frame(400, 300).Scan().Bytes();
+    EXPECT_EQ(::write(fd, bytes.constData(), bytes.size()), bytes.size());
+    ::close(fd);
     QTest::qWait(300);
     EXPECT_FALSE(QToolTip::isVisible() && QToolTip::text().contains("Harbour"));
 }
