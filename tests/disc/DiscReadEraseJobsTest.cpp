@@ -10,9 +10,9 @@
 #include "os/Power.h"
 #include "res/ResourceIds.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -45,11 +45,11 @@ JOB_RUN RunJob(CDiscJob& job)
                                                                   run.result = r;
                                                                   run.bFinished = true;
                                                               });
+    QEventLoop loop;
+    QObject::connect(&job, &CDiscJob::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     EXPECT_TRUE(job.Start());
-    QElapsedTimer timer;
-    timer.start();
-    while (!run.bFinished && timer.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    loop.exec();
     QObject::disconnect(progress);
     QObject::disconnect(finished);
     EXPECT_TRUE(run.bFinished) << "the job did not end";
