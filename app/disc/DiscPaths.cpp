@@ -46,7 +46,7 @@ bool IsOnWriterDrive(const QString& strPath, const QString& strDrive, const QStr
 bool IsWriterMediaEvent(WPARAM wParam, LPARAM lParam, const QString& strDrive, int nBurnState)
 {
     if ((wParam != DBT_DEVICEARRIVAL && wParam != DBT_DEVICEREMOVECOMPLETE) || !lParam ||
-        nBurnState == 1)
+        nBurnState == BURN_RUNNING)
         return false;
     const auto* pRecord = reinterpret_cast<const os::DEV_BROADCAST_VOLUME*>(lParam);
     return pRecord->dbch_devicetype == os::DBT_DEVTYP_VOLUME &&

@@ -4,6 +4,7 @@
 // media events concern the writer. The writer's drive letter is its drive name here ("sr0", or
 // an emulated writer's name): "X:\\" becomes "NAME:/".
 
+#include "BurnSpec.h"
 #include "os/DeviceEvents.h"
 #include "os/WinTypes.h"
 
@@ -24,5 +25,5 @@ bool IsOnWriterDrive(const QString& strPath, const QString& strDrive, const QStr
 
 // A WM_DEVICECHANGE (wParam, lParam) the main window acts on: an arrival or a completed removal,
 // a volume record with the media flag for exactly the writer's drive, and no burn being prepared
-// or running (nBurnState 1).
+// or running (BURN_RUNNING).
 bool IsWriterMediaEvent(WPARAM wParam, LPARAM lParam, const QString& strDrive, int nBurnState);

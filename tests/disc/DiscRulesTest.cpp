@@ -147,13 +147,14 @@ TEST_P(MediaEventTest, Applies)
 INSTANTIATE_TEST_SUITE_P(
     Table, MediaEventTest,
     ::testing::Values(
-        EventCase{"Arrival", DBT_DEVICEARRIVAL, "dvd1", os::DBTF_MEDIA, 0, true},
-        EventCase{"Removal", DBT_DEVICEREMOVECOMPLETE, "dvd1", os::DBTF_MEDIA, 2, true},
-        EventCase{"OtherDrive", DBT_DEVICEARRIVAL, "dvd2", os::DBTF_MEDIA, 0, false},
-        EventCase{"NotMedia", DBT_DEVICEARRIVAL, "dvd1", 0, 0, false},
-        EventCase{"OtherEvent", 0x8001, "dvd1", os::DBTF_MEDIA, 0, false},
-        EventCase{"NoRecord", DBT_DEVICEARRIVAL, nullptr, os::DBTF_MEDIA, 0, false},
-        EventCase{"DuringBurn", DBT_DEVICEREMOVECOMPLETE, "dvd1", os::DBTF_MEDIA, 1, false}),
+        EventCase{"Arrival", DBT_DEVICEARRIVAL, "dvd1", os::DBTF_MEDIA, BURN_IDLE, true},
+        EventCase{"Removal", DBT_DEVICEREMOVECOMPLETE, "dvd1", os::DBTF_MEDIA, BURN_BURNED, true},
+        EventCase{"OtherDrive", DBT_DEVICEARRIVAL, "dvd2", os::DBTF_MEDIA, BURN_IDLE, false},
+        EventCase{"NotMedia", DBT_DEVICEARRIVAL, "dvd1", 0, BURN_IDLE, false},
+        EventCase{"OtherEvent", 0x8001, "dvd1", os::DBTF_MEDIA, BURN_IDLE, false},
+        EventCase{"NoRecord", DBT_DEVICEARRIVAL, nullptr, os::DBTF_MEDIA, BURN_IDLE, false},
+        EventCase{"DuringBurn", DBT_DEVICEREMOVECOMPLETE, "dvd1", os::DBTF_MEDIA, BURN_RUNNING,
+                  false}),
     [](const auto& info) { return std::string(info.param.pszName); });
 
 struct StepCase
