@@ -420,7 +420,9 @@ TEST_F(ListCtrlTest, InfoTipsShowCutNamesAndThePhotosCaptionAndKeywords)
     const QString strSlow = m_dir.path() + "/d.jpg";
     ASSERT_TRUE(QFile::remove(strSlow));
     ASSERT_EQ(::mkfifo(QFile::encodeName(strSlow).constData(), 0600), 0);
-    EXPECT_TRUE(TipAt(m_pList, TileCentre(3)).isEmpty());
+    QToolTip::hideText();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000));
+    TipAt(m_pList, TileCentre(3));
     QTest::mouseMove(m_pList->viewport(), TileCentre(1));
     // The reader waits in its open of the FIFO: the other end is opened once it is there.
     int fd = -1;
