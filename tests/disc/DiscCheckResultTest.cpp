@@ -124,7 +124,11 @@ TEST_F(DiscCheckResultTest, TheRestoreNoteNamesEveryFileThatDidNotComeBackWhole)
          "120.0 KB free.",
          false},
         {"no disc", brenix::BX_NO_MEDIUM, {}, "Medium not present.", false},
-        {"unreadable disc", 0x1001, {}, "The files could not be read from the disc.", false},
+        {"unreadable disc",
+         brenix::BX_ERR_MEDIUM,
+         {},
+         "The files could not be read from the disc.",
+         false},
     };
     for (const NOTE_CASE& c : cases)
     {

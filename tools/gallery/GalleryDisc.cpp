@@ -197,6 +197,6 @@ std::unique_ptr<QWidget> GalleryRestoreNote()
     results[12].nOutcome = Outcome::Partial;
     results[12].nLostBytes = 196608;
     results[30].nOutcome = Outcome::Failed;
-    return std::make_unique<CMsgDlg>(CRestoreDlg::NoteText(0x100D, results), 0,
-                                     CMsgDlg::ICON_WARNING);
+    return std::make_unique<CMsgDlg>(CRestoreDlg::NoteText(brenix::BX_ERR_READ, results),
+                                     CMsgDlg::BUTTONS_OK, CMsgDlg::ICON_WARNING);
 }
