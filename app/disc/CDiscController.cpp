@@ -127,6 +127,26 @@ void CDiscController::Eject()
         brenix::OpenTray(m_disc.m_writer, true);
 }
 
+int CDiscController::Burn(bool bFits, CDiscJobHandler& handler, const BURN_COMMAND_EVENTS& events)
+{
+    if (m_disc.m_writer < 0)
+        return CBurnCommand::NOT_BURNED;
+    // The program's one burn group; adding it again changes nothing.
+    brenix::AddBurnGroup(0);
+    BURN_SPEC spec;
+    spec.group = 0;
+    spec.writer = m_disc.m_writer;
+    spec.pCompilation = m_pCompilation;
+    spec.bDiscLoaded = m_disc.m_bDiscLoaded;
+    spec.nFileSystem = m_disc.m_fileSystem;
+    spec.nDiscValue = m_disc.m_nDiscValue;
+    spec.strLabel = m_disc.m_strDiscLabel;
+    spec.bFits = bFits;
+    const int nOutcome = CBurnCommand::Run(spec, m_disc.m_nBurnState, handler, events);
+    m_disc.m_strDiscLabel = spec.strLabel;
+    return nOutcome;
+}
+
 void CDiscController::StartMediaEvents()
 {
     m_pDeviceEvents = std::make_unique<os::DeviceEvents>(
@@ -235,7 +255,7 @@ void CDiscController::OnDiscLoadDone(WPARAM nRun)
     if (!outcome.bRan)
         return;
     // The burn state stays the burn command's; the run only takes over a burn that has ended.
-    const int nBurnState = outcome.bJustBurned ? 0 : m_disc.m_nBurnState.load();
+    const int nBurnState = outcome.bJustBurned ? BURN_IDLE : m_disc.m_nBurnState.load();
     m_disc = status;
     m_disc.m_nBurnState = nBurnState;
     emit discRead(outcome);
@@ -295,7 +315,7 @@ bool CDiscController::EndReading()
 
 bool CDiscController::IsBusy() const
 {
-    return m_bDiscReading || m_hDiscLoadWorker.IsRunning() || m_disc.m_nBurnState == 1;
+    return m_bDiscReading || m_hDiscLoadWorker.IsRunning() || m_disc.m_nBurnState == BURN_RUNNING;
 }
 
 LRESULT CDiscController::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -9,6 +9,7 @@
 // What the window must do with the tree and its lists when the disc goes (discChanged) or after
 // a read (discRead) it does in its slots, which run before the controller goes on.
 
+#include "CBurnCommand.h"
 #include "CCompilationAdder.h"
 #include "CDiscLoad.h"
 #include "SourceMarking.h"
@@ -24,6 +25,7 @@
 #include <mutex>
 #include <vector>
 
+class CDiscJobHandler;
 class CFileNode;
 class ContentKeyCache;
 
@@ -72,9 +74,11 @@ public:
     void ReadCapacity();
     // Opens the chosen writer's tray (Eject); the media event that follows does the rest.
     void Eject();
-    // The burn command's hold on the status: the state it sets, the name the user gave.
-    std::atomic_int& BurnState() { return m_disc.m_nBurnState; }
-    void SetDiscLabel(const QString& strLabel) { m_disc.m_strDiscLabel = strLabel; }
+    // The Burn command on the chosen writer's disc, the compilation as it is (bFits: whether it
+    // fits): the user answers through handler, the window's controls follow events. Media events
+    // wait while it runs; the burn's outcome sets the state the next disc read takes up
+    // (BURN_BURNED), and the disc keeps the name the user gave. CBurnCommand::Run's result.
+    int Burn(bool bFits, CDiscJobHandler& handler, const BURN_COMMAND_EVENTS& events = {});
     // The conflict memory of one transfer or merge.
     CONFLICT_MEMORY& GetConflicts() { return m_conflicts; }
     // Who answers the merge's name conflicts (a dialog of the window); unset: Cancel.

@@ -113,7 +113,7 @@ void CDiscLoad::Perform(DiscLoadStep nStep, DISC_LOAD_FACTS& facts, const std::a
         facts.bPresent = IsDiscPresent(dev);
         if (facts.bPresent)
             m_status.m_dwCapacity = GetTotalDiscCapacity(dev);
-        facts.bJustBurned = m_status.m_nBurnState == 2;
+        facts.bJustBurned = m_status.m_nBurnState == BURN_BURNED;
         break;
     case DiscLoadStep::JustBurned:
         DoJustBurned();
@@ -249,7 +249,7 @@ void CDiscLoad::DoMerge()
 
 void CDiscLoad::DoJustBurned()
 {
-    m_status.m_nBurnState = 0;
+    m_status.m_nBurnState = BURN_IDLE;
     // Every entry of the compilation is on the burned disc now, the new ones at any depth
     // included. Whether that disc is out or already back, they stand for it no longer: an empty
     // drive shows none of them, and a disc put back is read in as it is, so the burned names are

@@ -14,6 +14,7 @@
 // the run a copy of its DISC_STATUS and takes the run's copy back with the outcome, so the
 // window thread never reads what the worker is writing.
 
+#include "BurnSpec.h"
 #include "CCompilationAdder.h"
 #include "SourceMarking.h"
 #include "brenix/BrenixTypes.h"
@@ -46,8 +47,8 @@ struct DISC_STATUS
     morvane::ZEL_FILE_SYSTEM_TYPE m_fileSystem = morvane::ZEL_FS_ISO_JOLIET_RR;
     int m_nDiscValue = -1;
     QString m_strDiscLabel;
-    // 0 idle, 1 a burn is prepared or runs, 2 a burn has just finished; the burn job sets it.
-    std::atomic_int m_nBurnState{0};
+    // BurnState: the burn command sets it, a disc read takes up a burn that has ended.
+    std::atomic_int m_nBurnState{BURN_IDLE};
     DWORD m_dwCapacity = 0; // sectors; 0 until known
     DWORD m_dwUsed = 0;     // sectors used on the disc
 };
@@ -78,7 +79,7 @@ struct DISC_LOAD_FACTS
     bool bPresent = false;    // a medium lies in the drive
     bool bInfoRead = false;   // DISC_FULL_INFO read, disc class 1, 10 or 20
     bool bExplored = false;   // ExpolerDisc succeeded
-    bool bJustBurned = false; // m_nBurnState was 2
+    bool bJustBurned = false; // m_nBurnState was BURN_BURNED
     bool bCancelled = false;
 };
 

@@ -1,6 +1,6 @@
-// The main window's Burn command (button 1021): its state handed to the burn command of the disc
-// work, and what only the window does (enabling Eject and Burn, the insert-disc dialog); and its
-// Erase Disc command, the erase dialog on the user's word, after which the disc is read again.
+// The main window's Burn command (button 1021): run by the disc controller with the program's
+// dialogs answering, and what only the window does (enabling Eject and Burn); and its Erase Disc
+// command, the erase dialog on the user's word, after which the disc is read again.
 
 #include "CLumarchDlg.h"
 #include "CEraseWarningDlg.h"
@@ -17,20 +17,8 @@
 
 void CLumarchDlg::OnBurn()
 {
-    const DISC_STATUS& disc = m_pDisc->GetStatus();
-    if (disc.m_writer < 0)
+    if (m_pDisc->GetWriter() < 0)
         return;
-    // The program's one burn group; adding it again changes nothing.
-    brenix::AddBurnGroup(0);
-    BURN_SPEC spec;
-    spec.group = 0;
-    spec.writer = disc.m_writer;
-    spec.pCompilation = m_compilation.get();
-    spec.bDiscLoaded = disc.m_bDiscLoaded;
-    spec.nFileSystem = disc.m_fileSystem;
-    spec.nDiscValue = disc.m_nDiscValue;
-    spec.strLabel = disc.m_strDiscLabel;
-    spec.bFits = CompilationFits();
     BURN_COMMAND_EVENTS events;
     events.enableEject = [this](bool bEnable) { EnableControl(IDC_EJECT, bEnable); };
     // Enabled only through the window's rules, which also wait for a disc read or a transfer.
@@ -44,8 +32,7 @@ void CLumarchDlg::OnBurn()
     // What was kept for the next run is on the disc now.
     events.burned = [] { ClearCompilationSave(CompilationSavePath()); };
     CDialogJobHandler handler(this);
-    CBurnCommand::Run(spec, m_pDisc->BurnState(), handler, events);
-    m_pDisc->SetDiscLabel(spec.strLabel);
+    m_pDisc->Burn(CompilationFits(), handler, events);
 }
 
 bool CLumarchDlg::CanEraseDisc() const

@@ -1,8 +1,11 @@
 // The disc controller on emulated writers, with no window: the disc read into the compilation,
-// another writer chosen, media changes (at once, or held while a check has the disc) and the
-// marking run on the keys taken when it starts.
+// another writer chosen, media changes (at once, or held while a check has the disc), the
+// marking run on the keys taken when it starts, and a burn answered by a scripted handler.
 
+#include "CBurnJob.h"
 #include "CDiscController.h"
+#include "DiscRestore.h"
+#include "CDiscJobHandler.h"
 #include "engine/EngineTestSupport.h"
 #include "framework/AppMessages.h"
 #include "framework/WindowMessages.h"
@@ -11,6 +14,8 @@
 #include "media/MediaItem.h"
 #include "os/DeviceEvents.h"
 #include "support/EventWait.h"
+
+#include <QEventLoop>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +63,48 @@ struct Reports
     int nTreeChanges = 0;
     bool bLoadedAtChange = true;
     QString strLabelAtChange;
+};
+
+// Says yes to everything, names the disc "Summer" and watches the job in a loop of its own;
+// keeps whether the controller counted as busy while the job ran.
+class CYesHandler : public CDiscJobHandler
+{
+public:
+    explicit CYesHandler(const CDiscController& disc) : m_disc(disc) {}
+
+    bool CheckSources(CFileNode*) override { return true; }
+    void InsertDisc(BX_DEVICE_TYPE, InsertDiscMode) override { ++m_nInserts; }
+    bool ConfirmEraseFirst() override { return true; }
+    bool EraseDisc(BX_DEVICE_TYPE) override { return false; }
+    bool AskDiscName(QString& strName) override
+    {
+        strName = QStringLiteral("Summer");
+        return true;
+    }
+    bool ConfirmCancel(UINT) override { return false; }
+    RestoreConflict AskRestoreConflict(const QString&, const QString&, bool*) override
+    {
+        return RestoreConflict::Skip;
+    }
+    void WatchJob(CDiscJob& job) override
+    {
+        QEventLoop loop;
+        QObject::connect(&job, &CDiscJob::finished, &loop, &QEventLoop::quit);
+        if (job.Start())
+        {
+            m_bBusyWhileRunning = m_disc.IsBusy();
+            loop.exec();
+        }
+    }
+    void ShowBurnOutcome(BX_DEVICE_TYPE, int nOutcome, const QString&) override
+    {
+        m_notes.push_back(nOutcome);
+    }
+
+    const CDiscController& m_disc;
+    bool m_bBusyWhileRunning = false;
+    int m_nInserts = 0;
+    std::vector<int> m_notes;
 };
 
 class DiscControllerTest : public EngineFixture
@@ -184,13 +231,6 @@ TEST_F(DiscControllerTest, MediaChangesWaitWhileACheckHasTheDisc)
     m_pDisc->BeginReading();
     SendMediaEvent(QStringLiteral("dvd2"), true);
     EXPECT_FALSE(m_pDisc->EndReading());
-
-    // A burn under way holds the status: its own media events count for nothing.
-    m_pDisc->BurnState() = 1;
-    EXPECT_TRUE(m_pDisc->IsBusy());
-    SendMediaEvent(QStringLiteral("dvd1"), false);
-    EXPECT_EQ(m_pReports->events.count(QStringLiteral("disc")), 1);
-    m_pDisc->BurnState() = 0;
 }
 
 TEST_F(DiscControllerTest, MarkingWorksOnTheKeysTakenWhenItStarts)
@@ -210,6 +250,44 @@ TEST_F(DiscControllerTest, MarkingWorksOnTheKeysTakenWhenItStarts)
         marked[item.strPath] = item.bMarked;
     EXPECT_TRUE(marked[SourcePath(QStringLiteral("a.jpg"))]);
     EXPECT_FALSE(marked[SourcePath(QStringLiteral("b.jpg"))]);
+}
+
+// The burn's outcome, not the eject, says the disc was burned: the removal that follows takes the
+// burned entries out with the disc, and the disc put back is read in as that disc, its name the
+// one given.
+TEST_F(DiscControllerTest, ABurnsOutcomeHandsTheBurnedDiscToTheNextRead)
+{
+    Load();
+    AddLocal(m_pCompilation.get(), SourcePath(QStringLiteral("b.jpg")));
+    m_pDisc->StartMediaEvents();
+    CYesHandler handler(*m_pDisc);
+    int nBurned = 0;
+    BURN_COMMAND_EVENTS events;
+    events.burned = [&] { ++nBurned; };
+
+    EXPECT_EQ(m_pDisc->Burn(true, handler, events), CBurnJob::OUTCOME_SUCCESS);
+    EXPECT_TRUE(handler.m_bBusyWhileRunning);
+    EXPECT_EQ(handler.m_notes, std::vector<int>{CBurnJob::OUTCOME_SUCCESS});
+    EXPECT_EQ(nBurned, 1);
+    EXPECT_EQ(m_pDisc->GetStatus().m_nBurnState, BURN_BURNED);
+    EXPECT_EQ(m_pDisc->GetStatus().m_strDiscLabel, QStringLiteral("Summer"));
+    EXPECT_FALSE(IsDiscPresent(m_pDisc->GetWriter())) << "ejected";
+
+    ASSERT_EVENTUALLY(m_pReports->reads.size() == 2 && !m_pDisc->IsLoading());
+    EXPECT_TRUE(m_pReports->reads.back().bJustBurned);
+    EXPECT_EQ(m_pDisc->GetStatus().m_nBurnState, BURN_IDLE);
+    std::map<QString, CFileNode*> files;
+    CollectFiles(m_pCompilation.get(), QString(), files, false);
+    EXPECT_TRUE(files.empty()) << "the burned entries went with the disc";
+
+    ASSERT_EQ(OpenTray(m_pDisc->GetWriter(), false), BX_OK);
+    ASSERT_EVENTUALLY(m_pReports->reads.size() == 3 && !m_pDisc->IsLoading());
+    EXPECT_EQ(m_pDisc->GetStatus().m_strDiscLabel, QStringLiteral("Summer"));
+    CollectFiles(m_pCompilation.get(), QString(), files, false);
+    ASSERT_EQ(files.size(), 2u);
+    for (const auto& [strPath, pNode] : files)
+        EXPECT_TRUE(pNode->IsOnDisc()) << strPath.toStdString();
+    EXPECT_FALSE(m_pDisc->IsBusy());
 }
 
 } // namespace
