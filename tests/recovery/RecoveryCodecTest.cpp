@@ -393,6 +393,41 @@ TEST_F(RecoveryRepairTest, DamagedRecoveryFileStillRepairsWhatItCan)
     EXPECT_EQ(repair.repairer.Margin(), 3u);
 }
 
+TEST_F(RecoveryRepairTest, CallerFeedingTheRangeInStepsRepairsAsRunDoes)
+{
+    Repair repair(m_session, m_recovery);
+    ASSERT_EQ(repair.repairer.Begin(repair.file.Reader(), m_geometry.FileSectors()),
+              CRecoveryRepairer::Result::Done);
+    ASSERT_EQ(repair.repairer.Geometry(), m_geometry);
+    // Pieces of 37 sectors; 100 sectors from 700 unreadable, one wrong; the last 50 never come.
+    std::set<DWORD> damaged;
+    QByteArray disc = m_session;
+    disc[1500 * kSectorBytes + 17] ^= 1;
+    damaged.insert(1500);
+    std::vector<char> unreadable(kCount, 0);
+    for (DWORD i = 700; i < 800; ++i)
+    {
+        unreadable[i] = 1;
+        damaged.insert(i);
+    }
+    for (DWORD i = kCount - 50; i < kCount; ++i)
+        damaged.insert(i);
+    for (DWORD nAt = 0; nAt < kCount - 50; nAt += 37)
+    {
+        const DWORD nTake = std::min<DWORD>(37, kCount - 50 - nAt);
+        bool flags[37];
+        for (DWORD i = 0; i < nTake; ++i)
+            flags[i] = unreadable[nAt + i] != 0;
+        repair.repairer.Feed(reinterpret_cast<const unsigned char*>(disc.constData()) +
+                                 nAt * kSectorBytes,
+                             nTake, flags);
+    }
+    EXPECT_EQ(repair.repairer.Fed(), kCount - 50);
+    repair.repairer.End();
+    repair.result = CRecoveryRepairer::Result::Done;
+    ExpectAllRepaired(repair, m_session, damaged);
+}
+
 TEST_F(RecoveryRepairTest, RangeShorterThanTheReservedCapacity)
 {
     // The file was reserved for 4000 sectors; the session wrote 3456 of them.

@@ -10,6 +10,14 @@
 namespace recovery
 {
 
+CRecoveryRepairer::CRecoveryRepairer(int nThreads) : m_nThreads(nThreads) {}
+
+CRecoveryRepairer::~CRecoveryRepairer() = default;
+
+CRecoveryRepairer::CRecoveryRepairer(CRecoveryRepairer&&) noexcept = default;
+
+CRecoveryRepairer& CRecoveryRepairer::operator=(CRecoveryRepairer&&) noexcept = default;
+
 namespace
 {
 
@@ -34,6 +42,29 @@ bool ReadSectors(const CRecoveryRepairer::SectorReader& read, ULONGLONG nAvailab
 CRecoveryRepairer::Result CRecoveryRepairer::Run(const SectorReader& readFile, DWORD nFileSectors,
                                                  const SectorReader& readDisc)
 {
+    const Result begun = Begin(readFile, nFileSectors);
+    if (begun != Result::Done)
+        return begun;
+    std::vector<unsigned char> buffer(static_cast<size_t>(kChunk) * kSectorBytes);
+    const auto pUnreadable = std::make_unique<bool[]>(kChunk);
+    for (DWORD nDone = 0; nDone < m_geometry.nCount;)
+    {
+        const DWORD nTake = std::min(kChunk, m_geometry.nCount - nDone);
+        if (!ReadSectors(readDisc, ~0ULL, static_cast<ULONGLONG>(m_geometry.nFirstBlock) + nDone,
+                         nTake, buffer.data(), pUnreadable.get()))
+        {
+            m_pAccumulator.reset();
+            return Result::Stopped;
+        }
+        Feed(buffer.data(), nTake, pUnreadable.get());
+        nDone += nTake;
+    }
+    End();
+    return Result::Done;
+}
+
+CRecoveryRepairer::Result CRecoveryRepairer::Begin(const SectorReader& readFile, DWORD nFileSectors)
+{
     *this = CRecoveryRepairer(m_nThreads);
     unsigned char sector[kSectorBytes];
     bool bUnreadable = false;
@@ -55,33 +86,46 @@ CRecoveryRepairer::Result CRecoveryRepairer::Run(const SectorReader& readFile, D
     m_states.assign(m_geometry.nCount, static_cast<BYTE>(State::Good));
     if (!ReadTable(readFile, nFileSectors) || !ReadParity(readFile, nFileSectors))
         return Result::Stopped;
-
-    CParityAccumulator accumulator(m_geometry, m_parity.data(), nullptr, m_nThreads);
-    const std::vector<unsigned char> matrix = accumulator.ParityMatrix();
-    std::vector<unsigned char> buffer(static_cast<size_t>(kChunk) * kSectorBytes);
-    const auto pUnreadable = std::make_unique<bool[]>(kChunk);
-    for (DWORD nDone = 0; nDone < m_geometry.nCount;)
-    {
-        const DWORD nTake = std::min(kChunk, m_geometry.nCount - nDone);
-        if (!ReadSectors(readDisc, ~0ULL, static_cast<ULONGLONG>(m_geometry.nFirstBlock) + nDone,
-                         nTake, buffer.data(), pUnreadable.get()))
-            return Result::Stopped;
-        for (DWORD i = 0; i < nTake; ++i)
-        {
-            const DWORD nIndex = nDone + i;
-            bool& bLost = pUnreadable[i];
-            if (!bLost && m_crcKnown[nIndex])
-                bLost = Crc32c(buffer.data() + static_cast<size_t>(i) * kSectorBytes,
-                               kSectorBytes) != m_crcs[nIndex];
-            if (bLost)
-                m_states[nIndex] = static_cast<BYTE>(State::Lost);
-        }
-        accumulator.Add(buffer.data(), nTake, pUnreadable.get());
-        nDone += nTake;
-    }
-    accumulator.Finish();
-    Rebuild(matrix);
+    m_pAccumulator =
+        std::make_unique<CParityAccumulator>(m_geometry, m_parity.data(), nullptr, m_nThreads);
     return Result::Done;
+}
+
+void CRecoveryRepairer::Feed(const unsigned char* pSectors, DWORD nCount, const bool* pUnreadable)
+{
+    if (!m_pAccumulator)
+        return;
+    nCount = std::min(nCount, m_geometry.nCount - m_nFed);
+    if (nCount > m_nLostSize)
+    {
+        m_pLost = std::make_unique<bool[]>(nCount);
+        m_nLostSize = nCount;
+    }
+    for (DWORD i = 0; i < nCount; ++i)
+    {
+        const DWORD nIndex = m_nFed + i;
+        bool bLost = pUnreadable && pUnreadable[i];
+        if (!bLost && m_crcKnown[nIndex])
+            bLost = Crc32c(pSectors + static_cast<size_t>(i) * kSectorBytes, kSectorBytes) !=
+                    m_crcs[nIndex];
+        if (bLost)
+            m_states[nIndex] = static_cast<BYTE>(State::Lost);
+        m_pLost[i] = bLost;
+    }
+    m_pAccumulator->Add(pSectors, nCount, m_pLost.get());
+    m_nFed += nCount;
+}
+
+void CRecoveryRepairer::End()
+{
+    if (!m_pAccumulator)
+        return;
+    // What never came is lost.
+    std::fill(m_states.begin() + m_nFed, m_states.end(), static_cast<BYTE>(State::Lost));
+    m_pAccumulator->Finish();
+    const std::vector<unsigned char> matrix = m_pAccumulator->ParityMatrix();
+    m_pAccumulator.reset();
+    Rebuild(matrix);
 }
 
 bool CRecoveryRepairer::ReadTable(const SectorReader& readFile, DWORD nFileSectors)

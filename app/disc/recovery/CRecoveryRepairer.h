@@ -9,12 +9,15 @@
 #include "RecoveryFormat.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
 namespace recovery
 {
+
+class CParityAccumulator;
 
 class CRecoveryRepairer
 {
@@ -39,11 +42,24 @@ public:
                                             bool* pUnreadable)>;
 
     // nThreads 0: a few, by the machine.
-    explicit CRecoveryRepairer(int nThreads = 0) : m_nThreads(nThreads) {}
+    explicit CRecoveryRepairer(int nThreads = 0);
+    ~CRecoveryRepairer();
+    CRecoveryRepairer(CRecoveryRepairer&&) noexcept;
+    CRecoveryRepairer& operator=(CRecoveryRepairer&&) noexcept;
 
     // readFile reads the recovery file by its sector numbers (nFileSectors of them), readDisc
     // the disc by block addresses; the range comes from the file's header.
     Result Run(const SectorReader& readFile, DWORD nFileSectors, const SectorReader& readDisc);
+
+    // Run in steps, for a caller that reads the range itself (a disc check that reads the disc
+    // once and hashes the same buffers). Begin reads the recovery file (Done when it can be
+    // used; the range is in Geometry()); Feed takes the range's sectors in order from its first
+    // on, pUnreadable (may be null) flagging those that could not be read, and encodes on the
+    // repairer's threads meanwhile; End rebuilds, counting the sectors that never came as lost.
+    Result Begin(const SectorReader& readFile, DWORD nFileSectors);
+    void Feed(const unsigned char* pSectors, DWORD nCount, const bool* pUnreadable);
+    DWORD Fed() const { return m_nFed; }
+    void End();
 
     // After Run (Done):
     const RecoveryGeometry& Geometry() const { return m_geometry; }
@@ -71,6 +87,10 @@ private:
 
     int m_nThreads;
     RecoveryGeometry m_geometry;
+    std::unique_ptr<CParityAccumulator> m_pAccumulator; // between Begin and End
+    std::unique_ptr<bool[]> m_pLost;                    // Feed's flags, one per sector
+    DWORD m_nLostSize = 0;
+    DWORD m_nFed = 0;
     std::vector<DWORD> m_crcs;
     std::vector<bool> m_crcKnown; // per table entry
     std::vector<unsigned char> m_parity;
