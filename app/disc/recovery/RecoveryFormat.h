@@ -11,7 +11,9 @@
 // follows from the capacity alone, so that it can be reserved before the range's end is known.
 //
 // The file (little-endian, sectors of 2048 bytes):
-//   sector 0            the header
+//   sector 0            the header: "LUMAREC\0", then 32-bit words from byte 8: version,
+//                       first block, count, groups, data rows, parity rows, percent, capacity;
+//                       its last 4 bytes the CRC32C of the 2044 before them
 //   sectors 1 .. C      the CRC table: CRC32C of every sector of the capacity (0 past the
 //                       range), then of every parity sector; 511 per sector, each sector closed
 //                       by a CRC32C of its own
