@@ -4,6 +4,8 @@
 #include "EngineTestSupport.h"
 
 #include "CDiscRangeReader.h"
+#include "CRecoveryEncoder.h"
+#include "CRecoveryRepairer.h"
 #include "brenix/EmulatedWriters.h"
 
 using namespace enginetest;
@@ -125,6 +127,68 @@ TEST(UnreadableBlocks, EngineReadFailsOnExactlyTheUnreadableBlocks)
     EXPECT_TRUE(lost.empty());
     EXPECT_EQ(buffer.left(100 * 2048), image.left(100 * 2048));
     Deinit();
+}
+
+// The repairer reading through the engine: a damaged disc whose session (blocks 40 to 539)
+// carries its recovery file right after it, both read as Check Disc reads a disc.
+TEST(UnreadableBlocks, RepairThroughTheEngineGivesTheSessionBack)
+{
+    using namespace recovery;
+    constexpr DWORD kFirst = 40;
+    constexpr DWORD kCount = 500;
+    const QByteArray session = Noise(kCount * 2048, 78);
+    CRecoveryEncoder encoder(kFirst, kCount, 10);
+    ASSERT_TRUE(encoder.Add(session.constData(), static_cast<size_t>(session.size())));
+    const QByteArray recovery = encoder.Finish();
+    const DWORD nFileSectors = static_cast<DWORD>(recovery.size() / 2048);
+    const DWORD nFileBlock = kFirst + kCount;
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString strImage = dir.filePath(QStringLiteral("aged.iso"));
+    WriteFile(strImage, QByteArray(kFirst * 2048, '\0') + session + recovery);
+    // 25 blocks of the session (5%) and the recovery file's first block (its header).
+    const QString strSpec = QStringLiteral("aged=%1,capacity=4194304,unreadable=300-324,"
+                                           "unreadable=%2")
+                                .arg(strImage)
+                                .arg(nFileBlock);
+    ASSERT_EQ(Init(BX_INIT_EMULATED_ONLY, strSpec.toUtf8().constData()), BX_OK);
+    CDiscRangeReader reader(GetDevice(0), 0);
+    auto readBlocks = [&reader](ULONGLONG nBase)
+    {
+        return [&reader, nBase](ULONGLONG nFirst, DWORD nCount, unsigned char* pBuffer,
+                                bool* pUnreadable)
+        {
+            std::vector<CDiscRangeReader::Lost> lost;
+            const ULONGLONG nAddress = (nBase + nFirst) * 2048;
+            const int nRead =
+                reader.Read(nAddress, reinterpret_cast<char*>(pBuffer), nCount * 2048, &lost);
+            for (const CDiscRangeReader::Lost& gap : lost)
+            {
+                for (ULONGLONG n = gap.nByteAddress; n < gap.nByteAddress + gap.nBytes; n += 2048)
+                    pUnreadable[(n - nAddress) / 2048] = true;
+            }
+            return nRead == BX_OK || nRead == BX_ERR_READ;
+        };
+    };
+    CRecoveryRepairer repairer;
+    ASSERT_EQ(repairer.Run(readBlocks(nFileBlock), nFileSectors, readBlocks(0)),
+              CRecoveryRepairer::Result::Done);
+    Deinit();
+
+    EXPECT_EQ(repairer.Geometry().nFirstBlock, kFirst);
+    EXPECT_EQ(repairer.LostFileSectors(), 1u);
+    EXPECT_EQ(repairer.RepairedCount(), 25u);
+    EXPECT_EQ(repairer.LostCount(), 0u);
+    EXPECT_EQ(repairer.BlocksState(300, 25), CRecoveryRepairer::State::Repaired);
+    for (DWORD nBlock = 300; nBlock < 325; ++nBlock)
+    {
+        const unsigned char* p = repairer.RepairedSector(nBlock - kFirst);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(p), 2048),
+                  session.mid((nBlock - kFirst) * 2048, 2048))
+            << "block " << nBlock;
+    }
 }
 
 } // namespace
