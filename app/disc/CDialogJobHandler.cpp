@@ -16,7 +16,8 @@
 
 bool CDialogJobHandler::CheckSources(CFileNode* pCompilation)
 {
-    CDlgValidate check(pCompilation, m_pParent);
+    CSourceCheckJob job(pCompilation);
+    CDlgValidate check(job, m_pParent);
     return check.DoModal() == IDOK;
 }
 

@@ -7,6 +7,7 @@
 #include "CBurnCommand.h"
 #include "CBurnJob.h"
 #include "CDiscJobHandler.h"
+#include "CSourceCheckJob.h"
 #include "DiscRestore.h"
 #include "engine/EngineTestSupport.h"
 #include "framework/CResourceModule.h"
@@ -304,6 +305,37 @@ TEST_F(BurnCommandTest, ReadinessAndEngineFailuresAreReported)
     EXPECT_EQ(m_handler.m_result.nError, BX_ERR_NO_SPACE);
     EXPECT_EQ(m_burnState, BURN_IDLE);
     EXPECT_EQ(m_nBurned, 0);
+}
+
+TEST_F(BurnCommandTest, SourceCheckNamesTheFirstMissingSource)
+{
+    WriteFile(SourcePath(QStringLiteral("album/b.jpg")), Noise(3000, 9));
+    auto pRoot = Album(QStringLiteral("album"), 9);
+    const auto run = [&]
+    {
+        CSourceCheckJob job(pRoot.get());
+        QStringList seen;
+        QObject::connect(&job, &CDiscJob::progress,
+                         [&](const DISC_JOB_PROGRESS& progress)
+                         {
+                             EXPECT_EQ(progress.nPhase, DiscJobPhase::SourceCheck);
+                             seen << progress.strFile;
+                         });
+        QEventLoop loop;
+        QObject::connect(&job, &CDiscJob::finished, &loop, &QEventLoop::quit);
+        EXPECT_TRUE(job.Start());
+        loop.exec();
+        EXPECT_FALSE(seen.isEmpty());
+        return job.GetResult();
+    };
+    DISC_JOB_RESULT result = run();
+    EXPECT_EQ(result.nOutcome, DiscJobOutcome::Succeeded);
+    EXPECT_TRUE(result.strFailedFile.isEmpty());
+
+    ASSERT_TRUE(QFile::remove(SourcePath(QStringLiteral("album/b.jpg"))));
+    result = run();
+    EXPECT_EQ(result.nOutcome, DiscJobOutcome::Failed);
+    EXPECT_EQ(result.strFailedFile, SourcePath(QStringLiteral("album/b.jpg")));
 }
 
 TEST_F(BurnCommandTest, NoteDetail)

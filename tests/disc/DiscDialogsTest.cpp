@@ -150,13 +150,15 @@ TEST_F(DiscDialogsTest, SourceCheckPassesQuietlyAndStopsOnAMissingFile)
     auto pRoot = MakeAlbum();
     {
         BoxAnswerer boxes;
-        CDlgValidate dlg(pRoot.get());
+        CSourceCheckJob job(pRoot.get());
+        CDlgValidate dlg(job);
         EXPECT_EQ(dlg.DoModal(), IDOK);
         EXPECT_TRUE(boxes.Texts().isEmpty());
     }
     ASSERT_TRUE(QFile::remove(SourcePath(QStringLiteral("album/b.jpg"))));
     BoxAnswerer boxes;
-    CDlgValidate dlg(pRoot.get());
+    CSourceCheckJob job(pRoot.get());
+    CDlgValidate dlg(job);
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     ASSERT_EQ(boxes.Texts().size(), 1);
     EXPECT_EQ(boxes.Texts().first(), QStringLiteral("The source file \"%1\" is not found.")

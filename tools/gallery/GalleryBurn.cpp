@@ -53,7 +53,10 @@ std::unique_ptr<QWidget> GalleryBurnNote(int nOutcome, bool bDetail)
 
 std::unique_ptr<QWidget> GalleryValidate()
 {
-    auto pDlg = std::make_unique<CDlgValidate>(nullptr, nullptr, false);
+    // The job the picture shows, never started; it goes with the dialog.
+    auto* pJob = new CSourceCheckJob(nullptr);
+    auto pDlg = std::make_unique<CDlgValidate>(*pJob, nullptr, false);
+    pJob->setParent(pDlg.get());
     pDlg->ShowPath(QStringLiteral("/home/anna/Pictures/2024/August/IMG_0412.JPG"));
     return pDlg;
 }

@@ -24,7 +24,8 @@
 
 enum class DiscJobPhase
 {
-    Idle, // not started
+    Idle,        // not started
+    SourceCheck, // the compilation's sources are looked for
     Writing,
     Closing, // the session is closed on the disc
     Verifying,
