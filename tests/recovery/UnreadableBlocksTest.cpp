@@ -6,6 +6,7 @@
 #include "CDiscRangeReader.h"
 #include "CRecoveryEncoder.h"
 #include "CRecoveryRepairer.h"
+#include "brenix/CDriveSession.h"
 #include "brenix/EmulatedWriters.h"
 
 using namespace enginetest;
@@ -126,6 +127,24 @@ TEST(UnreadableBlocks, EngineReadFailsOnExactlyTheUnreadableBlocks)
     EXPECT_EQ(reader.Read(0, buffer.data(), 100 * 2048, &lost), BX_OK);
     EXPECT_TRUE(lost.empty());
     EXPECT_EQ(buffer.left(100 * 2048), image.left(100 * 2048));
+
+    // The drive's answer itself: the blocks before the first unreadable one are read and
+    // counted, and the read error is the drive's message unless the caller declines it.
+    {
+        CDriveSession session(dev, CDriveSession::Mode::Data);
+        ASSERT_EQ(session.Result(), BX_OK);
+        ULONGLONG nCount = 1;
+        EXPECT_LE(session.ReadData(90 * 2048, buffer.data(), 20 * 2048, &nCount, 2 | 4), 0);
+        EXPECT_EQ(nCount, 10u * 2048);
+        EXPECT_EQ(buffer.left(10 * 2048), image.mid(90 * 2048, 10 * 2048));
+        EXPECT_TRUE(CDriveSession::TakeLibraryMessages().isEmpty());
+        EXPECT_LE(session.ReadData(105 * 2048, buffer.data(), 2048, &nCount, 4), 0);
+        EXPECT_EQ(nCount, 0u);
+        EXPECT_TRUE(
+            CDriveSession::TakeLibraryMessages().contains(QLatin1String("Unrecovered read error")));
+        EXPECT_EQ(session.ReadData(110 * 2048, buffer.data(), 190 * 2048, &nCount, 2 | 4), 1);
+        EXPECT_EQ(nCount, 190u * 2048);
+    }
     Deinit();
 }
 
