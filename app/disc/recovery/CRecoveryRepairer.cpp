@@ -5,7 +5,9 @@
 #include <isa-l/erasure_code.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <thread>
 
 namespace recovery
 {
@@ -204,11 +206,45 @@ bool CRecoveryRepairer::ReadParity(const SectorReader& readFile, DWORD nFileSect
 
 void CRecoveryRepairer::Rebuild(const std::vector<unsigned char>& matrix)
 {
+    // Groups are rebuilt independently: each thread takes a stretch of them, with its own
+    // output; a thread touches only its groups' sectors.
+    const int nThreads = RecoveryThreads(m_nThreads, m_geometry.nGroups);
+    std::vector<RebuildShare> shares(static_cast<size_t>(nThreads));
+    std::vector<std::thread> threads;
+    for (int i = 0; i < nThreads; ++i)
+    {
+        const ULONGLONG nGroups = m_geometry.nGroups;
+        threads.emplace_back(&CRecoveryRepairer::RebuildGroups, this, std::cref(matrix),
+                             static_cast<DWORD>(nGroups * i / nThreads),
+                             static_cast<DWORD>(nGroups * (i + 1) / nThreads),
+                             std::ref(shares[static_cast<size_t>(i)]));
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+
+    DWORD nMargin = m_geometry.nParityRows;
+    bool bFailed = false;
+    for (RebuildShare& share : shares)
+    {
+        nMargin = std::min(nMargin, share.nMargin);
+        bFailed = bFailed || share.bFailed;
+        for (const auto& [nIndex, nOffset] : share.repaired)
+            m_repaired.emplace_back(nIndex, share.bytes.data() + nOffset);
+        m_repairedBytes.push_back(std::move(share.bytes));
+    }
+    std::sort(m_repaired.begin(), m_repaired.end());
+    m_nLost = static_cast<DWORD>(
+        std::count(m_states.begin(), m_states.end(), static_cast<BYTE>(State::Lost)));
+    m_nMargin = bFailed || m_nLost > 0 ? 0 : nMargin;
+}
+
+void CRecoveryRepairer::RebuildGroups(const std::vector<unsigned char>& matrix, DWORD nFrom,
+                                      DWORD nTo, RebuildShare& share)
+{
     const DWORD nGroups = m_geometry.nGroups;
     const DWORD k = m_geometry.nDataRows;
     const DWORD m = m_geometry.nParityRows;
-    DWORD nMargin = m;
-    bool bFailed = false;
+    share.nMargin = m;
     std::vector<DWORD> lostRows;
     std::vector<DWORD> goodParity;
     std::vector<unsigned char> sub;
@@ -216,7 +252,7 @@ void CRecoveryRepairer::Rebuild(const std::vector<unsigned char>& matrix)
     std::vector<unsigned char> tables;
     std::vector<unsigned char*> sources;
     std::vector<unsigned char*> outputs;
-    for (DWORD g = 0; g < nGroups; ++g)
+    for (DWORD g = nFrom; g < nTo; ++g)
     {
         lostRows.clear();
         goodParity.clear();
@@ -234,10 +270,10 @@ void CRecoveryRepairer::Rebuild(const std::vector<unsigned char>& matrix)
         const DWORD nLost = static_cast<DWORD>(lostRows.size());
         if (nLost > goodParity.size())
         {
-            bFailed = true;
+            share.bFailed = true;
             continue;
         }
-        nMargin = std::min(nMargin, static_cast<DWORD>(goodParity.size()) - nLost);
+        share.nMargin = std::min(share.nMargin, static_cast<DWORD>(goodParity.size()) - nLost);
         if (nLost == 0)
             continue;
         // What is left in the good parity rows is the lost sectors' share alone:
@@ -252,21 +288,21 @@ void CRecoveryRepairer::Rebuild(const std::vector<unsigned char>& matrix)
         inverse.resize(sub.size());
         if (gf_invert_matrix(sub.data(), inverse.data(), static_cast<int>(nLost)) != 0)
         {
-            bFailed = true;
+            share.bFailed = true;
             continue;
         }
         tables.resize(static_cast<size_t>(32) * nLost * nLost);
         ec_init_tables(static_cast<int>(nLost), static_cast<int>(nLost), inverse.data(),
                        tables.data());
-        const size_t nOffset = m_repairedBytes.size();
-        m_repairedBytes.resize(nOffset + static_cast<size_t>(nLost) * kSectorBytes);
+        const size_t nOffset = share.bytes.size();
+        share.bytes.resize(nOffset + static_cast<size_t>(nLost) * kSectorBytes);
         sources.resize(nLost);
         outputs.resize(nLost);
         for (DWORD a = 0; a < nLost; ++a)
         {
             sources[a] =
                 m_parity.data() + (static_cast<size_t>(goodParity[a]) * nGroups + g) * kSectorBytes;
-            outputs[a] = m_repairedBytes.data() + nOffset + static_cast<size_t>(a) * kSectorBytes;
+            outputs[a] = share.bytes.data() + nOffset + static_cast<size_t>(a) * kSectorBytes;
         }
         ec_encode_data(static_cast<int>(kSectorBytes), static_cast<int>(nLost),
                        static_cast<int>(nLost), tables.data(), sources.data(), outputs.data());
@@ -278,13 +314,9 @@ void CRecoveryRepairer::Rebuild(const std::vector<unsigned char>& matrix)
             if (m_crcKnown[nIndex] && Crc32c(outputs[b], kSectorBytes) != m_crcs[nIndex])
                 continue;
             m_states[nIndex] = static_cast<BYTE>(State::Repaired);
-            m_repaired.emplace_back(nIndex, nOffset + static_cast<size_t>(b) * kSectorBytes);
+            share.repaired.emplace_back(nIndex, nOffset + static_cast<size_t>(b) * kSectorBytes);
         }
     }
-    std::sort(m_repaired.begin(), m_repaired.end());
-    m_nLost = static_cast<DWORD>(
-        std::count(m_states.begin(), m_states.end(), static_cast<BYTE>(State::Lost)));
-    m_nMargin = bFailed || m_nLost > 0 ? 0 : nMargin;
 }
 
 std::optional<CRecoveryRepairer::State> CRecoveryRepairer::BlocksState(ULONGLONG nBlock,
@@ -301,11 +333,12 @@ std::optional<CRecoveryRepairer::State> CRecoveryRepairer::BlocksState(ULONGLONG
 
 const unsigned char* CRecoveryRepairer::RepairedSector(DWORD nIndex) const
 {
-    const auto it =
-        std::lower_bound(m_repaired.begin(), m_repaired.end(), std::pair<DWORD, size_t>(nIndex, 0));
+    const auto it = std::lower_bound(m_repaired.begin(), m_repaired.end(), nIndex,
+                                     [](const std::pair<DWORD, const unsigned char*>& entry,
+                                        DWORD n) { return entry.first < n; });
     if (it == m_repaired.end() || it->first != nIndex)
         return nullptr;
-    return m_repairedBytes.data() + it->second;
+    return it->second;
 }
 
 } // namespace recovery

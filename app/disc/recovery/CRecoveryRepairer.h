@@ -83,7 +83,17 @@ private:
     bool ReadTable(const SectorReader& readFile, DWORD nFileSectors);
     bool ReadParity(const SectorReader& readFile, DWORD nFileSectors);
     bool ReadRange(const SectorReader& readDisc);
+    // What one thread of Rebuild makes of its groups.
+    struct RebuildShare
+    {
+        std::vector<std::pair<DWORD, size_t>> repaired; // sector, offset in bytes
+        std::vector<unsigned char> bytes;
+        DWORD nMargin = 0;
+        bool bFailed = false;
+    };
     void Rebuild(const std::vector<unsigned char>& matrix);
+    void RebuildGroups(const std::vector<unsigned char>& matrix, DWORD nFrom, DWORD nTo,
+                       RebuildShare& share);
 
     int m_nThreads;
     RecoveryGeometry m_geometry;
@@ -96,8 +106,8 @@ private:
     std::vector<unsigned char> m_parity;
     std::vector<bool> m_parityLost;
     std::vector<BYTE> m_states;
-    std::vector<std::pair<DWORD, size_t>> m_repaired; // sector, offset in m_repairedBytes
-    std::vector<unsigned char> m_repairedBytes;
+    std::vector<std::pair<DWORD, const unsigned char*>> m_repaired; // sector order
+    std::vector<std::vector<unsigned char>> m_repairedBytes;        // what they point into
     DWORD m_nLost = 0;
     DWORD m_nLostFileSectors = 0;
     DWORD m_nMargin = 0;

@@ -15,14 +15,14 @@ namespace
 // except that a batch holds at least one row.
 constexpr ULONGLONG kBatchBytes = 64ULL << 20;
 
-int ThreadCount(int nThreads, DWORD nGroups)
+} // namespace
+
+int RecoveryThreads(int nThreads, DWORD nGroups)
 {
     if (nThreads <= 0)
         nThreads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 1, 8);
-    return static_cast<int>(std::min<ULONGLONG>(static_cast<ULONGLONG>(nThreads), nGroups));
+    return static_cast<int>(std::clamp<ULONGLONG>(static_cast<ULONGLONG>(nThreads), 1, nGroups));
 }
-
-} // namespace
 
 CParityAccumulator::CParityAccumulator(const RecoveryGeometry& geometry, unsigned char* pParity,
                                        DWORD* pCrcs, int nThreads)
@@ -46,7 +46,7 @@ CParityAccumulator::CParityAccumulator(const RecoveryGeometry& geometry, unsigne
             std::make_unique_for_overwrite<unsigned char[]>(nBatchSectors * kSectorBytes);
         batch.skip.assign(nBatchSectors, false);
     }
-    m_nWorkers = ThreadCount(nThreads, geometry.nGroups);
+    m_nWorkers = RecoveryThreads(nThreads, geometry.nGroups);
     for (int i = 0; i < m_nWorkers; ++i)
         m_threads.emplace_back(&CParityAccumulator::Worker, this, i);
 }

@@ -18,6 +18,10 @@
 namespace recovery
 {
 
+// The threads to work with: nThreads, or with 0 a few by the machine; never more than there are
+// groups to share out, never none.
+int RecoveryThreads(int nThreads, DWORD nGroups);
+
 class CParityAccumulator
 {
 public:
