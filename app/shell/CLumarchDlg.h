@@ -321,6 +321,8 @@ private:
     // their dialog's worker, meanwhile the disc load, the transfer and Eject wait.
     void OnCheckDisc();
     void OnRestore();
+    // The library window (CLumarchDlgLibrary.cpp).
+    void OnDiscLibrary();
     bool IsDiscBusy() const;
     bool CanCheckDisc() const;
     // The on-disc entries selected in the destination pane.

@@ -433,6 +433,9 @@ bool CLumarchDlg::OnDiscCommand(UINT nID)
     case ID_EDIT_RESTORE:
         OnRestore();
         return true;
+    case ID_EDIT_DISC_LIBRARY:
+        OnDiscLibrary();
+        return true;
     default:
         return false;
     }

@@ -611,7 +611,8 @@ TEST_F(DiscCheckRestoreTest, TheContextMenuOfADiscEntryOffersTheDiscCommands)
     ASSERT_TRUE(QTest::qWaitFor([&] { return menu.m_bSeen; }, 2000));
     EXPECT_EQ(menu.m_offered, (std::vector<std::pair<UINT, bool>>{{ID_EDIT_ERASE_DISC, true},
                                                                   {ID_EDIT_CHECK_DISC, true},
-                                                                  {ID_EDIT_RESTORE, true}}));
+                                                                  {ID_EDIT_RESTORE, true},
+                                                                  {ID_EDIT_DISC_LIBRARY, true}}));
     EXPECT_EQ(Dest()->GetSelection(), std::vector<int>{nItem}) << "the clicked entry is chosen";
 }
 

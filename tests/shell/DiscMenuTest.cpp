@@ -189,12 +189,18 @@ TEST_F(DiscMenuTest, TheDiscButtonBesideTheWritersOffersTheDiscCommands)
 
     EXPECT_EQ(
         ClickMenu(IDC_DISC_MENU, 0),
-        (Offered{{ID_EDIT_ERASE_DISC, true}, {ID_EDIT_CHECK_DISC, true}, {ID_EDIT_RESTORE, false}}))
+        (Offered{{ID_EDIT_ERASE_DISC, true},
+                 {ID_EDIT_CHECK_DISC, true},
+                 {ID_EDIT_RESTORE, false},
+                 {ID_EDIT_DISC_LIBRARY, true}}))
         << "Restore waits for a selection on the disc";
     ASSERT_NO_FATAL_FAILURE(SelectTile(QStringLiteral("trip")));
     EXPECT_EQ(
         ClickMenu(IDC_DISC_MENU, 0),
-        (Offered{{ID_EDIT_ERASE_DISC, true}, {ID_EDIT_CHECK_DISC, true}, {ID_EDIT_RESTORE, true}}));
+        (Offered{{ID_EDIT_ERASE_DISC, true},
+                 {ID_EDIT_CHECK_DISC, true},
+                 {ID_EDIT_RESTORE, true},
+                 {ID_EDIT_DISC_LIBRARY, true}}));
     EXPECT_EQ(ClickMenu(IDC_DEST_EDIT, 0), (Offered{{ID_EDIT_SELECT_ALL, true},
                                                     {ID_EDIT_DESELECT_ALL, false},
                                                     {ID_EDIT_REMOVE, false}}));
@@ -210,7 +216,8 @@ TEST_F(DiscMenuTest, TheEmptyAreasContextMenuOffersTheDiscCommands)
                                              {0, true},
                                              {ID_EDIT_ERASE_DISC, true},
                                              {ID_EDIT_CHECK_DISC, true},
-                                             {ID_EDIT_RESTORE, false}}));
+                                             {ID_EDIT_RESTORE, false},
+                                             {ID_EDIT_DISC_LIBRARY, true}}));
 }
 
 // Check and Restore of the disc menu open their windows.
