@@ -7,9 +7,9 @@
 //            and comparing it with the local file, against xorriso -indev stdio:IMAGE
 //            -compare_r TREE / on the same image;
 //   job burn, job verify: the burn job's own steps: RunBurnWorker (the group's writer, the free
-//            space, Init, WriteSession, Deinit), then CDiscVerifier (the disc's tree, every new
-//            file compared byte for byte and against the MD5 recorded for it), against the same two
-//            xorriso runs; each round's figures are printed as well as the best ones;
+//            space, PrepareSession, WriteSession, Deinit), then CDiscVerifier (the disc's tree,
+//            every new file compared byte for byte and against the MD5 recorded for it), against
+//            the same two xorriso runs; each round's figures are printed as well as the best ones;
 //   dialog burn, dialog verify: the same compilation as a burn job shown by the Burn command's
 //            progress dialog (CBurnProgress, offscreen, with the job's progress signals and the
 //            dialog's timer), burn up to the verification phase and from there to the dialog's

@@ -27,8 +27,8 @@ int RunBurnWorker(const BURN_SPEC& spec, STATUS_CALLBACK pfnStatus, ERROR_CALLBA
     write.pContext = pContext;
     int nResult = PrepareBurn(spec, write.dwFreeBlocks);
     if (nResult == BX_OK)
-        nResult = PHOTO_MANAGER::Init(MakeVolumeInfo(spec.strLabel), spec.nFileSystem, false,
-                                      QString(), QString(), spec.nDiscValue, 1, true);
+        nResult = PHOTO_MANAGER::PrepareSession(MakeVolumeInfo(spec.strLabel), spec.nFileSystem,
+                                                spec.nDiscValue);
     if (nResult == BX_OK)
         nResult = PHOTO_MANAGER::WriteSession(write);
     PHOTO_MANAGER::Deinit();

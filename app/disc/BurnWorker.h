@@ -1,7 +1,7 @@
 #pragma once
 // The burn worker of a burn job: the one writer into the burn group, the free space, then the
-// disc library's Init and WriteSession; Deinit and the group's emptying after every attempt.
-// Runs on the burn thread; the engine calls the callbacks on that thread, with pContext.
+// disc library's PrepareSession and WriteSession; Deinit and the group's emptying after every
+// attempt. Runs on the burn thread; the engine calls the callbacks on that thread, with pContext.
 
 #include "BurnSpec.h"
 

@@ -607,6 +607,12 @@ int PHOTO_MANAGER::Init(const CD_VOLUME_INFO& volume, ZEL_FILE_SYSTEM_TYPE nFile
                         const QString& /*strReserved2*/, int nDiscValue, int /*nReserved*/,
                         bool /*bReserved2*/)
 {
+    return PrepareSession(volume, nFileSystem, nDiscValue);
+}
+
+int PHOTO_MANAGER::PrepareSession(const CD_VOLUME_INFO& volume, ZEL_FILE_SYSTEM_TYPE nFileSystem,
+                                  int nDiscValue)
+{
     t_burn = BurnContext();
     if (nFileSystem != ZEL_FS_ISO_JOLIET_RR)
         return BX_ERR_INVALID_ARGUMENT;

@@ -62,10 +62,12 @@ public:
 
     // Prepares a burn: volume name, file system type (5 when none was read; any other type is
     // BX_ERR_INVALID_ARGUMENT), the value from ExpolerDisc (-1 when none). The program passes
-    // (info, fs, false, "", "", value, 1, true).
+    // (info, fs, false, "", "", value, 1, true): PrepareSession with what is used.
     static int Init(const CD_VOLUME_INFO& volume, ZEL_FILE_SYSTEM_TYPE nFileSystem, bool bReserved1,
                     const QString& strReserved1, const QString& strReserved2, int nDiscValue,
                     int nReserved, bool bReserved2);
+    static int PrepareSession(const CD_VOLUME_INFO& volume, ZEL_FILE_SYSTEM_TYPE nFileSystem,
+                              int nDiscValue);
 
     // Writes the entries of pRoot that are not on the disc, together with the disc's existing
     // tree, as a new session after the existing ones, on the one writer of the burn group, and
