@@ -3,10 +3,14 @@
 #include "CBurnJob.h"
 #include "CBurnNote.h"
 #include "CBurnProgress.h"
+#include "CDiscCheckDlg.h"
+#include "CDiscCheckJob.h"
 #include "CDiscLabel.h"
 #include "CDlgValidate.h"
 #include "CEraseDlg.h"
 #include "CInsertDisc.h"
+#include "CRestoreDlg.h"
+#include "CRestoreJob.h"
 #include "DiscRestore.h"
 #include "controls/CMsgDlg.h"
 #include "res/ResourceIds.h"
@@ -68,6 +72,19 @@ void CDialogJobHandler::WatchJob(CDiscJob& job)
         CBurnProgress progress(pBurn, this, m_pParent);
         if (job.Start())
             progress.DoModal();
+        return;
+    }
+    // Their dialogs start the job and stay until it has ended (the check's until it is closed).
+    if (auto* pCheck = qobject_cast<CDiscCheckJob*>(&job))
+    {
+        CDiscCheckDlg dlg(*pCheck, m_pParent);
+        dlg.DoModal();
+        return;
+    }
+    if (auto* pRestore = qobject_cast<CRestoreJob*>(&job))
+    {
+        CRestoreDlg dlg(*pRestore, m_pParent);
+        dlg.DoModal();
         return;
     }
     QEventLoop loop;

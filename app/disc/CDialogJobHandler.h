@@ -31,7 +31,8 @@ public:
     // The window's question; without one nothing that exists is written over (Skip).
     RestoreConflict AskRestoreConflict(const QString& strLocalPath, const QString& strDiscPath,
                                        bool* pbForAll) override;
-    // A burn in the burn progress dialog; any other job runs with the thread's messages going on.
+    // A burn in the burn progress dialog, a check and a restore in theirs; any other job runs
+    // with the thread's messages going on.
     void WatchJob(CDiscJob& job) override;
     void ShowBurnOutcome(brenix::BX_DEVICE_TYPE writer, int nOutcome,
                          const QString& strDetail) override;

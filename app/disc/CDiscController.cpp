@@ -1,5 +1,8 @@
 #include "CDiscController.h"
 
+#include "CDiscCheckJob.h"
+#include "CDiscJobHandler.h"
+#include "CRestoreJob.h"
 #include "DiscPaths.h"
 
 #include "brenix/Brenix.h"
@@ -305,12 +308,49 @@ void CDiscController::BeginReading()
     m_hDiscMarkWorker.Stop();
     m_bDiscReading = true;
     m_bMediaChanged = false;
+    emit readingChanged(true);
 }
 
-bool CDiscController::EndReading()
+void CDiscController::EndReading()
 {
     m_bDiscReading = false;
-    return std::exchange(m_bMediaChanged, false);
+    emit readingChanged(false);
+    if (std::exchange(m_bMediaChanged, false))
+        MediaChanged();
+}
+
+bool CDiscController::Erase(CDiscJobHandler& handler)
+{
+    BeginReading();
+    const bool bErased = handler.EraseDisc(m_disc.m_writer);
+    m_bMediaChanged = true;
+    EndReading();
+    return bErased;
+}
+
+void CDiscController::Check(CDiscJobHandler& handler)
+{
+    BeginReading();
+    {
+        CDiscCheckJob job(m_disc.m_writer);
+        handler.WatchJob(job);
+    }
+    EndReading();
+}
+
+int CDiscController::Restore(std::vector<RESTORE_ITEM> items, const QString& strTarget,
+                             CDiscJobHandler& handler, std::vector<RESTORE_FILE_RESULT>& results)
+{
+    BeginReading();
+    int nResult = brenix::BX_OK;
+    {
+        CRestoreJob job(m_disc.m_writer, std::move(items), strTarget, &handler);
+        handler.WatchJob(job);
+        nResult = job.GetResult().nCode;
+        results = job.GetResults();
+    }
+    EndReading();
+    return nResult;
 }
 
 bool CDiscController::IsBusy() const

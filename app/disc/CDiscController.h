@@ -11,6 +11,7 @@
 
 #include "CBurnCommand.h"
 #include "CCompilationAdder.h"
+#include "DiscRestore.h"
 #include "CDiscLoad.h"
 #include "SourceMarking.h"
 #include "WriterList.h"
@@ -101,14 +102,19 @@ public:
     void StopMarking() { m_hDiscMarkWorker.Stop(); }
     bool IsMarking() const { return m_hDiscMarkWorker.IsRunning(); }
 
-    // A check, restore or erase has the disc: marking stops, media changes wait for the end.
-    void BeginReading();
-    // The reading has ended; true when the medium changed meanwhile (MediaChanged is then the
-    // caller's to call).
-    bool EndReading();
+    // Erase Disc, Check Disc and Restore hold the disc while they run: marking stops, Eject and
+    // the writer list are off (readingChanged), and a media change meanwhile is taken up at the
+    // end. Each runs its work through handler, which shows it and answers for the user.
+    // The erase of the chosen writer's disc; erased or not (a failed erase may have taken part of
+    // the data), the medium counts as changed and is read again. True when it was erased.
+    bool Erase(CDiscJobHandler& handler);
+    // The check of the chosen writer's disc (CDiscCheckJob).
+    void Check(CDiscJobHandler& handler);
+    // Restores items of the disc into strTarget (CRestoreJob), the conflicts asked of handler:
+    // the run's code (CDiscRestore::Run's) and what became of each file in results.
+    int Restore(std::vector<RESTORE_ITEM> items, const QString& strTarget, CDiscJobHandler& handler,
+                std::vector<RESTORE_FILE_RESULT>& results);
     bool IsReading() const { return m_bDiscReading; }
-    // What the reading did counts as a change of the medium (an erase).
-    void SetMediaChangedMeanwhile() { m_bMediaChanged = true; }
     // Something else has the disc: a reading, the disc load or a burn.
     bool IsBusy() const;
 
@@ -127,6 +133,8 @@ signals:
     void discChanged();
     // The disc load started or ended.
     void busyChanged();
+    // An erase, check or restore took the disc, or gave it back.
+    void readingChanged(bool bReading);
     // A disc-load run ended with the status taken over.
     void discRead(const DISC_LOAD_OUTCOME& outcome);
     // Marks of the latest marking run to apply to the source entries of their paths.
@@ -136,6 +144,9 @@ private:
     void OnDiscLoadDone(WPARAM nRun);
     void OnMarksPosted();
     void ChooseDevice(brenix::BX_DEVICE_TYPE dev);
+    void BeginReading();
+    // The reading has ended: a media change meanwhile is taken up now.
+    void EndReading();
 
     CFileNode* m_pCompilation;
     ContentKeyCache& m_keys;

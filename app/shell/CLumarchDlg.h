@@ -317,8 +317,9 @@ private:
     std::vector<ADD_GROUP> CheckedTimelineGroups() const;
     void OnTransferDone();
     LRESULT OnAskConflict(const CONFLICT_QUESTION* pQuestion);
-    // Checking the disc and restoring from it (CLumarchDlgCheck.cpp): both read the disc on
-    // their dialog's worker, meanwhile the disc load, the transfer and Eject wait.
+    // Checking the disc and restoring from it (CLumarchDlgCheck.cpp): the disc controller runs
+    // both with the disc held, their dialogs showing the jobs; meanwhile the disc load, the
+    // transfer and Eject wait.
     void OnCheckDisc();
     void OnRestore();
     // The library window (CLumarchDlgLibrary.cpp).
@@ -332,8 +333,6 @@ private:
     // The disc menu: under its button beside the writers, or appended to a context menu.
     void ShowDiscMenu();
     void AppendDiscItems(CMenuEx& menu);
-    void BeginDiscReading();
-    void EndDiscReading();
     // The restore's question about an existing file, put to the user on the window thread;
     // facts: size and dates of the disc's files by disc path, taken before the restore began.
     CDiscRestore::Asker RestoreAsker(std::shared_ptr<const std::map<QString, os::FindData>> facts);

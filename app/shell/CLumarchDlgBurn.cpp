@@ -8,7 +8,6 @@
 #include "controls/CMsgDlg.h"
 #include "disc/CBurnCommand.h"
 #include "disc/CDialogJobHandler.h"
-#include "disc/CEraseDlg.h"
 #include "disc/CInsertDisc.h"
 #include "brenix/Brenix.h"
 #include "brenix/MediumTable.h"
@@ -49,12 +48,9 @@ void CLumarchDlg::OnEraseDisc()
     CEraseWarningDlg warning(disc.m_strDiscLabel, brenix::ProfileName(disc.m_nMediumType), this);
     if (warning.DoModal() != IDOK)
         return;
-    // The erase has the disc: media events wait until it ends, and the tray stays shut.
-    BeginDiscReading();
-    CEraseDlg::Erase(m_pDisc->GetWriter(), this);
-    // Erased or not (a failed erase may have taken part of the data), the medium counts as
-    // changed: it is read again, the old disc's entries go, the new ones stay, and the capacity
-    // is the disc's as it is now.
-    m_pDisc->SetMediaChangedMeanwhile();
-    EndDiscReading();
+    // The erase has the disc: media events wait until it ends, and the tray stays shut. Then
+    // the disc is read again: the old disc's entries go, the new ones stay, and the capacity is
+    // the disc's as it is now.
+    CDialogJobHandler handler(this);
+    m_pDisc->Erase(handler);
 }

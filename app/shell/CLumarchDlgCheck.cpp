@@ -1,6 +1,7 @@
 // The main window's disc check and restore: the commands of the destination's Edit menu and of
-// its on-disc entries' context menu. Each runs its job (CDiscCheckJob, CRestoreJob) in its
-// dialog; meanwhile nothing else of the window reads the disc or lets it out of the tray.
+// its on-disc entries' context menu, run by the disc controller with the program's dialogs
+// showing their jobs; meanwhile nothing else of the window reads the disc or lets it out of the
+// tray.
 
 #include "CLumarchDlg.h"
 
@@ -9,7 +10,6 @@
 #include "controls/CMsgDlg.h"
 #include "controls/ListEntry.h"
 #include "disc/CDialogJobHandler.h"
-#include "disc/CDiscCheckDlg.h"
 #include "disc/CRestoreDlg.h"
 #include "disc/CRestoreFolderDlg.h"
 #include "framework/WindowMessages.h"
@@ -123,35 +123,12 @@ void CLumarchDlg::AppendDiscItems(CMenuEx& menu)
     EnableDiscItems(menu);
 }
 
-void CLumarchDlg::BeginDiscReading()
-{
-    m_pDisc->BeginReading();
-    EnableControl(IDC_EJECT, false);
-    EnableControl(IDC_WRITER_LIST, false);
-    ApplyEnabling();
-}
-
-void CLumarchDlg::EndDiscReading()
-{
-    const bool bMediaChanged = m_pDisc->EndReading();
-    EnableControl(IDC_EJECT, true);
-    EnableControl(IDC_WRITER_LIST, true);
-    ApplyEnabling();
-    if (bMediaChanged)
-        m_pDisc->MediaChanged();
-}
-
 void CLumarchDlg::OnCheckDisc()
 {
     if (!CanCheckDisc())
         return;
-    BeginDiscReading();
-    {
-        CDiscCheckJob job(m_pDisc->GetWriter());
-        CDiscCheckDlg dlg(job, this);
-        dlg.DoModal();
-    }
-    EndDiscReading();
+    CDialogJobHandler handler(this);
+    m_pDisc->Check(handler);
 }
 
 void CLumarchDlg::OnRestore()
@@ -177,18 +154,9 @@ void CLumarchDlg::OnRestore()
     const QString strTarget = CRestoreFolderDlg::Choose(strStart, this);
     if (strTarget.isEmpty() || IsDiscBusy())
         return;
-    BeginDiscReading();
-    int nResult = 0;
     std::vector<RESTORE_FILE_RESULT> results;
-    {
-        CDialogJobHandler handler(this, RestoreAsker(facts));
-        CRestoreJob job(m_pDisc->GetWriter(), std::move(items), strTarget, &handler);
-        CRestoreDlg dlg(job, this);
-        dlg.DoModal();
-        nResult = dlg.GetRunResult();
-        results = dlg.GetResults();
-    }
-    EndDiscReading();
+    CDialogJobHandler handler(this, RestoreAsker(facts));
+    const int nResult = m_pDisc->Restore(std::move(items), strTarget, handler, results);
     CMsgDlg::ShowMessage(
         CRestoreDlg::NoteText(nResult, results), CMsgDlg::BUTTONS_OK,
         CRestoreDlg::AllWhole(nResult, results) ? CMsgDlg::ICON_INFO : CMsgDlg::ICON_WARNING, this);

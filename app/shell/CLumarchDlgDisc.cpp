@@ -106,6 +106,13 @@ void CLumarchDlg::BindDisc()
             });
     connect(pDisc, &CDiscController::discChanged, this, [this] { DropDiscEntries(); });
     connect(pDisc, &CDiscController::busyChanged, this, [this] { ApplyEnabling(); });
+    connect(pDisc, &CDiscController::readingChanged, this,
+            [this](bool bReading)
+            {
+                EnableControl(IDC_EJECT, !bReading);
+                EnableControl(IDC_WRITER_LIST, !bReading);
+                ApplyEnabling();
+            });
     connect(pDisc, &CDiscController::discRead, this, &CLumarchDlg::OnDiscRead);
     connect(pDisc, &CDiscController::marksChanged, this, &CLumarchDlg::OnMarksChanged);
 }

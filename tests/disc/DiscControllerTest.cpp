@@ -51,6 +51,10 @@ struct Reports
                              events << QStringLiteral("read");
                              reads.push_back(outcome);
                          });
+        QObject::connect(&disc, &CDiscController::readingChanged,
+                         [this](bool bReading) {
+                             events << (bReading ? QStringLiteral("held") : QStringLiteral("free"));
+                         });
         QObject::connect(&disc, &CDiscController::marksChanged,
                          [this](const std::vector<MARK_ITEM>& items)
                          { marks.insert(marks.end(), items.begin(), items.end()); });
@@ -75,7 +79,12 @@ public:
     bool CheckSources(CFileNode*) override { return true; }
     void InsertDisc(BX_DEVICE_TYPE, InsertDiscMode) override { ++m_nInserts; }
     bool ConfirmEraseFirst() override { return true; }
-    bool EraseDisc(BX_DEVICE_TYPE) override { return false; }
+    bool EraseDisc(BX_DEVICE_TYPE) override
+    {
+        if (m_fnWatching)
+            m_fnWatching();
+        return false;
+    }
     bool AskDiscName(QString& strName) override
     {
         strName = QStringLiteral("Summer");
@@ -88,6 +97,8 @@ public:
     }
     void WatchJob(CDiscJob& job) override
     {
+        if (m_fnWatching)
+            m_fnWatching();
         QEventLoop loop;
         QObject::connect(&job, &CDiscJob::finished, &loop, &QEventLoop::quit);
         if (job.Start())
@@ -95,6 +106,7 @@ public:
             m_bBusyWhileRunning = m_disc.IsBusy();
             loop.exec();
         }
+        m_outcomes.push_back(job.GetResult().nOutcome);
     }
     void ShowBurnOutcome(BX_DEVICE_TYPE, int nOutcome, const QString&) override
     {
@@ -102,7 +114,10 @@ public:
     }
 
     const CDiscController& m_disc;
+    // Called as the erase or a job begins.
+    std::function<void()> m_fnWatching;
     bool m_bBusyWhileRunning = false;
+    std::vector<DiscJobOutcome> m_outcomes;
     int m_nInserts = 0;
     std::vector<int> m_notes;
 };
@@ -212,25 +227,66 @@ TEST_F(DiscControllerTest, TheTraysRemovalDropsTheDiscAndReadsTheEmptyDrive)
 TEST_F(DiscControllerTest, MediaChangesWaitWhileACheckHasTheDisc)
 {
     Load();
-    m_pDisc->BeginReading();
-    EXPECT_TRUE(m_pDisc->IsBusy());
-    // Another drive's event and one of the writer: neither acts now.
-    SendMediaEvent(QStringLiteral("dvd2"), false);
-    SendMediaEvent(QStringLiteral("dvd1"), false);
-    EXPECT_TRUE(m_pReports->events == QStringList{QStringLiteral("read")});
-    EXPECT_TRUE(m_pDisc->GetStatus().m_bDiscLoaded);
-    EXPECT_FALSE(m_pDisc->IsLoading());
-    // The end tells of the change once, and the change reads the disc again.
-    EXPECT_TRUE(m_pDisc->EndReading());
-    EXPECT_FALSE(m_pDisc->IsBusy());
-    m_pDisc->MediaChanged();
+    CYesHandler handler(*m_pDisc);
+    QStringList during;
+    bool bLoadedDuring = false;
+    handler.m_fnWatching = [&]
+    {
+        // Another drive's event and one of the writer: neither acts now.
+        SendMediaEvent(QStringLiteral("dvd2"), false);
+        SendMediaEvent(QStringLiteral("dvd1"), false);
+        during = m_pReports->events;
+        bLoadedDuring = m_pDisc->GetStatus().m_bDiscLoaded;
+    };
+    m_pDisc->Check(handler);
+    EXPECT_TRUE(handler.m_bBusyWhileRunning);
+    EXPECT_EQ(handler.m_outcomes, std::vector<DiscJobOutcome>{DiscJobOutcome::Succeeded});
+    EXPECT_EQ(during, (QStringList{QStringLiteral("read"), QStringLiteral("held")}));
+    EXPECT_TRUE(bLoadedDuring);
+    // The change is taken up once the disc is free again: the disc is read anew.
+    EXPECT_EQ(m_pReports->events, (QStringList{QStringLiteral("read"), QStringLiteral("held"),
+                                               QStringLiteral("free"), QStringLiteral("disc")}));
     ASSERT_EVENTUALLY(m_pReports->reads.size() == 2 && !m_pDisc->IsLoading());
     EXPECT_TRUE(m_pDisc->GetStatus().m_bDiscLoaded);
+    EXPECT_FALSE(m_pDisc->IsBusy());
 
-    // A reading without a change tells of none.
-    m_pDisc->BeginReading();
-    SendMediaEvent(QStringLiteral("dvd2"), true);
-    EXPECT_FALSE(m_pDisc->EndReading());
+    // A check without a change reads nothing again.
+    handler.m_fnWatching = {};
+    m_pReports->events.clear();
+    m_pDisc->Check(handler);
+    EXPECT_EQ(m_pReports->events, (QStringList{QStringLiteral("held"), QStringLiteral("free")}));
+    EXPECT_FALSE(m_pDisc->IsLoading());
+}
+
+TEST_F(DiscControllerTest, AnEraseCountsAsAChangeOfTheMediumEvenWhenItFails)
+{
+    Load();
+    CYesHandler handler(*m_pDisc);
+    bool bReadingDuring = false;
+    handler.m_fnWatching = [&] { bReadingDuring = m_pDisc->IsReading(); };
+    EXPECT_FALSE(m_pDisc->Erase(handler));
+    EXPECT_TRUE(bReadingDuring);
+    EXPECT_EQ(m_pReports->events, (QStringList{QStringLiteral("read"), QStringLiteral("held"),
+                                               QStringLiteral("free"), QStringLiteral("disc")}));
+    ASSERT_EVENTUALLY(m_pReports->reads.size() == 2 && !m_pDisc->IsLoading());
+}
+
+TEST_F(DiscControllerTest, RestoreGivesTheRunsCodeAndEachFilesFate)
+{
+    Load();
+    CYesHandler handler(*m_pDisc);
+    const QString strTarget = m_dir.filePath(QStringLiteral("restored"));
+    ASSERT_TRUE(QDir().mkpath(strTarget));
+    std::vector<RESTORE_FILE_RESULT> results;
+    EXPECT_EQ(m_pDisc->Restore({RESTORE_ITEM{QStringLiteral("/a.jpg"), false}}, strTarget, handler,
+                               results),
+              BX_OK);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].nOutcome, RESTORE_FILE_RESULT::Outcome::Restored);
+    EXPECT_EQ(ReadAll(strTarget + QStringLiteral("/a.jpg")),
+              ReadAll(SourcePath(QStringLiteral("a.jpg"))));
+    EXPECT_EQ(m_pReports->events, (QStringList{QStringLiteral("read"), QStringLiteral("held"),
+                                               QStringLiteral("free")}));
 }
 
 TEST_F(DiscControllerTest, MarkingWorksOnTheKeysTakenWhenItStarts)
