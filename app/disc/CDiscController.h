@@ -1,7 +1,9 @@
 #pragma once
 // The writer and the disc in it, for the main window: the writer choice, the disc's status, the
-// disc-load and marking workers with what they hand over, and the media events of the writers.
-// It creates no window: it reports to the window by signals, and the window asks it.
+// disc-load and marking workers with what they hand over, the media events of the writers, and
+// the commands that work on the disc (burn, erase, check, restore). It creates no window: it
+// reports to the window by signals, the window asks it, and what a command shows or asks the
+// user goes through the handler the window gives it.
 //
 // Everything here runs on the window thread but the workers' bodies. The compilation tree is the
 // window's: the disc-load run hands its changes of it back to be made on the window thread
