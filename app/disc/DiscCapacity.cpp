@@ -1,8 +1,11 @@
 #include "DiscCapacity.h"
 
+#include "media/DiscEstimate.h"
+
 int SectorsToMegabytes(ULONGLONG nSectors)
 {
-    return static_cast<int>(nSectors * 2048 / 1048576);
+    constexpr ULONGLONG kMegabyte = 1024 * 1024;
+    return static_cast<int>(nSectors * disc::kSectorBytes / kMegabyte);
 }
 
 CAPACITY_MB CapacityFigures(DWORD dwCapacity, DWORD dwUsed, DWORD dwCompilationSize)
