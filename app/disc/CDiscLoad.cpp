@@ -165,9 +165,9 @@ void CDiscLoad::Perform(DiscLoadStep nStep, DISC_LOAD_FACTS& facts, const std::a
         m_host.EnableWriterControls(true);
         break;
     case DiscLoadStep::Finish:
+        // The compilation's size is the window thread's to count: the tree is read here only
+        // through the host.
         m_outcome.bJustBurned = facts.bJustBurned;
-        m_outcome.dwCompilationSize =
-            CompilationSize(m_pCompilation, m_status.m_fileSystem, m_status.m_dwUsed);
         break;
     }
 }

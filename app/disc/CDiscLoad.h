@@ -68,7 +68,7 @@ enum class DiscLoadStep
     Clearing,    // the default capacity; the marks of the last disc cleared
     FixCapacity, // a capacity of 0 counts as the default
     Unlock,      // LockUnit off, writer controls on
-    Finish,      // the compilation's size
+    Finish,      // the outcome
     Done,
 };
 
@@ -91,7 +91,6 @@ struct DISC_LOAD_OUTCOME
     bool bJustBurned = false;        // the run took over a burn that had ended: no capacity check
     bool bRefill = false;            // the destination pane must be filled again
     std::optional<MarkMode> marking; // the marking worker's run to follow; none: no run
-    DWORD dwCompilationSize = 0;
     int nReadResult = 0; // ExpolerDisc's result (or the key reading's), for tests
 };
 

@@ -126,7 +126,8 @@ TEST_F(DiscLoadTest, BlankDiscGivesTheEngineCapacityAndNoOnDiscEntries)
     EXPECT_EQ(ChildNames(m_pCompilation.get()), QStringList{QStringLiteral("new.jpg")});
     EXPECT_TRUE(HasNewEntries(m_pCompilation.get()));
     EXPECT_EQ(outcome.marking, MarkMode::Marking);
-    EXPECT_EQ(outcome.dwCompilationSize, CompilationSize(m_pCompilation.get(), 5, 0));
+    EXPECT_EQ(CompilationSize(m_pCompilation.get(), m_status.m_fileSystem, m_status.m_dwUsed),
+              CompilationSize(m_pCompilation.get(), 5, 0));
     // The writer controls off while reading, on again at the end; the loading window likewise.
     EXPECT_EQ(m_host.enabling, (std::vector<bool>{false, true}));
     EXPECT_EQ(m_host.loading, (std::vector<bool>{true, false}));
@@ -164,8 +165,8 @@ TEST_F(DiscLoadTest, BurnedDiscMergesItsFilesMarkedOnDiscWithTheirKeys)
     // The merged album holds new content, so it is not on the disc as a whole.
     EXPECT_FALSE(files["Trip/a.jpg"]->GetParent()->IsOnDisc());
     EXPECT_TRUE(m_host.questions.empty());
-    // Only the new file counts beside what the disc uses.
-    EXPECT_EQ(outcome.dwCompilationSize,
+    // With the status the run leaves, only the new file counts beside what the disc uses.
+    EXPECT_EQ(CompilationSize(m_pCompilation.get(), m_status.m_fileSystem, m_status.m_dwUsed),
               CompilationSize(m_pCompilation.get(), 5, 0) + m_status.m_dwUsed);
 }
 
