@@ -19,8 +19,10 @@ constexpr ULONGLONG kBatchBytes = 64ULL << 20;
 
 int RecoveryThreads(int nThreads, DWORD nGroups)
 {
+    // Four encode faster than a burn or a page cache can deliver; more only crowd the burn's
+    // own threads.
     if (nThreads <= 0)
-        nThreads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 1, 8);
+        nThreads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 1, 4);
     return static_cast<int>(std::clamp<ULONGLONG>(static_cast<ULONGLONG>(nThreads), 1, nGroups));
 }
 
