@@ -61,7 +61,7 @@ MAIN_WINDOW_STATE CLumarchDlg::GatherState() const
     state.bDiscReading = m_pDisc->IsReading();
     state.bDiscLoading = m_pDisc->IsLoading();
     state.bDestFits = CompilationFits();
-    state.bHaveWriter = m_pWriterCombo && m_pWriterCombo->count() > 0;
+    state.bHaveWriter = m_pDisc->HasWriter();
     state.bTransferRunning = m_hTransferWorker.IsRunning();
     return state;
 }
