@@ -91,7 +91,7 @@ struct DISC_LOAD_OUTCOME
     bool bJustBurned = false;        // the run took over a burn that had ended: no capacity check
     bool bRefill = false;            // the destination pane must be filled again
     std::optional<MarkMode> marking; // the marking worker's run to follow; none: no run
-    int nReadResult = 0; // ExpolerDisc's result (or the key reading's), for tests
+    int nReadResult = 0;             // ExpolerDisc's result (or the key reading's), for tests
 };
 
 class IDiscLoadHost
