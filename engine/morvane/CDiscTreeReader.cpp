@@ -3,6 +3,7 @@
 #include "DiscImage.h"
 #include "DiscName.h"
 #include "FileExtents.h"
+#include "LumarchFolder.h"
 #include "brenix/CDriveSession.h"
 #include "brenix/private/LibBurnia.h"
 #include "media/CFileNode.h"
@@ -131,7 +132,9 @@ int CDiscTreeReader::Read(brenix::CDriveSession& session, CFileNode* pRoot, Disc
         while (iso_dir_iter_next(pIter, &pNode) == 1)
         {
             const QString strName = DiscNameText(iso_node_get_name(pNode));
-            if (strName.isEmpty())
+            // Lumarch's own data is no entry of the disc's.
+            if (strName.isEmpty() ||
+                (current.strPath.isEmpty() && strName == QLatin1String(kLumarchFolderName)))
                 continue;
             const QString strPath = current.strPath + strName;
             const IsoNodeType type = iso_node_get_type(pNode);

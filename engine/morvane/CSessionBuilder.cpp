@@ -1,6 +1,7 @@
 #include "CSessionBuilder.h"
 
 #include "PacedStream.h"
+#include "RecoveryStream.h"
 
 #include "brenix/BrenixTypes.h"
 #include "brenix/private/LibBurnia.h"
@@ -308,14 +309,16 @@ int CSessionBuilder::AddFile(IsoDir* pDir, const NewFile& file)
         iso_node_remove(pNode);
         return brenix::BX_ERR_SOURCE;
     }
-    if (m_pPace)
+    if (m_pPace || m_pTap)
     {
-        // The same contents, read at the medium's pace: the file is made again over a paced
-        // stream of its own stream.
+        // The same contents, read at the medium's pace and/or tapped for the recovery data: the
+        // file is made again over a stream of its own stream.
         IsoStream* pInput = iso_file_get_stream(reinterpret_cast<IsoFile*>(pNode));
         iso_stream_ref(pInput);
         iso_node_remove(pNode);
-        IsoStream* pPaced = MakePacedStream(pInput, m_pPace);
+        IsoStream* pPaced = m_pPace ? MakePacedStream(pInput, m_pPace) : pInput;
+        if (pPaced && m_pTap)
+            pPaced = MakeTappedStream(pPaced, m_pTap);
         IsoFile* pPacedFile = nullptr;
         const int nPaced =
             pPaced ? iso_image_add_new_file(m_pImage, pDir, pszName, pPaced, &pPacedFile)

@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <utility>
 
 class CFileNode;
@@ -30,6 +31,8 @@ using IsoDir = Iso_Dir;
 namespace morvane
 {
 
+class CRecoveryTap;
+
 class CSessionBuilder
 {
 public:
@@ -38,6 +41,9 @@ public:
         : m_pImage(pImage), m_pPace(pPace)
     {
     }
+
+    // The new files' data also goes to the session's recovery data as libisofs reads it.
+    void SetRecoveryTap(std::shared_ptr<CRecoveryTap> pTap) { m_pTap = std::move(pTap); }
 
     // BX_OK, or the first failure: BX_ERR_SOURCE (with the path in FailedPath()), BX_ERR_NAME,
     // BX_ERR_LIBRARY.
@@ -63,6 +69,7 @@ private:
 
     IsoImage* m_pImage;
     brenix::CMediumPace* m_pPace;
+    std::shared_ptr<CRecoveryTap> m_pTap;
     int m_nFiles = 0;
     ULONGLONG m_nBytes = 0;
     ULONGLONG m_nLargest = 0;

@@ -5,6 +5,8 @@
 #include "CSessionBuilder.h"
 #include "CSourceSnapshot.h"
 #include "DiscImage.h"
+#include "LumarchFolder.h"
+#include "RecoveryStream.h"
 #include "brenix/Brenix.h"
 #include "brenix/CDriveSession.h"
 #include "brenix/private/LibBurnia.h"
@@ -241,6 +243,8 @@ private:
         if (nResult == BX_OK)
             nResult = KeyOldFiles(lock);
         if (nResult == BX_OK)
+            nResult = AddOwnData(lock);
+        if (nResult == BX_OK)
             nResult = PrepareDisc(lock);
         return nResult;
     }
@@ -269,6 +273,11 @@ private:
     int AddNewEntries(LibraryLock& lock)
     {
         CSessionBuilder builder(m_objects.pImage.get(), m_session.MediumPace());
+        if (m_write.nRecoveryPercent > 0)
+        {
+            m_pTap = std::make_shared<CRecoveryTap>(m_write.nRecoveryPercent);
+            builder.SetRecoveryTap(m_pTap);
+        }
         const int nBuilt = builder.AddNewEntries(m_write.pRoot);
         if (nBuilt != BX_OK)
         {
@@ -297,6 +306,39 @@ private:
             // A file the medium cannot read stays without; that is no reason to stop the burn.
             iso_file_make_md5(pFile, 0);
             CDriveSession::TakeLibraryMessages();
+        }
+        return BX_OK;
+    }
+
+    // The session's own files in the disc's .lumarch folder, then its recovery file, whose data
+    // comes after all the others'.
+    int AddOwnData(LibraryLock& lock)
+    {
+        CLumarchFolder folder(m_objects.pImage.get());
+        int nResult = folder.Open((m_pTap && m_pTap->Capacity() > 0) || !m_write.ownFiles.empty());
+        for (const auto& [name, bytes] : m_write.ownFiles)
+        {
+            if (nResult != BX_OK)
+                break;
+            IsoStream* pStream = MakeBytesStream(bytes);
+            if (pStream && m_pTap)
+                pStream = MakeTappedStream(pStream, m_pTap);
+            nResult = pStream ? folder.AddFile(name, pStream) : BX_ERR_LIBRARY;
+        }
+        if (nResult == BX_OK && m_pTap && m_pTap->Capacity() > 0)
+        {
+            const int nSession = static_cast<int>(m_session.Medium().sessions.size()) + 1;
+            IsoStream* pStream = MakeRecoveryFileStream(m_pTap);
+            nResult = pStream
+                          ? folder.AddFile(RecoveryFileName(nSession), pStream, kRecoverySortWeight)
+                          : BX_ERR_LIBRARY;
+        }
+        if (nResult != BX_OK)
+        {
+            const QString strText = CDriveSession::TakeLibraryMessages();
+            lock.unlock();
+            return Fail(nResult,
+                        nResult == BX_ERR_NAME ? QString::fromLatin1(kLumarchFolderName) : strText);
         }
         return BX_OK;
     }
@@ -332,6 +374,9 @@ private:
                           isoburn_igopt_joliet_longer_paths | isoburn_igopt_joliet_utf16);
         isoburn_igopt_set_out_charset(pGenOpts, const_cast<char*>("UTF-8"));
         isoburn_igopt_set_fifo_size(pGenOpts, kFifoBytes);
+        // The recovery file's data last: by its sort weight.
+        if (m_pTap)
+            isoburn_igopt_set_sort_files(pGenOpts, isoburn_igopt_sort_files_by_weight);
         burn_disc* pRawDisc = nullptr;
         if (isoburn_prepare_disc(m_pDrive, &pRawDisc, pGenOpts) <= 0 || !pRawDisc)
         {
@@ -341,6 +386,22 @@ private:
         }
         m_objects.pDisc.reset(pRawDisc);
         m_nSectors = static_cast<DWORD>(std::max(burn_disc_get_sectors(pRawDisc), 0));
+        if (m_pTap)
+        {
+            // libisofs waits with the first tapped file until the range's first block is known.
+            int nDataStart = -1;
+            if (isoburn_igopt_get_data_start(pGenOpts, &nDataStart) <= 0 || nDataStart < 0)
+            {
+                m_pTap->Cancel();
+                isoburn_cancel_prepared_write(m_pDrive, nullptr, 0);
+                const QString strText = CDriveSession::TakeLibraryMessages();
+                lock.unlock();
+                return Fail(BX_ERR_LIBRARY, strText);
+            }
+            // libisofs keeps the file data's first block for the files without data (zeros); the
+            // new files' data follows it.
+            m_pTap->Start(static_cast<DWORD>(nDataStart) + 1);
+        }
         return BX_OK;
     }
 
@@ -549,6 +610,8 @@ private:
     // Declared after the session: its objects go back to the libraries before the drive does.
     BurnObjects m_objects;
     CSourceSnapshot m_sources;
+    // Shared with the tapped streams, which libisofs may free after the write.
+    std::shared_ptr<CRecoveryTap> m_pTap;
     ULONGLONG m_nReadable = 0;
     ULONGLONG m_nLargestNew = 0;
     DWORD m_nSectors = 0;

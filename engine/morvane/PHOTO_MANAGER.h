@@ -7,6 +7,11 @@
 
 #include "MorvaneTypes.h"
 
+#include <QByteArray>
+
+#include <utility>
+#include <vector>
+
 class CFileNode;
 
 namespace morvane
@@ -22,6 +27,11 @@ struct SESSION_WRITE
     brenix::STATUS_CALLBACK pfnStatus = nullptr;
     brenix::ERROR_CALLBACK pfnError = nullptr;
     void* pContext = nullptr; // handed to both callbacks
+    // The session's recovery data, in percent of its file data (0 none, at most 30).
+    int nRecoveryPercent = 0;
+    // Files of the session's own data, put into the disc's .lumarch folder (see LumarchFolder.h)
+    // by name ("session-003.json") with these bytes; the recovery data covers them.
+    std::vector<std::pair<QByteArray, QByteArray>> ownFiles;
 };
 
 class PHOTO_MANAGER
