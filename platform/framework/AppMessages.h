@@ -34,12 +34,6 @@ constexpr UINT WM_DISC_TREE = WM_APP + 1110;      // sent: lParam a const std::f
 // To the insert-disc dialog from its worker: wParam 1 when a disc is in the drive.
 constexpr UINT WM_INSERT_DISC_ANSWER = WM_APP + 1111;
 
-// To the source check dialog: lParam 1 when every file exists.
-constexpr UINT WM_VALIDATE_DONE = WM_USER + 0x108; // 0x508
-
-// To the burn progress dialog: engine status and errors, verification progress.
-constexpr UINT WM_BURN_STATUS = WM_USER + 0x453; // 0x853
-
 // WM_DEVICECHANGE (WindowMessages.h) events: a medium arrived in or left a drive.
 constexpr WPARAM DBT_DEVICEARRIVAL = 0x8000;
 constexpr WPARAM DBT_DEVICEREMOVECOMPLETE = 0x8004;
