@@ -1,6 +1,7 @@
 #include "DiscCheck.h"
 
 #include "CDiscRangeReader.h"
+#include "CDiscRecovery.h"
 #include "CHeldDisc.h"
 #include "brenix/Brenix.h"
 #include "brenix/CDriveSession.h"
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -586,6 +588,74 @@ private:
     std::vector<CDiscRangeReader::Lost> m_lost; // of the window last read
 };
 
+// The file states the recovery data gives: a file read bad (or without MD5) whose lost or wrong
+// sectors all rebuild is Repaired, one without MD5 whose sectors are wrong for good is Changed;
+// a recovery
+// file is as good as its own CRCs say, whatever MD5 the tree holds for it.
+void ApplyRecovery(const CDiscRecovery& discRecovery, const morvane::DiscSessionsContent& content,
+                   DISC_CHECK_RESULT& result)
+{
+    using State = CDiscRecovery::State;
+    std::map<std::pair<QString, int>, const DiscSessionFile*> byPath;
+    for (const DiscSessionFile& file : content.files)
+        byPath[{file.strPath, file.nSession}] = &file;
+    for (DISC_CHECK_FILE& checked : result.files)
+    {
+        const auto it = byPath.find({checked.strPath, checked.nSession});
+        if (it == byPath.end())
+            continue;
+        const DiscSessionFile& file = *it->second;
+        if (discRecovery.IsRecoveryFile(file))
+        {
+            checked.bRecoveryFile = true;
+            for (const auto& pSession : discRecovery.Sessions())
+            {
+                if (pSession->pFile->FirstBlock() != file.FirstBlock())
+                    continue;
+                const bool bUsable = pSession->nResult == recovery::CRecoveryRepairer::Result::Done;
+                const DWORD nLost = bUsable
+                                        ? pSession->repairer.LostFileSectors()
+                                        : static_cast<DWORD>(file.nSize / recovery::kSectorBytes);
+                checked.nUnreadableBytes =
+                    std::min<ULONGLONG>(file.nSize, ULONGLONG(nLost) * recovery::kSectorBytes);
+                checked.nState = nLost > 0 ? DiscFileState::Unreadable : DiscFileState::Good;
+            }
+            continue;
+        }
+        const std::optional<State> state = discRecovery.FileState(file);
+        if (!state)
+            continue;
+        if (*state == State::Repaired && checked.nState != DiscFileState::Good)
+            checked.nState = DiscFileState::Repaired;
+        else if (*state == State::Lost && checked.nState == DiscFileState::NoKey)
+        {
+            // Wrong by its sectors' CRCs, though there is no MD5 to tell.
+            checked.nState = DiscFileState::Changed;
+        }
+    }
+    for (const auto& pSession : discRecovery.Sessions())
+    {
+        DISC_RECOVERY_SESSION session;
+        const DWORD nFirst = pSession->geometry.nFirstBlock;
+        for (size_t i = 0; i < content.sessions.size(); ++i)
+        {
+            const SESSION_INFO& info = content.sessions[i];
+            if (nFirst >= info.dwStart && nFirst - info.dwStart < info.dwBlocks)
+                session.nSession = static_cast<int>(i) + 1;
+        }
+        session.bUsable = pSession->nResult == recovery::CRecoveryRepairer::Result::Done;
+        if (session.bUsable)
+        {
+            const recovery::CRecoveryRepairer& repairer = pSession->repairer;
+            session.nMargin = repairer.Margin();
+            session.nRepaired = repairer.RepairedCount();
+            session.nLost = repairer.LostCount();
+            session.nLostFileSectors = repairer.LostFileSectors();
+        }
+        result.recovery.push_back(session);
+    }
+}
+
 } // namespace
 
 int DISC_CHECK_RESULT::Count(DiscFileState n) const
@@ -598,6 +668,17 @@ bool DISC_CHECK_RESULT::AllGood() const
 {
     return Count(DiscFileState::Changed) == 0 && Count(DiscFileState::Unreadable) == 0 &&
            !bDamaged && lostSessions.empty();
+}
+
+long long DISC_CHECK_RESULT::Margin() const
+{
+    long long nMargin = -1;
+    for (const DISC_RECOVERY_SESSION& session : recovery)
+    {
+        const long long n = session.bUsable ? session.nMargin : 0;
+        nMargin = nMargin < 0 ? n : std::min(nMargin, n);
+    }
+    return nMargin;
 }
 
 CDiscCheck::CDiscCheck() = default;
@@ -619,7 +700,9 @@ int CDiscCheck::Run(BX_DEVICE_TYPE dev, const std::atomic_bool& bCancel, Progres
     if (nRead != BX_OK)
         return nRead;
     CStretchMeter meter(EndBlock(content), kDiscCheckStretches);
-    const ULONGLONG nTotal = TotalBytes(content.files);
+    CDiscRecovery discRecovery(dev, content, 0);
+    const ULONGLONG nFileBytes = TotalBytes(content.files);
+    const ULONGLONG nTotal = nFileBytes + discRecovery.BlocksToRead() * kBlock;
 
     std::vector<size_t> broken;
     std::vector<DataSpan> plan = PlanSpans(content.files, &broken);
@@ -637,6 +720,21 @@ int CDiscCheck::Run(BX_DEVICE_TYPE dev, const std::atomic_bool& bCancel, Progres
         nResult = reading.Run(pipe, bCancel, progress, nTotal);
         pipe.Finish();
         pipe.TakeResults(m_result.files);
+    }
+    if (nResult == BX_OK)
+    {
+        // The protected ranges are read once more, in block order, by their repairers.
+        const bool bRan = discRecovery.RunAll(
+            &bCancel,
+            [&](ULONGLONG nBlocks)
+            {
+                if (progress)
+                    progress(std::min(nTotal, nFileBytes + nBlocks * kBlock), nTotal);
+            });
+        if (bRan)
+            ApplyRecovery(discRecovery, content, m_result);
+        else
+            nResult = bCancel.load() ? BX_ABORTED : BX_ERR_READ;
     }
     m_result.stretches = meter.Result();
     m_result.dSeconds = std::chrono::duration<double>(Clock::now() - start).count();

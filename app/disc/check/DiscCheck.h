@@ -17,7 +17,8 @@ enum class DiscFileState
     Good,
     Changed,
     Unreadable,
-    NoKey, // no recorded MD5: read, but nothing to hold it against
+    NoKey,    // no recorded MD5: read, but nothing to hold it against
+    Repaired, // sectors lost or wrong, every one rebuilt from its session's recovery data
 };
 
 struct DISC_CHECK_FILE
@@ -26,7 +27,19 @@ struct DISC_CHECK_FILE
     int nSession = 0; // 1-based session the file's data was written in
     DiscFileState nState = DiscFileState::Good;
     ULONGLONG nSize = 0;
-    ULONGLONG nUnreadableBytes = 0; // bytes that could not be read (Unreadable)
+    ULONGLONG nUnreadableBytes = 0; // bytes that could not be read (Unreadable, Repaired)
+    bool bRecoveryFile = false;     // a session's recovery data, checked by its own CRCs
+};
+
+// The recovery data of a session, as the check found it.
+struct DISC_RECOVERY_SESSION
+{
+    int nSession = 0;           // 1-based, the session whose blocks it protects
+    bool bUsable = false;       // its file could be read (else nothing of the session repairs)
+    DWORD nMargin = 0;          // sectors the session could lose more before a file is lost
+    DWORD nRepaired = 0;        // sectors rebuilt
+    DWORD nLost = 0;            // sectors lost for good
+    DWORD nLostFileSectors = 0; // sectors of the recovery file itself lost or wrong
 };
 
 struct DISC_READ_STRETCH // one bar of the read-speed plot
@@ -60,6 +73,7 @@ struct DISC_CHECK_RESULT
     std::vector<DISC_LOST_SESSION> lostSessions; // in block order
     std::vector<DISC_CHECK_FILE> files;          // every file of every session
     std::vector<DISC_READ_STRETCH> stretches;    // in block order, kDiscCheckStretches of them
+    std::vector<DISC_RECOVERY_SESSION> recovery; // sessions with recovery data, in block order
     ULONGLONG nBytesRead = 0;
     bool bCancelled = false;
     bool bDamaged = false; // a tree fails its own checks (read anyway), or sessions are lost
@@ -69,6 +83,8 @@ struct DISC_CHECK_RESULT
     // Nothing Changed or Unreadable, and a sound file system: a damaged tree may have dropped
     // files or their MD5s, a lost session its files.
     bool AllGood() const;
+    // The smallest margin of the sessions with recovery data; -1 when none has any.
+    long long Margin() const;
 };
 
 // Bars of the read-speed plot (fewer on a disc with fewer data blocks).
@@ -86,9 +102,11 @@ public:
     CDiscCheck& operator=(const CDiscCheck&) = delete;
 
     // Reads every file of every session on the disc in dev and checks it against its recorded
-    // MD5; never writes. 0, 0x61 when cancelled (result holds what was checked), or an engine
-    // error (no disc 0x1015, unreadable disc ...). A blank disc gives 0 and no sessions. The
-    // tray stays locked while it reads; the caller must not hold a drive session on dev.
+    // MD5, and each session's protected range against its recovery data: a file whose bad
+    // sectors all rebuild is Repaired; never writes. 0, 0x61 when cancelled (result holds what was
+    // checked), or an engine error (no disc 0x1015, unreadable disc ...). A blank disc gives 0 and
+    // no sessions. The tray stays locked while it reads; the caller must not hold a drive session
+    // on dev.
     int Run(brenix::BX_DEVICE_TYPE dev, const std::atomic_bool& bCancel, Progress progress);
     const DISC_CHECK_RESULT& GetResult() const;
 

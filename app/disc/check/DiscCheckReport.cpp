@@ -22,6 +22,8 @@ QString StateWord(DiscFileState n)
         return QStringLiteral("UNREADABLE");
     case DiscFileState::NoKey:
         return QStringLiteral("no MD5");
+    case DiscFileState::Repaired:
+        return QStringLiteral("REPAIRED");
     }
     return QString();
 }
@@ -76,7 +78,8 @@ QString FormatDiscCheckReport(const DISC_CHECK_RESULT& result)
                      .arg(LostWhy(lost.nWhy));
     for (const DISC_CHECK_FILE& file : result.files)
     {
-        if (file.nState != DiscFileState::Changed && file.nState != DiscFileState::Unreadable)
+        if (file.nState != DiscFileState::Changed && file.nState != DiscFileState::Unreadable &&
+            file.nState != DiscFileState::Repaired)
             continue;
         QString strLine = QStringLiteral("%1  session %2  %3")
                               .arg(StateWord(file.nState), -10)
@@ -93,6 +96,26 @@ QString FormatDiscCheckReport(const DISC_CHECK_RESULT& result)
                  .arg(result.Count(DiscFileState::Changed))
                  .arg(result.Count(DiscFileState::Unreadable))
                  .arg(result.Count(DiscFileState::NoKey));
+    if (!result.recovery.empty())
+        lines.back() += QStringLiteral("  Repaired: %1").arg(result.Count(DiscFileState::Repaired));
+    for (const DISC_RECOVERY_SESSION& session : result.recovery)
+    {
+        if (!session.bUsable)
+            lines << QStringLiteral("Recovery data of session %1: unreadable, nothing of the "
+                                    "session can be repaired")
+                         .arg(session.nSession);
+        else
+            lines << QStringLiteral("Recovery data of session %1: %2 sector(s) repaired, %3 lost, "
+                                    "%4 of its own sectors damaged; it can lose %5 more")
+                         .arg(session.nSession)
+                         .arg(session.nRepaired)
+                         .arg(session.nLost)
+                         .arg(session.nLostFileSectors)
+                         .arg(session.nMargin);
+    }
+    if (result.Margin() >= 0)
+        lines << QStringLiteral("Margin: the disc can lose %1 more sector(s) before a file is lost")
+                     .arg(result.Margin());
 
     if (!result.stretches.empty())
     {
@@ -124,7 +147,12 @@ QString FormatDiscCheckReport(const DISC_CHECK_RESULT& result)
     }
     else if (result.AllGood())
     {
-        lines << QStringLiteral("Result: every file with a recorded MD5 is good.");
+        const int nRepaired = result.Count(DiscFileState::Repaired);
+        lines << (nRepaired > 0
+                      ? QStringLiteral("Result: every file with a recorded MD5 is good or "
+                                       "repairable; %1 file(s) need their recovery data.")
+                            .arg(nRepaired)
+                      : QStringLiteral("Result: every file with a recorded MD5 is good."));
     }
     else
     {

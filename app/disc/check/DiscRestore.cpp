@@ -1,6 +1,7 @@
 #include "DiscRestore.h"
 
 #include "CDiscRangeReader.h"
+#include "CDiscRecovery.h"
 #include "CHeldDisc.h"
 #include "CRestoreTarget.h"
 #include "brenix/Brenix.h"
@@ -163,7 +164,7 @@ public:
             m_name = ".lumarch-restore-" +
                      QByteArray::number(QRandomGenerator::global()->generate64(), 36);
             m_fd = os::CFd(::openat(nDir, m_name.constData(),
-                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+                                    O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
             if (!m_fd.IsOpen() && errno != EEXIST)
                 break;
         }
@@ -236,9 +237,10 @@ public:
                 const morvane::DiscSessionsContent& content, const std::atomic_bool& bCancel,
                 const CDiscRestore::Progress& progress, const CDiscRestore::Asker& ask,
                 std::vector<RESTORE_FILE_RESULT>& results)
-        : m_target(target), m_bCancel(bCancel), m_progress(progress), m_ask(ask),
-          m_results(results), m_nNewFileMode(NewFileMode()), m_nReadable(ReadableEnd(dev)),
-          m_reader(dev, kRetries), m_pBuffer(std::make_unique<char[]>(kPieceBytes))
+        : m_nDevice(dev), m_content(content), m_target(target), m_bCancel(bCancel),
+          m_progress(progress), m_ask(ask), m_results(results), m_nNewFileMode(NewFileMode()),
+          m_nReadable(ReadableEnd(dev)), m_reader(dev, kRetries),
+          m_pBuffer(std::make_unique<char[]>(kPieceBytes))
     {
         Index(content);
     }
@@ -272,8 +274,12 @@ private:
                RESTORE_FILE_RESULT& result);
     void RestoreFile(const Job& job);
     Copy CopyData(const DiscSessionFile& file, int nFd, RESTORE_FILE_RESULT& result);
+    bool Repair(const DiscSessionFile& file, int nFd, RESTORE_FILE_RESULT& result);
+    QString DigestOf(int nFd, ULONGLONG nBytes);
     void RestoreLink(const Job& job);
 
+    const BX_DEVICE_TYPE m_nDevice;
+    const morvane::DiscSessionsContent& m_content;
     const CRestoreTarget& m_target;
     const std::atomic_bool& m_bCancel;
     const CDiscRestore::Progress& m_progress;
@@ -302,6 +308,8 @@ private:
     CDiscRangeReader m_reader;
     const std::unique_ptr<char[]> m_pBuffer;
     CContentDigest m_digest;
+    // The sessions' recovery data, looked for once a file comes back damaged.
+    std::unique_ptr<CDiscRecovery> m_pRecovery;
 };
 
 void CRestoreRun::Index(const morvane::DiscSessionsContent& content)
@@ -515,9 +523,21 @@ void CRestoreRun::RestoreFile(const Job& job)
     CTempFile temp(dir.Get());
     if (!temp.IsOpen())
         return leaveOut();
-    const Copy nCopy = CopyData(file, temp.Fd(), result);
+    Copy nCopy = CopyData(file, temp.Fd(), result);
     if (m_nResult != BX_OK)
         return;
+    QString strKey = nCopy == Copy::Written ? m_digest.Finish() : QString();
+    // A damaged copy is mended from its session's recovery data, where the disc has some.
+    if (nCopy == Copy::Written &&
+        (result.nLostBytes > 0 || (!file.strKey.isEmpty() && strKey != file.strKey)))
+    {
+        if (Repair(file, temp.Fd(), result))
+            strKey = DigestOf(temp.Fd(), file.nSize);
+        else if (errno == ENOSPC || errno == EDQUOT)
+            nCopy = Copy::NoRoom;
+        if (m_nResult != BX_OK)
+            return;
+    }
     bool bWritten = nCopy == Copy::Written;
     if (bWritten)
     {
@@ -530,7 +550,6 @@ void CRestoreRun::RestoreFile(const Job& job)
     }
     if (bWritten)
     {
-        const QString strKey = m_digest.Finish();
         if (result.nLostBytes > 0)
             result.nOutcome = Outcome::Partial;
         else if (!file.strKey.isEmpty() && strKey != file.strKey)
@@ -604,6 +623,73 @@ CRestoreRun::Copy CRestoreRun::CopyData(const DiscSessionFile& file, int nFd,
             break;
     }
     return nCopy;
+}
+
+// Writes the sectors the recovery data rebuilt over the copy in nFd and counts its lost bytes
+// anew: those of the sectors it could not rebuild. False when there is nothing to repair with
+// (the copy stays as it is) or the copy cannot be written (errno).
+bool CRestoreRun::Repair(const DiscSessionFile& file, int nFd, RESTORE_FILE_RESULT& result)
+{
+    errno = 0;
+    if (!m_pRecovery)
+        m_pRecovery = std::make_unique<CDiscRecovery>(m_nDevice, m_content, kRetries);
+    // The session's range is read whole: the bar shows the file meanwhile.
+    const recovery::CRecoveryRepairer* pRepairer = m_pRecovery->For(file.FirstBlock(), &m_bCancel);
+    if (m_bCancel.load())
+    {
+        m_nResult = BX_ABORTED;
+        return false;
+    }
+    if (!pRepairer || !m_pRecovery->FileState(file))
+        return false;
+    const DWORD nFirst = pRepairer->Geometry().nFirstBlock;
+    ULONGLONG nLost = 0;
+    ULONGLONG nPastEnd = 0;
+    bool bWritten = true;
+    ForEachFileBlock(file,
+                     [&](DWORD nBlock, ULONGLONG nOffset, DWORD nBytes)
+                     {
+                         const DWORD nIndex = nBlock - nFirst;
+                         switch (pRepairer->SectorState(nIndex))
+                         {
+                         case recovery::CRecoveryRepairer::State::Good:
+                             break;
+                         case recovery::CRecoveryRepairer::State::Repaired:
+                             bWritten = bWritten && WriteAt(nFd,
+                                                            reinterpret_cast<const char*>(
+                                                                pRepairer->RepairedSector(nIndex)),
+                                                            nBytes, nOffset);
+                             break;
+                         case recovery::CRecoveryRepairer::State::Lost:
+                             nLost += nBytes;
+                             if (ULONGLONG(nBlock) * kBlock >= m_nReadable)
+                                 nPastEnd += nBytes;
+                             break;
+                         }
+                     });
+    if (!bWritten)
+        return false;
+    result.nLostBytes = nLost;
+    result.nPastEndBytes = nPastEnd;
+    return true;
+}
+
+// The content key of the first nBytes of the copy in nFd.
+QString CRestoreRun::DigestOf(int nFd, ULONGLONG nBytes)
+{
+    m_digest.Start();
+    char* const pBuffer = m_pBuffer.get();
+    for (ULONGLONG nOffset = 0; nOffset < nBytes;)
+    {
+        const ssize_t nRead =
+            ::pread(nFd, pBuffer, std::min<ULONGLONG>(kPieceBytes, nBytes - nOffset),
+                    static_cast<off_t>(nOffset));
+        if (nRead <= 0)
+            break;
+        m_digest.Add(pBuffer, static_cast<size_t>(nRead));
+        nOffset += static_cast<ULONGLONG>(nRead);
+    }
+    return m_digest.Finish();
 }
 
 void CRestoreRun::RestoreLinks()
