@@ -8,6 +8,7 @@
 #include "CRecoveryEncoder.h"
 #include "DiscCheck.h"
 #include "DiscRestore.h"
+#include "morvane/LumarchFolder.h"
 
 #include <set>
 
@@ -208,6 +209,78 @@ protected:
 };
 
 using Outcome = RESTORE_FILE_RESULT::Outcome;
+
+// Sessions burned by the program with their recovery data, a stretch of the newest lost later:
+// the check finds every file good or repaired, the restore gives every photo back.
+TEST_F(RecoveryDiscTest, BurnedSessionsLoseAStretchAndEveryPhotoComesBack)
+{
+    Start();
+    auto pRoot = MakeRoot();
+    for (int nSession = 1; nSession <= 2; ++nSession)
+    {
+        for (const auto& [strPath, data] : Photos(nSession, {400000, 250000, 90000, 310000}))
+        {
+            WriteFile(Source(strPath.mid(1)), data);
+            m_files[strPath] = data;
+        }
+        AddLocal(pRoot.get(), Source(QStringLiteral("p%1").arg(nSession)));
+        AddBurnGroup(0);
+        RemoveAllWriter(0);
+        ASSERT_EQ(AddWriter(0, Dvd()), BX_OK);
+        DWORD dwFree = 0;
+        ASSERT_EQ(GetFreeDiscSpace(Dvd(), &dwFree, true), BX_OK);
+        ASSERT_EQ(PHOTO_MANAGER::PrepareSession(MakeVolumeInfo(QStringLiteral("rec")),
+                                                ZEL_FS_ISO_JOLIET_RR, -1),
+                  BX_OK);
+        BurnLog log;
+        SESSION_WRITE write;
+        write.group = 0;
+        write.pRoot = pRoot.get();
+        write.dwFreeBlocks = dwFree;
+        write.pfnStatus = &BurnLog::OnStatus;
+        write.pfnError = &BurnLog::OnError;
+        write.pContext = &log;
+        write.nRecoveryPercent = 10;
+        ASSERT_EQ(PHOTO_MANAGER::WriteSession(write), BX_OK);
+        PHOTO_MANAGER::Deinit();
+        RemoveAllWriter(0);
+        pRoot->SetOnDisc(true, true);
+    }
+    m_nSessions = 2;
+    // The newest session's protected range, from its recovery file's header.
+    morvane::DiscSessionsContent content;
+    {
+        CHeldDisc disc(Dvd());
+        ASSERT_EQ(disc.ReadSessions(&content), BX_OK);
+    }
+    const auto it = std::find_if(content.files.begin(), content.files.end(),
+                                 [](const morvane::DiscSessionFile& f)
+                                 { return f.strPath == morvane::RecoveryFilePath(2); });
+    ASSERT_NE(it, content.files.end());
+    const QByteArray image = ReadAll(Image());
+    recovery::RecoveryGeometry geometry;
+    ASSERT_TRUE(recovery::ReadRecoveryHeader(
+        reinterpret_cast<const unsigned char*>(image.constData()) + qint64(it->FirstBlock()) * 2048,
+        &geometry));
+    const DWORD nFrom = geometry.nFirstBlock + geometry.nCount / 3;
+    Start({{nFrom, nFrom + geometry.nCount / 20 - 1}});
+
+    const DISC_CHECK_RESULT result = Check();
+    EXPECT_TRUE(result.AllGood()) << FormatDiscCheckReport(result).toStdString();
+    ASSERT_EQ(result.recovery.size(), 2u);
+    EXPECT_EQ(result.recovery[1].nSession, 2);
+    EXPECT_EQ(result.recovery[1].nRepaired, geometry.nCount / 20);
+    EXPECT_EQ(result.recovery[0].nRepaired, 0u);
+    EXPECT_GT(result.Margin(), 0);
+    EXPECT_GE(result.Count(DiscFileState::Repaired), 1);
+    for (const DISC_CHECK_FILE& file : result.files)
+    {
+        EXPECT_TRUE(file.nState == DiscFileState::Good || file.nState == DiscFileState::Repaired)
+            << file.strPath.toStdString();
+    }
+    for (const auto& [strPath, nOutcome] : RestoreAll(BX_OK))
+        EXPECT_EQ(nOutcome, Outcome::Restored) << strPath.toStdString();
+}
 
 TEST_F(RecoveryDiscTest, ContiguousFivePercentUnreadableChecksRepairedAndRestoresEveryFile)
 {
