@@ -118,18 +118,26 @@ bool Read(QDataStream& in, LIB_DISC_CONTENT& content)
 
 } // namespace
 
+QString SessionRecordName(int nSession)
+{
+    return QStringLiteral("session-%1.json").arg(nSession, 3, 10, QLatin1Char('0'));
+}
+
+QString LibraryRecordName(int nSession)
+{
+    return QStringLiteral("library-%1.bin").arg(nSession, 3, 10, QLatin1Char('0'));
+}
+
 QString SessionRecordPath(int nSession)
 {
-    return QStringLiteral("/%1/session-%2.json")
-        .arg(QLatin1String(kLumarchDiscFolder))
-        .arg(nSession, 3, 10, QLatin1Char('0'));
+    return QStringLiteral("/%1/").arg(QLatin1String(kLumarchDiscFolder)) +
+           SessionRecordName(nSession);
 }
 
 QString LibraryRecordPath(int nSession)
 {
-    return QStringLiteral("/%1/library-%2.bin")
-        .arg(QLatin1String(kLumarchDiscFolder))
-        .arg(nSession, 3, 10, QLatin1Char('0'));
+    return QStringLiteral("/%1/").arg(QLatin1String(kLumarchDiscFolder)) +
+           LibraryRecordName(nSession);
 }
 
 QString NewDiscId()

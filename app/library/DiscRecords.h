@@ -25,7 +25,9 @@ struct LIB_SESSION_RECORD
 
 // The folder at the disc's root, and the names of one session's records in it.
 inline constexpr const char* kLumarchDiscFolder = ".lumarch";
-QString SessionRecordPath(int nSession); // "/.lumarch/session-003.json"
+QString SessionRecordName(int nSession); // "session-003.json", as the burn names it
+QString LibraryRecordName(int nSession); // "library-003.bin"
+QString SessionRecordPath(int nSession); // "/.lumarch/session-003.json", as the disc lists it
 QString LibraryRecordPath(int nSession); // "/.lumarch/library-003.bin"
 
 // A new disc's id: random, so that two discs never share one.

@@ -43,6 +43,7 @@ TEST(DiscRecordsTest, SessionRecordRoundTrips)
     EXPECT_NE(NewDiscId(), record.strDiscId);
     EXPECT_EQ(SessionRecordPath(3), "/.lumarch/session-003.json");
     EXPECT_EQ(LibraryRecordPath(12), "/.lumarch/library-012.bin");
+    EXPECT_EQ(SessionRecordName(3), "session-003.json");
 }
 
 TEST(DiscRecordsTest, SessionRecordThatIsNotOneIsRefused)
