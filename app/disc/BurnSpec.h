@@ -30,4 +30,8 @@ struct BURN_SPEC
     morvane::ZEL_FILE_SYSTEM_TYPE nFileSystem = morvane::ZEL_FS_ISO_JOLIET_RR;
     int nDiscValue = -1;
     bool bFits = true; // the compilation fits on the disc (the capacity bar's figures)
+    // The session's recovery data in percent of its new data (0 none), and whether the
+    // compilation still fits with it; when not, the user is asked to burn without.
+    int nRecoveryPercent = 0;
+    bool bFitsWithRecovery = true;
 };

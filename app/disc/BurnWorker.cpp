@@ -25,6 +25,7 @@ int RunBurnWorker(const BURN_SPEC& spec, STATUS_CALLBACK pfnStatus, ERROR_CALLBA
     write.pfnStatus = pfnStatus;
     write.pfnError = pfnError;
     write.pContext = pContext;
+    write.nRecoveryPercent = spec.nRecoveryPercent;
     int nResult = PrepareBurn(spec, write.dwFreeBlocks);
     if (nResult == BX_OK)
         nResult = PHOTO_MANAGER::PrepareSession(MakeVolumeInfo(spec.strLabel), spec.nFileSystem,

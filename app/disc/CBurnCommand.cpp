@@ -63,6 +63,16 @@ int CBurnCommand::Run(BURN_SPEC& spec, std::atomic_int& burnState, CDiscJobHandl
         burnState = BURN_IDLE;
         return NOT_BURNED;
     }
+    // Asked before anything is written: the files fit, their recovery data does not.
+    if (spec.nRecoveryPercent > 0 && !spec.bFitsWithRecovery)
+    {
+        if (!handler.ConfirmBurnWithoutRecovery())
+        {
+            burnState = BURN_IDLE;
+            return NOT_BURNED;
+        }
+        spec.nRecoveryPercent = 0;
+    }
     // The drive stays the command's from the name until the burn's outcome.
     enableEject(false);
     LockUnit(spec.writer, true);

@@ -4,6 +4,7 @@
 #include "CDiscJobHandler.h"
 #include "CRestoreJob.h"
 #include "DiscPaths.h"
+#include "RecoverySetting.h"
 
 #include "brenix/Brenix.h"
 #include "framework/AppMessages.h"
@@ -145,6 +146,11 @@ int CDiscController::Burn(bool bFits, CDiscJobHandler& handler, const BURN_COMMA
     spec.nDiscValue = m_disc.m_nDiscValue;
     spec.strLabel = m_disc.m_strDiscLabel;
     spec.bFits = bFits;
+    spec.nRecoveryPercent = RecoveryPercent(BurnProfilePath());
+    spec.bFitsWithRecovery =
+        FitsWithRecovery(GetCapacity(), m_disc.m_dwUsed,
+                         CompilationSize(m_pCompilation, m_disc.m_fileSystem, m_disc.m_dwUsed),
+                         spec.nRecoveryPercent);
     const int nOutcome = CBurnCommand::Run(spec, m_disc.m_nBurnState, handler, events);
     m_disc.m_strDiscLabel = spec.strLabel;
     return nOutcome;

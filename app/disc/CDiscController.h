@@ -80,7 +80,8 @@ public:
     // The Burn command on the chosen writer's disc, the compilation as it is (bFits: whether it
     // fits): the user answers through handler, the window's controls follow events. Media events
     // wait while it runs; the burn's outcome sets the state the next disc read takes up
-    // (BURN_BURNED), and the disc keeps the name the user gave. CBurnCommand::Run's result.
+    // (BURN_BURNED), and the disc keeps the name the user gave. The session gets the recovery
+    // data the burn profile asks for (RecoverySetting.h). CBurnCommand::Run's result.
     int Burn(bool bFits, CDiscJobHandler& handler, const BURN_COMMAND_EVENTS& events = {});
     // The conflict memory of one transfer or merge.
     CONFLICT_MEMORY& GetConflicts() { return m_conflicts; }

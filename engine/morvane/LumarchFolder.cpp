@@ -1,5 +1,6 @@
 #include "LumarchFolder.h"
 
+#include "RecoveryFormat.h"
 #include "brenix/BrenixTypes.h"
 #include "brenix/private/LibBurnia.h"
 
@@ -90,6 +91,18 @@ int CLumarchFolder::AddFile(const QByteArray& name, IsoStream* pStream, int nSor
     SetOwnTimes(pNode);
     iso_node_set_sort_weight(pNode, nSortWeight);
     return brenix::BX_OK;
+}
+
+DWORD RecoverySectors(ULONGLONG nDataSectors, int nPercent)
+{
+    if (nPercent <= 0 || nDataSectors == 0)
+        return 0;
+    // The folder's own directory block in the tree, and one in reserve as its records grow.
+    constexpr DWORD kFolderSectors = 2;
+    const auto nCount = static_cast<DWORD>(std::min<ULONGLONG>(nDataSectors, 0xFFFFFFFFu));
+    return static_cast<DWORD>(recovery::RecoveryFileBytes(nCount, nPercent) /
+                              recovery::kSectorBytes) +
+           kFolderSectors;
 }
 
 IsoStream* MakeBytesStream(const QByteArray& bytes)

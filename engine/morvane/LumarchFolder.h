@@ -26,6 +26,10 @@ QByteArray RecoveryFileName(int nSession);
 // Its path on the disc, as the disc's file listings give it ("/.lumarch/recovery-003.bin").
 QString RecoveryFilePath(int nSession);
 
+// The sectors a session's recovery data adds for nDataSectors of new file data at nPercent (0
+// none): its file and the folder's own blocks. The capacity check and the estimate count them.
+DWORD RecoverySectors(ULONGLONG nDataSectors, int nPercent);
+
 // A stream of the given bytes; null when out of memory.
 IsoStream* MakeBytesStream(const QByteArray& bytes);
 

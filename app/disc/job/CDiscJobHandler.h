@@ -34,6 +34,9 @@ public:
     virtual bool ConfirmEraseFirst() = 0;
     // Erases the disc in writer, the erase shown; true when it was erased.
     virtual bool EraseDisc(brenix::BX_DEVICE_TYPE writer) = 0;
+    // The disc has no room for the session's recovery data as well as its files: whether to
+    // burn without it. A handler that does not ask burns nothing.
+    virtual bool ConfirmBurnWithoutRecovery() { return false; }
     // The name of the disc about to be burned: offered in strName, given back in it; false
     // when the user cancelled.
     virtual bool AskDiscName(QString& strName) = 0;
