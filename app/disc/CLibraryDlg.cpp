@@ -31,7 +31,7 @@ using namespace brenix;
 namespace
 {
 
-constexpr int kWidth = 440;
+constexpr int kWidth = 520;
 constexpr int kHeight = 334;
 
 QRect Dlu(int l, int t, int r, int b)
@@ -82,10 +82,10 @@ CLibraryDlg::CLibraryDlg(CDiscLibrary& library, BX_DEVICE_TYPE writer, LIB_WINDO
                          QWidget* pParent)
     : CSkinDialog(IDD, pParent), m_library(library), m_writer(writer), m_setup(std::move(setup)),
       m_pDiscsLabel(new QLabel(Text(IDS_LIBRARY_DISCS), this)),
-      m_pDiscs(MakeList(this, {Text(IDS_LIBRARY_COL_LABEL), Text(IDS_LIBRARY_COL_MEDIUM),
-                               Text(IDS_LIBRARY_COL_SESSIONS), Text(IDS_LIBRARY_COL_FILL),
-                               Text(IDS_LIBRARY_COL_CHECK), Text(IDS_LIBRARY_COL_CHECKED),
-                               Text(IDS_LIBRARY_COL_ATTENTION)})),
+      m_pDiscs(MakeList(this, {Text(IDS_LIBRARY_COL_LABEL), Text(IDS_LIBRARY_COL_ATTENTION),
+                               Text(IDS_LIBRARY_COL_MEDIUM), Text(IDS_LIBRARY_COL_SESSIONS),
+                               Text(IDS_LIBRARY_COL_FILL), Text(IDS_LIBRARY_COL_CHECK),
+                               Text(IDS_LIBRARY_COL_CHECKED)})),
       m_pNoLibrary(new QLabel(this)), m_pHistoryLabel(new QLabel(Text(IDS_LIBRARY_HISTORY), this)),
       m_pHistory(MakeList(this, {Text(IDS_LIBRARY_COL_DATE), Text(IDS_LIBRARY_COL_RESULT),
                                  Text(IDS_LIBRARY_COL_SPEED)})),
@@ -175,6 +175,7 @@ CLibraryDlg::CLibraryDlg(CDiscLibrary& library, BX_DEVICE_TYPE writer, LIB_WINDO
 
 CLibraryDlg::~CLibraryDlg()
 {
+    m_bClosing = true;
     m_bWaiting = false;
     m_probe.Stop();
     m_local.Stop();
@@ -259,10 +260,12 @@ void CLibraryDlg::FillDiscs()
     for (const LIB_DISC_ROW& row : m_model.DiscRows())
     {
         auto* pItem =
-            new QTreeWidgetItem({row.strLabel, row.strMedium, row.strSessions, row.strFill,
-                                 row.strCheck, row.strChecked, row.strAttention});
+            new QTreeWidgetItem({row.strLabel, row.strAttention, row.strMedium, row.strSessions,
+                                 row.strFill, row.strCheck, row.strChecked});
         pItem->setData(COL_LABEL, Qt::UserRole, row.strDiscId);
-        pItem->setToolTip(COL_SESSIONS, row.strSessions);
+        pItem->setToolTip(COL_SESSIONS, row.strSessionDates);
+        pItem->setToolTip(COL_FILL, row.strFillBytes);
+        pItem->setTextAlignment(COL_FILL, Qt::AlignRight | Qt::AlignVCenter);
         if (row.bAgeing)
         {
             QFont font = pItem->font(COL_LABEL);
@@ -420,6 +423,7 @@ void CLibraryDlg::Probe()
             else
             {
                 // The disc read last time, unchanged: its trees are not read again each second.
+                // A disc swapped for another passes a look without one (the tray open).
                 const QString strSignature = QStringLiteral("%1/%2/%3/%4/%5")
                                                  .arg(info.dwMediumType)
                                                  .arg(info.byDiscStatus)
@@ -523,6 +527,8 @@ void CLibraryDlg::OnBurnAgain()
 void CLibraryDlg::OnLocalCopies(const LIB_LOCAL_COPIES& copies)
 {
     m_bLookingLocal = false;
+    if (m_bClosing)
+        return; // the answer came while the window waited for its workers to end
     UpdateButtons();
     if (copies.bCancelled)
     {

@@ -63,12 +63,12 @@ public:
     enum DiscColumn
     {
         COL_LABEL,
+        COL_ATTENTION, // beside the label: the mark stays in sight
         COL_MEDIUM,
         COL_SESSIONS,
         COL_FILL,
         COL_CHECK,
         COL_CHECKED,
-        COL_ATTENTION,
     };
     enum PhotoColumn
     {
@@ -142,6 +142,7 @@ private:
     LIB_RESTORE_PLAN m_plan;
     bool m_bWaiting = false;      // a disc is asked for
     bool m_bLookingLocal = false; // Burn Again's search runs
+    bool m_bClosing = false;      // the destructor waits for the workers
     CWorkerThread m_probe;
     // The probe worker's alone: the disc it read last (its medium, status and sessions) and
     // what that read gave.

@@ -107,21 +107,22 @@ std::vector<LIB_DISC_ROW> CLibraryModel::DiscRows() const
         row.strDiscId = disc.strDiscId;
         row.strLabel = disc.strLabel;
         row.strMedium = disc.strMedium;
-        QStringList sessions;
+        QStringList dates;
         for (const LIB_SESSION& session : disc.sessions)
-            sessions << DateText(session.date);
-        row.strSessions = sessions.join(QStringLiteral(", "));
+            dates << QStringLiteral("%1: %2").arg(session.nNumber).arg(DateText(session.date));
+        row.strSessionDates = dates.join(QLatin1Char('\n'));
+        if (!disc.sessions.empty())
+        {
+            row.strSessions = DateText(disc.sessions.back().date);
+            if (disc.sessions.size() > 1)
+                row.strSessions += QStringLiteral(" (%1)").arg(disc.sessions.size());
+        }
+        row.strFillBytes = SizeText(summary.nBytes);
         if (disc.nCapacity > 0)
         {
-            const int nPercent =
-                int(std::min<ULONGLONG>(100, summary.nBytes * 100 / disc.nCapacity));
-            row.strFill = QStringLiteral("%1 / %2 (%3%)")
-                              .arg(SizeText(summary.nBytes), SizeText(disc.nCapacity))
-                              .arg(nPercent);
-        }
-        else
-        {
-            row.strFill = SizeText(summary.nBytes);
+            row.strFill = QStringLiteral("%1%").arg(std::min<ULONGLONG>(
+                100, (summary.nBytes * 100 + disc.nCapacity / 2) / disc.nCapacity));
+            row.strFillBytes += QStringLiteral(" / ") + SizeText(disc.nCapacity);
         }
         if (disc.bErased)
         {
@@ -153,11 +154,18 @@ std::vector<LIB_DISC_ROW> CLibraryModel::DiscRows() const
 
 QString CLibraryModel::CheckText(const LIB_CHECK& check)
 {
-    if (check.nChanged == 0 && check.nUnreadable == 0 && check.nLostSessions == 0 &&
-        !check.bDamaged)
-        return os::LoadResString(IDS_LIBRARY_CHECK_GOOD);
-    return CDiscReadDlg::FillText(IDS_LIBRARY_CHECK_PROBLEMS, {QString::number(check.nChanged),
-                                                               QString::number(check.nUnreadable)});
+    QStringList problems;
+    if (check.nChanged > 0)
+        problems << CDiscReadDlg::FillText(IDS_LIBRARY_CHECK_CHANGED,
+                                           {QString::number(check.nChanged)});
+    if (check.nUnreadable > 0)
+        problems << CDiscReadDlg::FillText(IDS_LIBRARY_CHECK_UNREADABLE,
+                                           {QString::number(check.nUnreadable)});
+    // A tree or a session lost with no file counted: the disc is in trouble all the same.
+    if (problems.isEmpty() && (check.bDamaged || check.nLostSessions > 0))
+        problems << os::LoadResString(IDS_CHECK_STATE_UNREADABLE);
+    return problems.isEmpty() ? os::LoadResString(IDS_LIBRARY_CHECK_GOOD)
+                              : problems.join(QStringLiteral(", "));
 }
 
 std::vector<LIB_CHECK_ROW> CLibraryModel::CheckRows(const std::vector<LIB_CHECK>& checks)

@@ -18,11 +18,13 @@ struct LIB_DISC_ROW
     QString strDiscId;
     QString strLabel;
     QString strMedium;
-    QString strSessions;  // the date of each session
-    QString strFill;      // "2.9 GB of 4.7 GB (62%)"
-    QString strCheck;     // the last check's result, or "Never checked"
-    QString strChecked;   // its date
-    QString strAttention; // why the disc needs attention: a check is due, it reads slower
+    QString strSessions;     // the newest session's date, with the number of sessions when more
+    QString strSessionDates; // every session's number and date, a line each
+    QString strFill;         // "62%"
+    QString strFillBytes;    // "2.9 GB / 4.7 GB"
+    QString strCheck;        // the last check's result, or "Never checked"
+    QString strChecked;      // its date
+    QString strAttention;    // why the disc needs attention: a check is due, it reads slower
     bool bAgeing = false;
 };
 

@@ -36,6 +36,14 @@
 
 using namespace enginetest;
 
+// Failures print the texts themselves.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& strText, std::ostream* pOut)
+{
+    *pOut << '"' << strText.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
 namespace
 {
 
@@ -192,8 +200,14 @@ TEST_F(LibraryModelTest, DiscRowsTellFillChecksAndAge)
     const std::vector<LIB_DISC_ROW> rows = model.DiscRows();
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0].strDiscId, QStringLiteral("good"));
-    EXPECT_TRUE(rows[0].strFill.endsWith(QStringLiteral("(62%)"))) << rows[0].strFill.toStdString();
-    EXPECT_EQ(rows[0].strSessions.count(QLatin1Char(',')), 1) << "a date per session";
+    EXPECT_EQ(rows[0].strFill, QStringLiteral("62%"));
+    EXPECT_TRUE(rows[0].strFillBytes.startsWith(QStringLiteral("620 bytes / 1")))
+        << rows[0].strFillBytes.toStdString();
+    EXPECT_EQ(rows[0].strSessions,
+              QLocale().toString(TestDay(40).toLocalTime().date(), QLocale::ShortFormat) +
+                  QStringLiteral(" (2)"))
+        << "the newest session, and how many";
+    EXPECT_EQ(rows[0].strSessionDates.count(QLatin1Char('\n')), 1) << "a line per session";
     EXPECT_EQ(rows[0].strCheck, QStringLiteral("All good"));
     EXPECT_FALSE(rows[0].strChecked.isEmpty());
     EXPECT_FALSE(rows[0].bAgeing);
@@ -490,8 +504,7 @@ TEST_F(LibraryWindowTest, DiscsNotCheckedForTheSetTimeOrReadingSlowerAreMarked)
     ASSERT_EVENTUALLY(DiscCell("Checked long ago", CLibraryDlg::COL_ATTENTION) ==
                       QStringLiteral("Check due"));
     EXPECT_EQ(DiscCell("Slower now", CLibraryDlg::COL_ATTENTION), QStringLiteral("Reads slower"));
-    EXPECT_EQ(DiscCell("Slower now", CLibraryDlg::COL_CHECK),
-              QStringLiteral("0 changed, 4 unreadable"));
+    EXPECT_EQ(DiscCell("Slower now", CLibraryDlg::COL_CHECK), QStringLiteral("4 unreadable"));
     EXPECT_EQ(DiscCell("Fine", CLibraryDlg::COL_ATTENTION), QString());
     EXPECT_EQ(DiscCell("Fine", CLibraryDlg::COL_CHECK), QStringLiteral("All good"));
 

@@ -4,6 +4,7 @@
 #include "GalleryControls.h"
 #include "GalleryMainWindow.h"
 #include "GalleryDisc.h"
+#include "GalleryLibrary.h"
 
 #include "CDeleteFileDlg.h"
 #include "CEraseWarningDlg.h"
@@ -129,6 +130,7 @@ const std::vector<GalleryWindow>& GalleryWindows()
          [](const GalleryContext&) { return GalleryRestoreConflict(); }},
         {QStringLiteral("restore-note"),
          [](const GalleryContext&) { return GalleryRestoreNote(); }},
+        {QStringLiteral("library"), [](const GalleryContext&) { return GalleryLibrary(); }},
     };
     return s_windows;
 }
