@@ -468,4 +468,44 @@ TEST_F(RecoveryDiscTest, SessionsRepairIndependentlyAndOnesWithoutDataCheckAsBef
     }
 }
 
+// lumarch-check --repair on an image whose sectors read wrong: the first session's within its
+// data's reach, the second's beyond it. The image it writes is the undamaged one but for the
+// blocks nothing could rebuild, and the files in them are named.
+TEST_F(RecoveryDiscTest, RepairedImageMatchesTheUndamagedOneWhereRepairable)
+{
+    const SessionLayout first = AddSession(Photos(1, {150000, 150000, 150000, 150000}));
+    const SessionLayout second = AddSession(Photos(2, {100000, 100000, 100000}));
+    const QByteArray good = ReadAll(Image());
+    const DWORD nFrom1 = first.nFirst + first.nCount / 2;
+    const DWORD nCount1 = first.nCount / 20;
+    const DWORD nFrom2 = second.nFirst + second.nCount / 2;
+    const DWORD nCount2 = second.nCount / 4;
+    Overwrite(nFrom1, nCount1, 5);
+    Overwrite(nFrom2, nCount2, 6);
+
+    const QString strOut = m_dir.filePath(QStringLiteral("repaired.iso"));
+    const ToolRun run = RunProgram(QStringLiteral(LUMARCH_CHECK_PROGRAM),
+                                   {QStringLiteral("--repair"), strOut, Image()});
+    const QString strOutput = QString::fromUtf8(run.out);
+    EXPECT_EQ(run.nExit, 1) << run.err.toStdString();
+    EXPECT_TRUE(strOutput.contains(
+        QStringLiteral("%1 rebuilt from the recovery data of 2 session(s)").arg(nCount1)))
+        << run.out.toStdString();
+    EXPECT_TRUE(strOutput.contains(QStringLiteral("LOST        /p2/"))) << run.out.toStdString();
+    EXPECT_FALSE(strOutput.contains(QStringLiteral("LOST        /p1/")));
+    const QByteArray repaired = ReadAll(strOut);
+    ASSERT_GE(repaired.size(), qint64(second.nRecoveryBlock + second.nRecoverySectors) * 2048);
+    EXPECT_EQ(repaired.left(qint64(nFrom2) * 2048), good.left(qint64(nFrom2) * 2048));
+    const qint64 nAfter = qint64(nFrom2 + nCount2) * 2048;
+    // (The image file may run on past the last session, with nothing of the disc's in it.)
+    EXPECT_EQ(repaired.mid(nAfter), good.mid(nAfter, repaired.size() - nAfter));
+    // The image itself is only read.
+    EXPECT_NE(ReadAll(Image()), good);
+
+    EXPECT_EQ(RunProgram(QStringLiteral(LUMARCH_CHECK_PROGRAM),
+                         {QStringLiteral("--repair"), Image(), Image()})
+                  .nExit,
+              2);
+}
+
 } // namespace

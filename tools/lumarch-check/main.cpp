@@ -1,9 +1,11 @@
 // lumarch-check IMAGE-OR-DEVICE: reads every file of every session of a disc (an image file, or
 // the disc in an optical drive) and checks it against the MD5 the disc recorded for it; prints
 // the result and says by its exit code whether everything is good, so that it can run from a
-// timer. Never writes to the disc or the image.
+// timer. With --repair OUT.iso it writes an image of the disc instead, every sector the sessions'
+// recovery data rebuilds put back. Never writes to the disc or the image.
 
 #include "DiscCheck.h"
+#include "DiscRepairImage.h"
 #include "brenix/Brenix.h"
 #include "os/Drives.h"
 #include "brenix/DiscHead.h"
@@ -35,6 +37,7 @@ void OnSignal(int)
 
 const char* const kUsage =
     "Usage: lumarch-check [--salvage] IMAGE-OR-DEVICE\n"
+    "       lumarch-check --repair OUT.iso IMAGE-OR-DEVICE\n"
     "Reads every file of every session of a disc image or of the disc in an optical drive\n"
     "(for example /dev/sr0) and checks it against the MD5 recorded on the disc. Prints the files\n"
     "that are changed or unreadable, with their session, the sessions that are lost, the totals\n"
@@ -42,12 +45,17 @@ const char* const kUsage =
     "\n"
     "  --salvage  on an erased image, look for the sessions it held before the erase and check\n"
     "             them (an erased image is otherwise blank)\n"
+    "  --repair OUT.iso\n"
+    "             write an image of the disc to OUT.iso with every sector that the recovery\n"
+    "             data of its sessions rebuilds put back, and name the files that stay lost\n"
     "\n"
     "Exit status:\n"
     "  0  every file with a recorded MD5 is good\n"
     "  1  files are changed or unreadable, or the disc's file system is damaged (sessions lost,\n"
     "     a damaged tree)\n"
-    "  2  the disc is blank, could not be read or checked to its end, or wrong usage\n";
+    "  2  the disc is blank, could not be read or checked to its end, or wrong usage\n"
+    "With --repair: 0 when nothing stayed lost, 1 when some sectors did, 2 when no image could\n"
+    "be written.\n";
 
 void Print(FILE* pOut, const QString& strText)
 {
@@ -104,7 +112,8 @@ bool IsErasedImage(const QString& strPath)
     return brenix::ClassifyDiscHead(image.read(brenix::kDiscHeadBytes)) == brenix::DiscHead::Erased;
 }
 
-int Check(const QString& strPath, bool bSalvage)
+// Starts the engine on the drive or image strPath into *pDev; kExitGood, else what Fail gave.
+int OpenDisc(const QString& strPath, bool bSalvage, brenix::BX_DEVICE_TYPE* pDev)
 {
     struct stat st = {};
     if (::stat(QFile::encodeName(strPath).constData(), &st) != 0)
@@ -143,22 +152,92 @@ int Check(const QString& strPath, bool bSalvage)
     {
         return Fail(strPath, QStringLiteral("neither a disc image nor a drive"));
     }
+    *pDev = dev;
+    return kExitGood;
+}
 
-    const bool bShowProgress = ::isatty(STDERR_FILENO) == 1;
-    int nLastPercent = -1;
+// Progress on the terminal, when there is one.
+class CProgressLine
+{
+public:
+    CProgressLine(const char* pszWhat) : m_pszWhat(pszWhat), m_bShow(::isatty(STDERR_FILENO) == 1)
+    {
+    }
+    ~CProgressLine()
+    {
+        if (m_bShow && m_nLastPercent >= 0)
+            std::fputs("\r                \r", stderr);
+    }
+    void Show(ULONGLONG nDone, ULONGLONG nTotal)
+    {
+        const int nPercent = nTotal ? static_cast<int>(nDone * 100 / nTotal) : 100;
+        if (!m_bShow || nPercent == m_nLastPercent)
+            return;
+        m_nLastPercent = nPercent;
+        std::fprintf(stderr, "\r%s %3d%%", m_pszWhat, nPercent);
+    }
+
+private:
+    const char* m_pszWhat;
+    const bool m_bShow;
+    int m_nLastPercent = -1;
+};
+
+int Repair(const QString& strPath, const QString& strOut)
+{
+    if (QFileInfo(strOut).absoluteFilePath() == QFileInfo(strPath).absoluteFilePath() ||
+        (QFileInfo::exists(strOut) &&
+         QFileInfo(strOut).canonicalFilePath() == QFileInfo(strPath).canonicalFilePath()))
+        return Fail(strOut, QStringLiteral("the repaired image must not replace the disc's"));
+    brenix::BX_DEVICE_TYPE dev = -1;
+    if (const int nOpen = OpenDisc(strPath, false, &dev); nOpen != kExitGood)
+        return nOpen;
+    DISC_REPAIR_RESULT result;
+    int nResult = brenix::BX_OK;
+    {
+        CProgressLine line("Repairing...");
+        nResult = WriteRepairedImage(
+            dev, strOut, g_bCancel,
+            [&](ULONGLONG nDone, ULONGLONG nTotal) { line.Show(nDone, nTotal); }, &result);
+    }
+    brenix::Deinit();
+    if (nResult == brenix::BX_ERR_INVALID_ARGUMENT)
+        return Fail(strOut, QStringLiteral("the image cannot be written"));
+    if (nResult == brenix::BX_ABORTED)
+        return Fail(strOut, QStringLiteral("cancelled; nothing was written"));
+    if (nResult != brenix::BX_OK)
+        return Fail(strPath, EngineError(nResult));
+    QString strReport =
+        QStringLiteral("Repaired image: %1, %2 block(s); %3 rebuilt from the recovery data of %4 "
+                       "session(s), %5 unreadable and %6 wrong left as they were\n")
+            .arg(strOut)
+            .arg(result.nBlocks)
+            .arg(result.nRebuilt)
+            .arg(result.nRecoverySessions)
+            .arg(result.nLost)
+            .arg(result.nWrong);
+    for (const QString& strFile : result.lostFiles)
+        strReport += QStringLiteral("LOST        %1\n").arg(strFile);
+    strReport +=
+        result.lostFiles.empty() && result.nLost + result.nWrong == 0
+            ? QStringLiteral("Result: every sector was read or rebuilt.\n")
+            : QStringLiteral("Result: %1 file(s) stay lost.\n").arg(result.lostFiles.size());
+    Print(stdout, strReport);
+    return result.nLost + result.nWrong == 0 ? kExitGood : kExitBad;
+}
+
+int Check(const QString& strPath, bool bSalvage)
+{
+    brenix::BX_DEVICE_TYPE dev = -1;
+    if (const int nOpen = OpenDisc(strPath, bSalvage, &dev); nOpen != kExitGood)
+        return nOpen;
     CDiscCheck check;
-    const int nResult = check.Run(dev, g_bCancel,
-                                  [&](ULONGLONG nDone, ULONGLONG nTotal)
-                                  {
-                                      const int nPercent =
-                                          nTotal ? static_cast<int>(nDone * 100 / nTotal) : 100;
-                                      if (!bShowProgress || nPercent == nLastPercent)
-                                          return;
-                                      nLastPercent = nPercent;
-                                      std::fprintf(stderr, "\rChecking... %3d%%", nPercent);
-                                  });
-    if (bShowProgress && nLastPercent >= 0)
-        std::fputs("\r                \r", stderr);
+    int nResult = brenix::BX_OK;
+    {
+        CProgressLine line("Checking...");
+        nResult = check.Run(dev, g_bCancel,
+                            [&](ULONGLONG nDone, ULONGLONG nTotal) { line.Show(nDone, nTotal); });
+    }
     brenix::Deinit();
 
     const DISC_CHECK_RESULT& result = check.GetResult();
@@ -178,6 +257,18 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
+    if (!args.isEmpty() && args[0] == QLatin1String("--repair"))
+    {
+        if (args.size() != 3 || args[1].isEmpty() || args[2].isEmpty() ||
+            args[2].startsWith(QLatin1Char('-')))
+        {
+            std::fputs(kUsage, stderr);
+            return kExitNoCheck;
+        }
+        std::signal(SIGINT, OnSignal);
+        std::signal(SIGTERM, OnSignal);
+        return Repair(args[2], args[1]);
+    }
     const bool bSalvage = !args.isEmpty() && args[0] == QLatin1String("--salvage");
     if (bSalvage)
         args.removeFirst();
