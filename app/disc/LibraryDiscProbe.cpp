@@ -50,15 +50,16 @@ int ReadBytes(CDiscRangeReader& reader, const std::vector<morvane::DiscSpan>& sp
 
 const morvane::DiscSessionFile* NewestSessionRecord(const morvane::DiscSessionsContent& content)
 {
-    static const QRegularExpression s_name(QStringLiteral("^/\\.lumarch/session-(\\d+)\\.json$"));
+    static const QRegularExpression s_number(QStringLiteral("-(\\d+)\\.json$"));
     const morvane::DiscSessionFile* pNewest = nullptr;
     int nNewest = -1;
     for (const morvane::DiscSessionFile& file : content.files)
     {
-        const QRegularExpressionMatch match = s_name.match(file.strPath);
-        if (match.hasMatch() && match.captured(1).toInt() > nNewest)
+        const QRegularExpressionMatch match = s_number.match(file.strPath);
+        const int nSession = match.hasMatch() ? match.captured(1).toInt() : -1;
+        if (nSession > nNewest && file.strPath == SessionRecordPath(nSession))
         {
-            nNewest = match.captured(1).toInt();
+            nNewest = nSession;
             pNewest = &file;
         }
     }

@@ -23,6 +23,9 @@ void CLumarchDlg::OnDiscLibrary()
     }
     setup.pKeys = &m_keys;
     setup.fnDiscBusy = [this] { return IsDiscBusy(); };
+    setup.fnRestore = [this](std::vector<RESTORE_ITEM> items, const QString& strTarget,
+                             CDiscJobHandler& handler, std::vector<RESTORE_FILE_RESULT>& results)
+    { return m_pDisc->Restore(std::move(items), strTarget, handler, results); };
     CLibraryDlg dlg(library, m_pDisc->GetWriter(), std::move(setup), this);
     connect(&dlg, &CLibraryDlg::burnAgain, this, &CLumarchDlg::DropFiles);
     dlg.DoModal();
