@@ -37,6 +37,12 @@ bool CDialogJobHandler::ConfirmEraseFirst()
                                 m_pParent) == IDYES;
 }
 
+bool CDialogJobHandler::ConfirmBurnWithoutRecovery()
+{
+    return CMsgDlg::ShowMessage(IDS_BURN_WITHOUT_RECOVERY, CMsgDlg::BUTTONS_YES_NO,
+                                CMsgDlg::ICON_QUESTION, m_pParent) == IDYES;
+}
+
 bool CDialogJobHandler::EraseDisc(brenix::BX_DEVICE_TYPE writer)
 {
     return CEraseDlg::Erase(writer, m_pParent) == IDOK;

@@ -25,6 +25,7 @@ public:
     void InsertDisc(brenix::BX_DEVICE_TYPE writer, InsertDiscMode nMode) override;
     bool ConfirmEraseFirst() override;
     bool EraseDisc(brenix::BX_DEVICE_TYPE writer) override;
+    bool ConfirmBurnWithoutRecovery() override;
     bool AskDiscName(QString& strName) override;
     // Asked over the open progress dialog.
     bool ConfirmCancel(UINT nQuestion) override;
