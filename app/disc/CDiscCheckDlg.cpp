@@ -32,6 +32,12 @@ bool Troubled(const DISC_CHECK_FILE& file)
     return file.nState == DiscFileState::Changed || file.nState == DiscFileState::Unreadable;
 }
 
+// Listed before the good ones: the troubled, then those the recovery data repairs.
+int ListRank(const DISC_CHECK_FILE& file)
+{
+    return Troubled(file) ? 0 : file.nState == DiscFileState::Repaired ? 1 : 2;
+}
+
 } // namespace
 
 CDiscCheckDlg::CDiscCheckDlg(CDiscCheckJob& job, QWidget* pParent, bool bStart)
@@ -117,6 +123,16 @@ void CDiscCheckDlg::ShowResult(int nResult, const DISC_CHECK_RESULT& result)
                                         QString::number(result.Count(DiscFileState::Unreadable)),
                                         QString::number(result.Count(DiscFileState::NoKey))});
     }
+    if (bRead && !result.recovery.empty())
+    {
+        strCounts +=
+            QLatin1Char('\n') + FillText(IDS_CHECK_REPAIRED_COUNT,
+                                         {QString::number(result.Count(DiscFileState::Repaired))});
+        const long long nMargin = result.Margin();
+        strCounts += QLatin1Char('\n') +
+                     (nMargin > 0 ? FillText(IDS_CHECK_MARGIN, {QString::number(nMargin)})
+                                  : os::LoadResString(IDS_CHECK_MARGIN_NONE));
+    }
     if (result.bDamaged)
         strCounts += QLatin1Char('\n') + os::LoadResString(IDS_CHECK_DAMAGED);
     if (!result.lostSessions.empty())
@@ -190,14 +206,14 @@ std::vector<DISC_CHECK_FILE> CDiscCheckDlg::ListedFiles(const DISC_CHECK_RESULT&
     std::vector<DISC_CHECK_FILE> files;
     for (const DISC_CHECK_FILE& file : result.files)
     {
-        if (bAll || Troubled(file))
+        if (bAll || ListRank(file) < 2)
             files.push_back(file);
     }
     std::stable_sort(files.begin(), files.end(),
                      [](const DISC_CHECK_FILE& a, const DISC_CHECK_FILE& b)
                      {
-                         if (Troubled(a) != Troubled(b))
-                             return Troubled(a);
+                         if (ListRank(a) != ListRank(b))
+                             return ListRank(a) < ListRank(b);
                          return a.strPath < b.strPath;
                      });
     return files;
@@ -215,6 +231,8 @@ QString CDiscCheckDlg::StateText(DiscFileState nState)
         return os::LoadResString(IDS_CHECK_STATE_UNREADABLE);
     case DiscFileState::NoKey:
         return os::LoadResString(IDS_CHECK_STATE_NO_KEY);
+    case DiscFileState::Repaired:
+        return os::LoadResString(IDS_CHECK_STATE_REPAIRED);
     }
     return QString();
 }
@@ -238,5 +256,8 @@ QString CDiscCheckDlg::SummaryText(int nResult, const DISC_CHECK_RESULT& result)
         return os::LoadResString(IDS_MEDIUM_NOT_PRESENT);
     if (nResult != brenix::BX_OK)
         return os::LoadResString(IDS_CHECK_FAILED);
-    return os::LoadResString(result.AllGood() ? IDS_CHECK_ALL_GOOD : IDS_CHECK_PROBLEMS);
+    if (!result.AllGood())
+        return os::LoadResString(IDS_CHECK_PROBLEMS);
+    return os::LoadResString(result.Count(DiscFileState::Repaired) > 0 ? IDS_CHECK_ALL_REPAIRABLE
+                                                                       : IDS_CHECK_ALL_GOOD);
 }
