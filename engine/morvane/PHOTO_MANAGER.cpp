@@ -193,6 +193,14 @@ public:
           m_session(dev, CDriveSession::Mode::Burn)
     {
     }
+    // Nothing of libisofs may still wait for the recovery data's range once the image goes.
+    ~CSessionWrite()
+    {
+        if (m_pTap)
+            m_pTap->Cancel();
+    }
+    CSessionWrite(const CSessionWrite&) = delete;
+    CSessionWrite& operator=(const CSessionWrite&) = delete;
 
     int Run()
     {
@@ -380,6 +388,8 @@ private:
         burn_disc* pRawDisc = nullptr;
         if (isoburn_prepare_disc(m_pDrive, &pRawDisc, pGenOpts) <= 0 || !pRawDisc)
         {
+            if (m_pTap)
+                m_pTap->Cancel();
             const QString strText = CDriveSession::TakeLibraryMessages();
             lock.unlock();
             return Fail(BX_ERR_LIBRARY, strText);

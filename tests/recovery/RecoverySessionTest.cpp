@@ -253,4 +253,25 @@ TEST_F(RecoverySessionTest, RoomCheckCountsTheRecoveryFile)
                              { return folder.strPath.startsWith(QLatin1String("/.lumarch")); }));
 }
 
+// A cancel while libisofs is held before the range is known, or while the tapped files stream,
+// ends the burn and leaves the disc blank; the next burn with recovery data works.
+TEST_F(RecoverySessionTest, CancelledBurnEndsCleanly)
+{
+    WriteFile(SourcePath(QStringLiteral("big/a.jpg")), Noise(12 << 20, 3));
+    auto pRoot = MakeRoot();
+    AddLocal(pRoot.get(), SourcePath(QStringLiteral("big")));
+    for (const DWORD dwStopAt : {BX_STATUS_WRITING, BX_STATUS_PROGRESS})
+    {
+        SCOPED_TRACE(dwStopAt);
+        BurnLog log;
+        log.answer = [&](const STATUS_CALLBACK_PARAM& param)
+        { return param.dwStatus == dwStopAt ? BX_ABORTED : 0; };
+        EXPECT_EQ(BurnWith(pRoot.get(), 10, {}, 0, &log), BX_ABORTED);
+        EXPECT_EQ(Explore(Dvd()).files.size(), 0u);
+    }
+    ASSERT_EQ(BurnWith(pRoot.get(), 10), BX_OK);
+    const morvane::DiscSessionsContent content = Content();
+    ExpectRepairs(content, 1, 100, 200);
+}
+
 } // namespace
