@@ -510,6 +510,9 @@ ListPictureWorker::Job CListCtrlEx1::MakeJob(int nIndex) const
     job.request.bSelected = InSnapshot(nIndex);
     job.request.bOnDisc = pEntry->IsOnDisc();
     job.request.strPath = pEntry->m_strPath;
+    job.request.nDiscs = pEntry->m_nDiscs;
+    job.request.nBackupOn = pEntry->m_nBackupOn;
+    job.request.nBackupFiles = pEntry->m_nBackupFiles;
     job.request.dRatio = devicePixelRatioF();
     return job;
 }
@@ -1667,6 +1670,8 @@ QString CListCtrlEx1::InfoTip(int nItem) const
                 lines.prepend(pEntry->m_strName);
         }
     }
+    if (!pEntry->m_strBackup.isEmpty())
+        lines.append(pEntry->m_strBackup);
     return lines.join(QLatin1Char('\n'));
 }
 

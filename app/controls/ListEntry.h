@@ -32,6 +32,13 @@ struct ListEntry
     WORD m_wDay = 0;
     // The My Computer rows' type and size texts (the report view's columns 2 to 4).
     QStringList m_strTexts;
+    // The source pane's backups in the library: the discs holding a photo's or video's content,
+    // or a folder's or timeline group's files on a disc (-1 while not known) of nBackupFiles;
+    // the line the tip adds.
+    int m_nDiscs = 0;
+    int m_nBackupOn = -1;
+    int m_nBackupFiles = 0;
+    QString m_strBackup;
     // Not owned: the table owns every entry.
     ListEntry* m_pParent = nullptr;
     std::vector<ListEntry*> m_children;

@@ -38,6 +38,10 @@ struct TileRequest
     bool bSelected = false;
     bool bOnDisc = false;
     QString strPath;
+    // The backups of a source entry (ListEntry::m_nDiscs, m_nBackupOn, m_nBackupFiles).
+    int nDiscs = 0;
+    int nBackupOn = -1;
+    int nBackupFiles = 0;
     // Device pixels per pixel of the screen the tile is shown on: the tile is made at that
     // density, at the same logical size.
     qreal dRatio = 1.0;

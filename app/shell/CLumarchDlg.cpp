@@ -5,6 +5,8 @@
 #include "MainWindowEnabling.h"
 #include "MainWindowKeys.h"
 #include "SourceCollect.h"
+#include "disc/SourceBackups.h"
+#include "library/CDiscLibrary.h"
 #include "CUpdateSettingDlg.h"
 #include "UpdateCheckThread.h"
 #include "controls/CAboutDlg.h"
@@ -136,6 +138,7 @@ CLumarchDlg::~CLumarchDlg()
     m_pDisc->Shutdown();
     // First: an answer arriving while the other workers are stopped would navigate.
     m_folderCheck.Stop();
+    m_pBackups.reset();
     if (m_pFolderWatch)
         m_pFolderWatch->Stop();
     m_hSourceWorker.Stop();
@@ -732,6 +735,9 @@ BOOL CLumarchDlg::OnCommand(UINT nID, UINT)
         return TRUE;
     case ID_VIEW_FOLDER:
         OnFolderView();
+        return TRUE;
+    case ID_VIEW_FILL_NEXT_DISC:
+        OnFillNextDisc();
         return TRUE;
     case ID_TIMELINE_ALL_YEARS:
         if (!m_hTransferWorker.IsRunning())

@@ -41,6 +41,9 @@
 #include <vector>
 
 class CDiscCapBar;
+class CDiscLibrary;
+class CSourceBackups;
+struct BACKUP_MARK;
 class CMenuEx;
 class CFileNode;
 class UpdateCheckThread;
@@ -64,6 +67,8 @@ public:
     {
         IDD = 102
     };
+    // Fill the next disc, in the view menu.
+    static constexpr UINT ID_VIEW_FILL_NEXT_DISC = 32778;
     // The caption buttons, left to right.
     enum CaptionButton
     {
@@ -131,6 +136,8 @@ public:
     // A place to open waits for the answer whether it still exists.
     bool IsCheckingPlace() const { return m_folderCheck.IsChecking(); }
     const TimelineIndex& GetTimeline() const { return m_timeline; }
+    // The library is asked which discs hold the source pane's files.
+    bool IsLookingUpBackups() const;
 
     // Pane filling, sorting and compilation editing (CLumarchDlgPanes.cpp,
     // CLumarchDlgEditing.cpp).
@@ -324,6 +331,11 @@ private:
     void OnRestore();
     // The library window (CLumarchDlgLibrary.cpp).
     void OnDiscLibrary();
+    // The source pane's backups in the library and Fill the next disc (CLumarchDlgBackups.cpp):
+    // the lookup starts once a listing is complete, its marks come in after the tiles.
+    void StartBackupLookup();
+    void OnBackupMarks(const std::vector<BACKUP_MARK>& marks);
+    void OnFillNextDisc();
     bool IsDiscBusy() const;
     bool CanCheckDisc() const;
     // The on-disc entries selected in the destination pane.
@@ -444,6 +456,9 @@ private:
     QStringList m_unreadable;
     DWORD m_nTransferSize = 0;
     ContentKeyCache m_keys;
+    // Made with the first lookup; the lookup goes before the library, both before m_keys.
+    std::unique_ptr<CDiscLibrary> m_pLibrary;
+    std::unique_ptr<CSourceBackups> m_pBackups;
     // The writer and its disc: the choice, the status, the disc-load and marking workers and the
     // media events.
     std::unique_ptr<CDiscController> m_pDisc;

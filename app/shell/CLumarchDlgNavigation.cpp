@@ -304,6 +304,9 @@ void CLumarchDlg::ShowViewMenu()
         }
         menu.AppendMenuW(MF_POPUP, &years, os::LoadResString(IDS_TIMELINE));
     }
+    menu.AppendMenuW(MF_SEPARATOR);
+    menu.AppendMenuW(m_bMyComputer ? MF_STRING | MF_GRAYED : MF_STRING, ID_VIEW_FILL_NEXT_DISC,
+                     os::LoadResString(IDS_VIEW_FILL_NEXT_DISC));
     QWidget* pButton = GetDlgItem(IDC_SOURCE_VIEW);
     const QPoint pt = pButton->mapToGlobal(QPoint(0, pButton->height()));
     const UINT nCommand = menu.TrackPopupMenu(0, pt.x(), pt.y(), this);

@@ -737,6 +737,8 @@ void CLumarchDlg::OnSourceFillDone(bool bCompleted)
     // must show on every folder the user opens, not only on the one open when it was read.
     if (bCompleted && m_pDisc->GetStatus().m_bDiscLoaded)
         StartMarking(MarkMode::Marking);
+    if (bCompleted)
+        StartBackupLookup();
     ApplyEnabling();
     PostMessage(this, WM_SELECTION_CHANGED, reinterpret_cast<WPARAM>(m_pSourceList));
 }

@@ -9,7 +9,10 @@
 #include "media/PictureLoader.h"
 #include "media/TimelineDate.h"
 
+#include <QLocale>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace
 {
@@ -31,6 +34,50 @@ void DrawOver(QPainter& dc, const QImage& image, int x = 0)
 bool IsFolderLike(INT nType)
 {
     return nType == MEDIA_FOLDER || nType == MEDIA_GROUP;
+}
+
+// The library's mark: a photo's count of discs in a green disc at the top right, a folder's
+// "on disc of all" under its picture window, green once every file is on a disc.
+void DrawBackups(QPainter& dc, const TileRequest& request)
+{
+    const bool bFolder = IsFolderLike(request.nType);
+    if (bFolder ? request.nBackupOn < 0 || request.nBackupFiles <= 0 : request.nDiscs <= 0)
+        return;
+    const QColor clrSafe(0x2E, 0x8B, 0x3E);
+    dc.save();
+    dc.setRenderHint(QPainter::Antialiasing);
+    QFont font = dc.font();
+    font.setPixelSize(9);
+    font.setBold(true);
+    dc.setFont(font);
+    if (bFolder)
+    {
+        const QString strText = QStringLiteral("%1/%2")
+                                    .arg(QLocale().toString(request.nBackupOn),
+                                         QLocale().toString(request.nBackupFiles));
+        const int nWidth = std::min(QFontMetrics(font).horizontalAdvance(strText) + 8,
+                                    kFolderWindowWidth);
+        const QRect rc(kFolderWindowLeft + kFolderWindowWidth - nWidth,
+                       kFolderWindowTop + kFolderWindowHeight - 13, nWidth, 13);
+        const bool bAll = request.nBackupOn >= request.nBackupFiles;
+        dc.setPen(Qt::NoPen);
+        dc.setBrush(bAll ? clrSafe : QColor(0x40, 0x40, 0x40, 0xC0));
+        dc.drawRoundedRect(rc, 3, 3);
+        dc.setPen(Qt::white);
+        dc.drawText(rc, Qt::AlignCenter, strText);
+    }
+    else
+    {
+        const QString strText = request.nDiscs > 99 ? QStringLiteral("99+")
+                                                    : QString::number(request.nDiscs);
+        const int nWidth = std::max(16, QFontMetrics(font).horizontalAdvance(strText) + 8);
+        const QRect rc(kBadgeRight - nWidth, 4, nWidth, 16);
+        dc.setPen(QPen(Qt::white, 1.5));
+        dc.setBrush(clrSafe);
+        dc.drawEllipse(rc);
+        dc.drawText(rc, Qt::AlignCenter, strText);
+    }
+    dc.restore();
 }
 
 // Step 3 of both panes: a photo without a picture is loaded, anything else asks for its video
@@ -161,6 +208,7 @@ QImage DrawSourceTile(const SOURCE_TILE& tile, MediaItem* pItem, const PANE_TILE
     if (tile.bDiscLoaded && tile.request.bOnDisc && !im.imgOnDisc.isNull())
         dc.drawImage(kBadgeRight - SkinImageSize(im.imgOnDisc).width(),
                      kBadgeBottom - SkinImageSize(im.imgOnDisc).height(), im.imgOnDisc);
+    DrawBackups(dc, tile.request);
     return img;
 }
 
