@@ -98,6 +98,10 @@ public:
     // MD5 before the session is made, and the new session records it, so that the next reading
     // of the disc gives them their origin keys; one the medium cannot deliver stays without.
     //
+    // The session's own data goes into the disc's .lumarch folder (LumarchFolder.h): the files
+    // of write.ownFiles and, with write.nRecoveryPercent, the recovery data of the session's
+    // file data (RecoveryStream.h); the room check counts them.
+    //
     // Status codes: 22 for phases without progress, 13 when writing starts (cancelling allowed),
     // 12 with done and total sectors while writing, 10 while closing, 14 with the session's
     // sectors when finished. Failures other than the user's cancel are also reported through
