@@ -187,20 +187,16 @@ TEST_F(DiscMenuTest, TheDiscButtonBesideTheWritersOffersTheDiscCommands)
         << "writers, disc menu, Eject from left to right";
     EXPECT_LT(std::abs(rcButton.center().y() - rcWriters.center().y()), 3);
 
-    EXPECT_EQ(
-        ClickMenu(IDC_DISC_MENU, 0),
-        (Offered{{ID_EDIT_ERASE_DISC, true},
-                 {ID_EDIT_CHECK_DISC, true},
-                 {ID_EDIT_RESTORE, false},
-                 {ID_EDIT_DISC_LIBRARY, true}}))
+    EXPECT_EQ(ClickMenu(IDC_DISC_MENU, 0), (Offered{{ID_EDIT_ERASE_DISC, true},
+                                                    {ID_EDIT_CHECK_DISC, true},
+                                                    {ID_EDIT_RESTORE, false},
+                                                    {ID_EDIT_DISC_LIBRARY, true}}))
         << "Restore waits for a selection on the disc";
     ASSERT_NO_FATAL_FAILURE(SelectTile(QStringLiteral("trip")));
-    EXPECT_EQ(
-        ClickMenu(IDC_DISC_MENU, 0),
-        (Offered{{ID_EDIT_ERASE_DISC, true},
-                 {ID_EDIT_CHECK_DISC, true},
-                 {ID_EDIT_RESTORE, true},
-                 {ID_EDIT_DISC_LIBRARY, true}}));
+    EXPECT_EQ(ClickMenu(IDC_DISC_MENU, 0), (Offered{{ID_EDIT_ERASE_DISC, true},
+                                                    {ID_EDIT_CHECK_DISC, true},
+                                                    {ID_EDIT_RESTORE, true},
+                                                    {ID_EDIT_DISC_LIBRARY, true}}));
     EXPECT_EQ(ClickMenu(IDC_DEST_EDIT, 0), (Offered{{ID_EDIT_SELECT_ALL, true},
                                                     {ID_EDIT_DESELECT_ALL, false},
                                                     {ID_EDIT_REMOVE, false}}));
@@ -235,6 +231,18 @@ TEST_F(DiscMenuTest, CheckAndRestoreRunFromTheDiscMenu)
     ASSERT_TRUE(bChosen);
     ASSERT_EVENTUALLY(watch.m_closed.contains(QStringLiteral("CRestoreFolderDlg")))
         << watch.m_closed.join(QLatin1Char(' ')).toStdString();
+}
+
+// Disc Library opens the library window over the main window (a library of the test's home).
+TEST_F(DiscMenuTest, DiscLibraryOpensTheLibraryWindow)
+{
+    ModalWatch watch(false);
+    bool bChosen = false;
+    ClickMenu(IDC_DISC_MENU, ID_EDIT_DISC_LIBRARY, &bChosen);
+    ASSERT_TRUE(bChosen);
+    ASSERT_EVENTUALLY(watch.m_closed.contains(QStringLiteral("CLibraryDlg")))
+        << watch.m_closed.join(QLatin1Char(' ')).toStdString();
+    ASSERT_EVENTUALLY(!QApplication::activeModalWidget() && Idle());
 }
 
 // Erase asks first. The warning names the disc by its label and medium, its verb is "Erase",
