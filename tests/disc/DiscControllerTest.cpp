@@ -15,6 +15,7 @@
 #include "os/DeviceEvents.h"
 #include "support/EventWait.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 
 #include <gtest/gtest.h>
@@ -187,6 +188,20 @@ TEST_F(DiscControllerTest, ReadsTheWritersDiscIntoTheCompilation)
     // Eject and the writer list were off while the disc was read, and are on again.
     EXPECT_EVENTUALLY(m_pReports->controls == (std::vector<bool>{false, true}));
     EXPECT_FALSE(m_pDisc->IsBusy());
+}
+
+// The window going while the disc is read: nothing more is reported or made of the tree, and the
+// worker waiting for the window thread is let go.
+TEST_F(DiscControllerTest, ShutdownWhileTheDiscIsReadReportsNothingMore)
+{
+    m_pDisc->StartDiscLoad();
+    m_pDisc->Shutdown();
+    EXPECT_FALSE(m_pDisc->IsLoading());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_pReports->events.isEmpty());
+    EXPECT_EQ(m_pReports->nTreeChanges, 0);
+    FolderContents* pContents = m_pCompilation->GetFolder(false);
+    EXPECT_TRUE(!pContents || pContents->m_children.IsEmpty()) << "no merge after the end";
 }
 
 TEST_F(DiscControllerTest, AnotherWriterDropsTheDiscAndReadsItsOwn)
