@@ -179,6 +179,7 @@ CLibraryDlg::~CLibraryDlg()
     m_bWaiting = false;
     m_probe.Stop();
     m_local.Stop();
+    m_thumbs.Stop();
 }
 
 BOOL CLibraryDlg::OnInitDialog()
@@ -325,6 +326,7 @@ void CLibraryDlg::UpdateButtons()
                                (pAge->bCheckDue || pAge->bSpeedFell) && !m_chosen->disc.bErased);
     m_btnSearch->setEnabled(!m_bNoLibrary);
     m_pName->setEnabled(!m_bNoLibrary);
+    m_pDateRange->setEnabled(!m_bNoLibrary);
     m_btnRestore->setEnabled(!bBusy && !m_bNoLibrary && !m_pPhotos->selectedItems().isEmpty());
     m_btnStop->setVisible(bBusy);
 }
@@ -356,8 +358,6 @@ void CLibraryDlg::OnSearch()
 void CLibraryDlg::FillPhotos()
 {
     m_pPhotos->clear();
-    const QSize iconSize = m_pPhotos->iconSize();
-    const qreal dRatio = devicePixelRatioF();
     int nRow = 0;
     for (const LIB_PHOTO_ROW& photo : m_model.Photos())
     {
@@ -373,18 +373,52 @@ void CLibraryDlg::FillPhotos()
             places << place.strLabel + QStringLiteral(": ") + place.strPath;
         pItem->setToolTip(COL_ON_DISCS, places.join(QLatin1Char('\n')));
         pItem->setToolTip(COL_PHOTO, places.join(QLatin1Char('\n')));
-        // At most a few KB each: decoded here, nothing is read from a disc or a file.
-        const QImage thumbnail = QImage::fromData(photo.thumbnail);
-        if (!thumbnail.isNull())
-        {
-            QPixmap pixmap = QPixmap::fromImage(
-                thumbnail.scaled(iconSize * dRatio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-            pixmap.setDevicePixelRatio(dRatio);
-            pItem->setIcon(COL_PHOTO, QIcon(pixmap));
-        }
         m_pPhotos->addTopLevelItem(pItem);
     }
     UpdateButtons();
+    // The thumbnails are decoded on a worker: hundreds of them would hold up the window.
+    m_thumbs.Stop();
+    const int nRun = ++m_nPhotoRun;
+    std::vector<QByteArray> encoded;
+    for (const LIB_PHOTO_ROW& photo : m_model.Photos())
+        encoded.push_back(photo.thumbnail);
+    const QSize size = m_pPhotos->iconSize() * devicePixelRatioF();
+    m_thumbs.Start(
+        [this, nRun, size, encoded = std::move(encoded)](const std::atomic_bool& bCancel)
+        {
+            constexpr size_t kBatch = 32;
+            std::vector<std::pair<int, QImage>> batch;
+            for (size_t i = 0; i < encoded.size() && !bCancel; ++i)
+            {
+                const QImage image = QImage::fromData(encoded[i]);
+                if (!image.isNull())
+                    batch.emplace_back(
+                        int(i), image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                if (batch.size() == kBatch || (i + 1 == encoded.size() && !batch.empty()))
+                {
+                    QMetaObject::invokeMethod(
+                        this, [this, nRun, batch] { ShowThumbnails(nRun, batch); },
+                        Qt::QueuedConnection);
+                    batch.clear();
+                }
+            }
+        });
+}
+
+void CLibraryDlg::ShowThumbnails(int nRun, const std::vector<std::pair<int, QImage>>& thumbnails)
+{
+    if (nRun != m_nPhotoRun || m_bClosing)
+        return;
+    const qreal dRatio = devicePixelRatioF();
+    for (const auto& [nRow, image] : thumbnails)
+    {
+        if (QTreeWidgetItem* pItem = m_pPhotos->topLevelItem(nRow))
+        {
+            QPixmap pixmap = QPixmap::fromImage(image);
+            pixmap.setDevicePixelRatio(dRatio);
+            pItem->setIcon(COL_PHOTO, QIcon(pixmap));
+        }
+    }
 }
 
 void CLibraryDlg::OnRestore()

@@ -19,10 +19,13 @@
 #include "CSkinDialog.h"
 
 #include <QDateTime>
+#include <QImage>
 #include <QStringList>
 
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class CCheckBoxEx;
 class CDiscJobHandler;
@@ -122,6 +125,8 @@ private:
     void UpdateButtons();
     void OnSearch();
     void FillPhotos();
+    // A batch of decoded thumbnails by row, for the photos of fill nRun.
+    void ShowThumbnails(int nRun, const std::vector<std::pair<int, QImage>>& thumbnails);
     void OnRestore();
     void Probe();
     void OnProbed(int nResult, const LIB_DISC_IDENTITY& identity);
@@ -150,6 +155,9 @@ private:
     int m_nProbedResult = 0;
     LIB_DISC_IDENTITY m_probedIdentity;
     CWorkerThread m_local;
+    CWorkerThread m_thumbs;
+    int m_nPhotoRun =
+        0; // the photo list's fills, so that late thumbnails of an old one are dropped
 
     QLabel* m_pDiscsLabel;
     QTreeWidget* m_pDiscs;

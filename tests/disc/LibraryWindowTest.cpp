@@ -455,7 +455,7 @@ TEST_F(LibraryWindowTest, ANameTypedShowsThePhotoWithItsDiscsAndThumbnail)
     EXPECT_EQ(pPhoto->text(CLibraryDlg::COL_ON_DISCS), QStringLiteral("Holidays 2024, Backup 7"));
     EXPECT_TRUE(pPhoto->toolTip(CLibraryDlg::COL_ON_DISCS)
                     .contains(QStringLiteral("Backup 7: /old/Beach (copy).jpg")));
-    EXPECT_FALSE(pPhoto->icon(CLibraryDlg::COL_PHOTO).isNull()) << "its thumbnail";
+    EXPECT_EVENTUALLY(!pPhoto->icon(CLibraryDlg::COL_PHOTO).isNull()) << "its thumbnail";
     EXPECT_EQ(Status(), QStringLiteral("Photos found: 1."));
 
     Search(QStringLiteral("nothing like it"));

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QLineEdit>
 #include <QPainter>
@@ -151,7 +152,27 @@ std::unique_ptr<QWidget> GalleryLibrary()
     pDlg->GetNameEdit()->setText(QStringLiteral("img_47"));
     pDlg->GetSearch()->click();
     WaitFor([&] { return pDlg->GetPhotoList()->topLevelItemCount() > 0; });
-    if (pDlg->GetPhotoList()->topLevelItemCount() > 0)
-        pDlg->GetPhotoList()->setCurrentItem(pDlg->GetPhotoList()->topLevelItem(0));
+    if (QTreeWidgetItem* pFirst = pDlg->GetPhotoList()->topLevelItem(0))
+    {
+        pDlg->GetPhotoList()->setCurrentItem(pFirst);
+        WaitFor([&] { return !pFirst->icon(CLibraryDlg::COL_PHOTO).isNull(); });
+    }
+    return pDlg;
+}
+
+std::unique_ptr<QWidget> GalleryNoLibrary()
+{
+    const QString strPath = MakeLibrary();
+    {
+        QFile file(strPath);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(QByteArray(32768, 'x'));
+    }
+    auto* pLibrary = new CDiscLibrary(strPath);
+    LIB_WINDOW_SETUP setup;
+    setup.fnNow = [] { return Day(2025, 8, 20); };
+    auto pDlg = std::make_unique<CLibraryDlg>(*pLibrary, -1, std::move(setup));
+    pLibrary->setParent(pDlg.get());
+    WaitFor([&] { return !pDlg->GetNoLibrary()->isHidden(); });
     return pDlg;
 }

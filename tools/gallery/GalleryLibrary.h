@@ -8,3 +8,5 @@
 #include <memory>
 
 std::unique_ptr<QWidget> GalleryLibrary();
+// The window over a library file that is not one: its message in place of the discs.
+std::unique_ptr<QWidget> GalleryNoLibrary();

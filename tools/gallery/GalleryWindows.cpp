@@ -131,6 +131,7 @@ const std::vector<GalleryWindow>& GalleryWindows()
         {QStringLiteral("restore-note"),
          [](const GalleryContext&) { return GalleryRestoreNote(); }},
         {QStringLiteral("library"), [](const GalleryContext&) { return GalleryLibrary(); }},
+        {QStringLiteral("library-none"), [](const GalleryContext&) { return GalleryNoLibrary(); }},
     };
     return s_windows;
 }
