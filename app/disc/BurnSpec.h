@@ -6,7 +6,11 @@
 #include "brenix/BrenixTypes.h"
 #include "morvane/MorvaneTypes.h"
 
+#include <QByteArray>
 #include <QString>
+
+#include <utility>
+#include <vector>
 
 class CFileNode;
 
@@ -34,4 +38,6 @@ struct BURN_SPEC
     // compilation still fits with it; when not, the user is asked to burn without.
     int nRecoveryPercent = 0;
     bool bFitsWithRecovery = true;
+    // The session's own files for the disc's .lumarch folder, by name with their bytes.
+    std::vector<std::pair<QByteArray, QByteArray>> ownFiles;
 };

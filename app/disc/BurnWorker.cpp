@@ -26,6 +26,7 @@ int RunBurnWorker(const BURN_SPEC& spec, STATUS_CALLBACK pfnStatus, ERROR_CALLBA
     write.pfnError = pfnError;
     write.pContext = pContext;
     write.nRecoveryPercent = spec.nRecoveryPercent;
+    write.ownFiles = spec.ownFiles;
     int nResult = PrepareBurn(spec, write.dwFreeBlocks);
     if (nResult == BX_OK)
         nResult = PHOTO_MANAGER::PrepareSession(MakeVolumeInfo(spec.strLabel), spec.nFileSystem,

@@ -1,5 +1,6 @@
 // The recovery data in the Burn command: its setting, the room check that counts it, and the
 // question before writing when the disc has room for the files only; a scripted handler answers.
+// The specification's own files reach the disc's .lumarch folder.
 
 #include "CBurnCommand.h"
 #include "CBurnJob.h"
@@ -158,9 +159,18 @@ TEST_F(RecoveryBurnCommandTest, BurnWritesTheRecoveryDataAskedFor)
     spec.writer = Dvd();
     spec.pCompilation = pRoot.get();
     spec.nRecoveryPercent = 10;
+    spec.ownFiles = {{"session-001.json", "{}"}};
     EXPECT_EQ(CBurnCommand::Run(spec, m_burnState, m_handler), CBurnJob::OUTCOME_SUCCESS);
     EXPECT_EQ(m_handler.m_asked, (QStringList{QStringLiteral("name"), QStringLiteral("burn")}));
     EXPECT_EQ(RecoveryFiles(), QStringList{morvane::RecoveryFilePath(1)});
+    // The specification's own files go with it.
+    morvane::DiscSessionsContent content;
+    CDriveSession session(Dvd(), CDriveSession::Mode::Read);
+    ASSERT_EQ(morvane::ReadDiscSessions(session, &content), BX_OK);
+    const morvane::DiscSessionFile* pRecord =
+        morvane::FindSessionFile(content, QStringLiteral("/.lumarch/session-001.json"));
+    ASSERT_NE(pRecord, nullptr);
+    EXPECT_EQ(pRecord->strKey, Md5Hex("{}"));
 }
 
 // The files fit, their recovery data does not: asked before anything is written; yes burns
