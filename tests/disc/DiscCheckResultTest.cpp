@@ -179,4 +179,29 @@ TEST_F(DiscCheckResultTest, TheListPutsTheTroubledFilesFirstAndShowsTheRestOnReq
               os::LoadResString(IDS_CHECK_CANCELLED));
 }
 
+TEST_F(DiscCheckResultTest, FilesTheRecoveryDataRepairsAreListedAfterTheTroubledOnes)
+{
+    DISC_CHECK_RESULT result;
+    for (const auto& [pszPath, nState] :
+         {std::pair{"/a.jpg", DiscFileState::Good}, std::pair{"/b.jpg", DiscFileState::Repaired},
+          std::pair{"/c.jpg", DiscFileState::Good}})
+    {
+        DISC_CHECK_FILE file;
+        file.strPath = QLatin1String(pszPath);
+        file.nState = nState;
+        result.files.push_back(file);
+    }
+    std::vector<DISC_CHECK_FILE> listed = CDiscCheckDlg::ListedFiles(result, false);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].strPath, QStringLiteral("/b.jpg"));
+    EXPECT_EQ(CDiscCheckDlg::SummaryText(0, result), os::LoadResString(IDS_CHECK_ALL_REPAIRABLE));
+    result.files[0].nState = DiscFileState::Unreadable;
+    listed = CDiscCheckDlg::ListedFiles(result, true);
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[0].strPath, QStringLiteral("/a.jpg"));
+    EXPECT_EQ(listed[1].strPath, QStringLiteral("/b.jpg"));
+    EXPECT_EQ(CDiscCheckDlg::SummaryText(0, result), os::LoadResString(IDS_CHECK_PROBLEMS));
+    EXPECT_EQ(CDiscCheckDlg::StateText(DiscFileState::Repaired), QStringLiteral("Repaired"));
+}
+
 } // namespace

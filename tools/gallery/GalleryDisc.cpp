@@ -114,8 +114,9 @@ namespace
 {
 
 // A two-session disc of 120 photos; bTrouble makes some changed and unreadable, and the
-// stretches around block 40 000 slow, two of them unreadable.
-DISC_CHECK_RESULT CheckResult(bool bTrouble)
+// stretches around block 40 000 slow, two of them unreadable; bRepaired gives the sessions
+// recovery data that repairs the files there instead.
+DISC_CHECK_RESULT CheckResult(bool bTrouble, bool bRepaired = false)
 {
     DISC_CHECK_RESULT result;
     result.nSessions = 2;
@@ -155,6 +156,19 @@ DISC_CHECK_RESULT CheckResult(bool bTrouble)
     }
     result.nBytesRead = 120ULL * 2460000;
     result.bDamaged = bTrouble;
+    if (bRepaired)
+    {
+        // The scratch's photos all rebuild: nothing is changed or lost.
+        result.bDamaged = false;
+        result.files[95].nState = DiscFileState::Good;
+        for (const int i : {41, 42, 43, 44})
+        {
+            result.files[static_cast<size_t>(i)].nState = DiscFileState::Repaired;
+            result.files[static_cast<size_t>(i)].nUnreadableBytes = 65536;
+        }
+        result.recovery = {DISC_RECOVERY_SESSION{1, true, 1840, 212, 0, 0},
+                           DISC_RECOVERY_SESSION{2, true, 2950, 0, 0, 0}};
+    }
     return result;
 }
 
@@ -169,15 +183,14 @@ std::unique_ptr<QWidget> GalleryDiscCheck(int nKind)
     if (nKind == 0)
         pDlg->ShowProgress(45, 100);
     else
-        pDlg->ShowResult(0, CheckResult(nKind == 2));
+        pDlg->ShowResult(0, CheckResult(nKind == 2 || nKind == 3, nKind == 3));
     return pDlg;
 }
 
 std::unique_ptr<QWidget> GalleryRestore()
 {
     auto* pJob = new CRestoreJob(-1, std::vector<RESTORE_ITEM>{{QStringLiteral("/2024"), true}},
-                                 QDir::temp().filePath(QStringLiteral("lumarch-gallery")),
-                                 nullptr);
+                                 QDir::temp().filePath(QStringLiteral("lumarch-gallery")), nullptr);
     auto pDlg = std::make_unique<CRestoreDlg>(*pJob, nullptr, false);
     pJob->setParent(pDlg.get());
     pDlg->ShowProgress(30, 100);

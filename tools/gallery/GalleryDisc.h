@@ -13,7 +13,7 @@ std::unique_ptr<QWidget> GalleryInsertDisc(int nMode);
 // The bar with its text beside it, nPercent of the disc occupied (over 100: too big).
 std::unique_ptr<QWidget> GalleryCapBar(int nPercent);
 // The disc check: nKind 0 its progress, 1 a disc that checks good, 2 one with changed and
-// unreadable files and slow stretches.
+// unreadable files and slow stretches, 3 one whose damaged files its recovery data repairs.
 std::unique_ptr<QWidget> GalleryDiscCheck(int nKind);
 // The restore's progress, and its note with a file partly lost and one that failed.
 std::unique_ptr<QWidget> GalleryRestore();

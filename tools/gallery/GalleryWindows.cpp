@@ -124,6 +124,8 @@ const std::vector<GalleryWindow>& GalleryWindows()
         {QStringLiteral("check-good"), [](const GalleryContext&) { return GalleryDiscCheck(1); }},
         {QStringLiteral("check-problems"),
          [](const GalleryContext&) { return GalleryDiscCheck(2); }},
+        {QStringLiteral("check-repaired"),
+         [](const GalleryContext&) { return GalleryDiscCheck(3); }},
         {QStringLiteral("restore-progress"),
          [](const GalleryContext&) { return GalleryRestore(); }},
         {QStringLiteral("conflict-restore"),
