@@ -11,6 +11,10 @@
 // the races with a frame in that plugin are let pass. Its calls are not ignored, since the
 // display lock is taken and released across libX11, libxcb, the plugin and the X extension
 // libraries, and ignoring the calls of some of them leaves that lock half seen.
+//
+// Qt has glibc load the time zone again before every conversion, and the file time conversions
+// on the workers do so too: glibc keeps the zone's name in a string it frees and makes again
+// under a lock of its own, which ThreadSanitizer cannot see in the uninstrumented C library.
 extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions()
 {
     return "called_from_lib:libQt6Core.so.6\n"
@@ -18,5 +22,6 @@ extern "C" __attribute__((visibility("default"))) const char* __tsan_default_sup
            "called_from_lib:libQt6Widgets.so.6\n"
            "called_from_lib:libQt6DBus.so.6\n"
            "called_from_lib:libglib-2.0.so.0\n"
-           "race:libQt6XcbQpa.so.6\n";
+           "race:libQt6XcbQpa.so.6\n"
+           "race:tzset_internal\n";
 }
