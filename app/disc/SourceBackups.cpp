@@ -170,7 +170,12 @@ void CSourceBackups::OnAnswer(const std::shared_ptr<RUN>& pRun, const LIB_PLACES
             if (run.places[i].bSizeOnDisc && run.queries[i].strKey.isEmpty())
                 missing.push_back(i);
     }
+    if (missing.empty())
+        run.bKeysMade = true;
     Finish(pRun);
+    // The receiver may have started another lookup.
+    if (pRun != m_pRun)
+        return;
     if (missing.empty())
     {
         m_bRunning = false;
@@ -200,8 +205,8 @@ void CSourceBackups::OnAnswer(const std::shared_ptr<RUN>& pRun, const LIB_PLACES
                         return;
                     if (pRun->asked.empty())
                     {
-                        Finish(pRun);
                         m_bRunning = false;
+                        Finish(pRun);
                         return;
                     }
                     Ask(pRun);

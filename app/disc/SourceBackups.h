@@ -41,7 +41,7 @@ struct BACKUP_MARK
     int nOnDisc = 0;     // a folder or group: its files on at least one disc
     int nFiles = 0;      // a folder or group: its photos and videos
     QStringList labels;  // a photo or video: the names of those discs
-    bool bFinal = false; // every key the answer needed was made
+    bool bFinal = false; // the lookup's last round: every key it needed was made
 };
 
 // A file the last lookup asked for.

@@ -739,6 +739,13 @@ BOOL CLumarchDlg::OnCommand(UINT nID, UINT)
     case ID_VIEW_FILL_NEXT_DISC:
         OnFillNextDisc();
         return TRUE;
+    case ID_VIEW_ALL_BACKUPS:
+    case ID_VIEW_ON_FEWER_DISCS_FIRST:
+    case ID_VIEW_ON_FEWER_DISCS_FIRST + 1:
+    case ID_VIEW_ON_FEWER_DISCS_FIRST + 2:
+        SetBackupFilter(nID == ID_VIEW_ALL_BACKUPS ? 0
+                                                   : int(nID - ID_VIEW_ON_FEWER_DISCS_FIRST) + 1);
+        return TRUE;
     case ID_TIMELINE_ALL_YEARS:
         if (!m_hTransferWorker.IsRunning())
             OnTimelineAll();

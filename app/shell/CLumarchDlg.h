@@ -67,8 +67,12 @@ public:
     {
         IDD = 102
     };
-    // Fill the next disc, in the view menu.
+    // Fill the next disc, in the view menu; and the choice of what the source pane shows: every
+    // photo and video, or only those on fewer than 1, 2 or 3 discs of the library.
     static constexpr UINT ID_VIEW_FILL_NEXT_DISC = 32778;
+    static constexpr UINT ID_VIEW_ALL_BACKUPS = 32779;
+    static constexpr UINT ID_VIEW_ON_FEWER_DISCS_FIRST = 32780; // + 0, 1, 2: fewer than 1, 2, 3
+    static constexpr int kMaxBackupFilter = 3;
     // The caption buttons, left to right.
     enum CaptionButton
     {
@@ -138,6 +142,8 @@ public:
     const TimelineIndex& GetTimeline() const { return m_timeline; }
     // The library is asked which discs hold the source pane's files.
     bool IsLookingUpBackups() const;
+    // 0: every photo and video is shown; n: only those on fewer than n discs.
+    int GetBackupFilter() const { return m_nBackupFilter; }
 
     // Pane filling, sorting and compilation editing (CLumarchDlgPanes.cpp,
     // CLumarchDlgEditing.cpp).
@@ -336,6 +342,11 @@ private:
     void StartBackupLookup();
     void OnBackupMarks(const std::vector<BACKUP_MARK>& marks);
     void OnFillNextDisc();
+    void SetBackupFilter(int nFewerThan);
+    // The place the hidden entries belong to: the folder and the timeline position.
+    QString BackupPlace() const;
+    // Drops the records the backup filter hides (ListSourceItems).
+    void FilterBackupRecords(std::vector<PANE_RECORD>& records) const;
     bool IsDiscBusy() const;
     bool CanCheckDisc() const;
     // The on-disc entries selected in the destination pane.
@@ -459,6 +470,10 @@ private:
     // Made with the first lookup; the lookup goes before the library, both before m_keys.
     std::unique_ptr<CDiscLibrary> m_pLibrary;
     std::unique_ptr<CSourceBackups> m_pBackups;
+    int m_nBackupFilter = 0;
+    // The photos and videos of m_strBackupPlace the filter hides, as their last lookup found.
+    QSet<QString> m_backupHidden;
+    QString m_strBackupPlace;
     // The writer and its disc: the choice, the status, the disc-load and marking workers and the
     // media events.
     std::unique_ptr<CDiscController> m_pDisc;

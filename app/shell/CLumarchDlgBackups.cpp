@@ -20,6 +20,9 @@
 
 #include <QLocale>
 #include <QSet>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <unordered_map>
 
@@ -137,6 +140,63 @@ void CLumarchDlg::OnBackupMarks(const std::vector<BACKUP_MARK>& marks)
         pEntry->m_strBackup = strTip;
         m_pSourceList->RedrawTile(mark.nIndex);
     }
+    if (m_nBackupFilter == 0 || marks.empty() || !marks.front().bFinal)
+        return;
+    const QString strPlace = BackupPlace();
+    if (m_strBackupPlace != strPlace)
+    {
+        m_backupHidden.clear();
+        m_strBackupPlace = strPlace;
+    }
+    bool bHidden = false;
+    for (int i = 0; i < m_pSourceList->GetItemCount(); ++i)
+    {
+        const ListEntry* pEntry = m_pSourceList->GetEntry(i);
+        if ((pEntry->m_nType == MEDIA_PHOTO || pEntry->m_nType == MEDIA_VIDEO) &&
+            pEntry->m_nDiscs >= m_nBackupFilter)
+        {
+            m_backupHidden.insert(pEntry->m_strPath);
+            bHidden = true;
+        }
+    }
+    // Listed again once this answer is done with: the listing starts the next lookup.
+    if (bHidden)
+        QTimer::singleShot(0, this,
+                           [this]
+                           {
+                               if (!IsSourceFilling())
+                                   ListSourceItems();
+                           });
+}
+
+QString CLumarchDlg::BackupPlace() const
+{
+    return QStringLiteral("%1|%2|%3|%4")
+        .arg(m_nSourceMode)
+        .arg(m_nTimelineYear)
+        .arg(m_nTimelineMonth)
+        .arg(m_strSourcePath);
+}
+
+void CLumarchDlg::FilterBackupRecords(std::vector<PANE_RECORD>& records) const
+{
+    if (m_nBackupFilter == 0 || m_backupHidden.isEmpty() || m_strBackupPlace != BackupPlace())
+        return;
+    std::erase_if(records, [this](const PANE_RECORD& record)
+                  { return record.pItem && m_backupHidden.contains(record.pItem->m_strPath); });
+}
+
+void CLumarchDlg::SetBackupFilter(int nFewerThan)
+{
+    nFewerThan = std::clamp(nFewerThan, 0, kMaxBackupFilter);
+    if (nFewerThan == m_nBackupFilter)
+        return;
+    m_nBackupFilter = nFewerThan;
+    // What was hidden under the old choice may show now: everything is listed and looked up
+    // again, and the lookup hides what the new choice does not show.
+    m_backupHidden.clear();
+    if (!IsSourceFilling() && !m_bMyComputer)
+        ListSourceItems();
 }
 
 void CLumarchDlg::OnFillNextDisc()

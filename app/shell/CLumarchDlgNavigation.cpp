@@ -307,6 +307,15 @@ void CLumarchDlg::ShowViewMenu()
     menu.AppendMenuW(MF_SEPARATOR);
     menu.AppendMenuW(m_bMyComputer ? MF_STRING | MF_GRAYED : MF_STRING, ID_VIEW_FILL_NEXT_DISC,
                      os::LoadResString(IDS_VIEW_FILL_NEXT_DISC));
+    menu.AppendMenuW(MF_SEPARATOR);
+    menu.AppendMenuW(m_nBackupFilter == 0 ? MF_STRING | MF_CHECKED : MF_STRING,
+                     ID_VIEW_ALL_BACKUPS, os::LoadResString(IDS_VIEW_ALL_BACKUPS));
+    for (int n = 1; n <= kMaxBackupFilter; ++n)
+        menu.AppendMenuW(m_nBackupFilter == n ? MF_STRING | MF_CHECKED : MF_STRING,
+                         ID_VIEW_ON_FEWER_DISCS_FIRST + UINT(n - 1),
+                         n == 1 ? os::LoadResString(IDS_VIEW_ON_NO_DISC)
+                                : os::LoadResString(IDS_VIEW_ON_FEWER_DISCS)
+                                      .replace(QLatin1String("%d"), QString::number(n)));
     QWidget* pButton = GetDlgItem(IDC_SOURCE_VIEW);
     const QPoint pt = pButton->mapToGlobal(QPoint(0, pButton->height()));
     const UINT nCommand = menu.TrackPopupMenu(0, pt.x(), pt.y(), this);

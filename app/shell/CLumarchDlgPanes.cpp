@@ -710,6 +710,7 @@ void CLumarchDlg::ListSourceItems(bool bMore, size_t nExpected)
         SetReportColumns(m_pSourceList, m_bMyComputer);
     m_pSourceList->GetHeaderCtrl()->SetSortKey(m_sourceSort.nKey);
     std::vector<PANE_RECORD> records = SourceRecords();
+    FilterBackupRecords(records);
     if (records.empty() && !bMore)
     {
         // Nothing to show: the view buttons stay usable.

@@ -267,4 +267,48 @@ TEST_F(SourceBackupsWindowTest, BadgesCountTheDiscsAndFillTakesTheOldestUnsaved)
     EXPECT_EQ(m_pDlg->GetDestList()->GetItemCount(), 2);
 }
 
+TEST_F(SourceBackupsWindowTest, TheViewShowsOnlyWhatIsOnFewerDiscs)
+{
+    const QString strTwice = Photo(QStringLiteral("twice.jpg"), 1, 1);
+    const QString strOnce = Photo(QStringLiteral("once.jpg"), 2, 2);
+    Photo(QStringLiteral("never.jpg"), 3, 3);
+    ASSERT_NO_FATAL_FAILURE(Record(QStringLiteral("d1"), QStringLiteral("One"),
+                                   {DiscFile(strTwice, 1), DiscFile(strOnce, 2)}));
+    ASSERT_NO_FATAL_FAILURE(
+        Record(QStringLiteral("d2"), QStringLiteral("Two"), {DiscFile(strTwice, 1)}));
+    ASSERT_NO_FATAL_FAILURE(Open(64 * 1024 * 1024));
+    const auto fnShown = [this]
+    {
+        QStringList names;
+        for (int i = 0; i < Source()->GetItemCount(); ++i)
+            names << Source()->GetEntry(i)->m_strName;
+        names.sort();
+        return names.join(QLatin1Char(' '));
+    };
+    const QString all = QStringLiteral("never.jpg once.jpg twice.jpg");
+    EXPECT_EQ(fnShown(), all);
+    struct
+    {
+        UINT nCommand;
+        int nFilter;
+        const char* pszShown;
+    } const views[] = {
+        {CLumarchDlg::ID_VIEW_ON_FEWER_DISCS_FIRST, 1, "never.jpg"},
+        {CLumarchDlg::ID_VIEW_ON_FEWER_DISCS_FIRST + 1, 2, "never.jpg once.jpg"},
+        {CLumarchDlg::ID_VIEW_ON_FEWER_DISCS_FIRST + 2, 3, "never.jpg once.jpg twice.jpg"},
+        {CLumarchDlg::ID_VIEW_ON_FEWER_DISCS_FIRST, 1, "never.jpg"},
+        {CLumarchDlg::ID_VIEW_ALL_BACKUPS, 0, "never.jpg once.jpg twice.jpg"},
+    };
+    for (const auto& view : views)
+    {
+        ASSERT_NO_FATAL_FAILURE(ChooseFromViewMenu(view.nCommand));
+        ASSERT_EVENTUALLY(m_pDlg->GetBackupFilter() == view.nFilter);
+        EXPECT_EVENTUALLY_EQ(fnShown(), QLatin1String(view.pszShown));
+        ASSERT_NO_FATAL_FAILURE(Settle());
+        EXPECT_EQ(fnShown(), QLatin1String(view.pszShown))
+            << view.nFilter << " " << fnShown().toStdString();
+    }
+    EXPECT_TRUE(m_messages.isEmpty());
+}
+
 } // namespace
