@@ -5,6 +5,8 @@
 #include "controls/CListCtrlEx1.h"
 #include "controls/ListEntry.h"
 #include "framework/WindowMessages.h"
+#include "library/CLibraryDatabase.h"
+#include "media/ContentKey.h"
 #include "res/ResourceIds.h"
 
 #include <QBuffer>
@@ -90,6 +92,44 @@ protected:
             dirs.write("XDG_PICTURES_DIR=\"" + QFile::encodeName(strPictures) + "\"\n");
     }
     QString Home() const { return m_home.path(); }
+    // A library in the home's data folder: "Holidays 2024" with the holiday photos, the market
+    // and the forest; "Backup 7" with the beach and the forest again.
+    void MakeLibrary() const
+    {
+        const QString strFolder = m_home.path() + QStringLiteral("/.local/share/Lumarch");
+        QDir().mkpath(strFolder);
+        CLibraryDatabase db(strFolder + QStringLiteral("/library.sqlite"));
+        if (db.Open() != LibraryState::Ready)
+            return;
+        const auto fnDisc = [&](const QString& strId, const QString& strLabel,
+                                std::initializer_list<const char*> paths)
+        {
+            LIB_DISC_CONTENT content;
+            content.disc.strDiscId = strId;
+            content.disc.strLabel = strLabel;
+            content.disc.strMedium = QStringLiteral("DVD+R");
+            content.disc.nCapacity = 4'700'372'992ULL;
+            content.disc.lastSeen = QDateTime::currentDateTimeUtc();
+            content.disc.sessions.push_back({1, QDateTime::currentDateTimeUtc()});
+            for (const char* pszPath : paths)
+            {
+                const QString strPath =
+                    m_home.path() + QStringLiteral("/Pictures/") + QString::fromUtf8(pszPath);
+                LIB_FILE file;
+                file.strPath = QLatin1Char('/') + QString::fromUtf8(pszPath);
+                file.nSession = 1;
+                file.nSize = ULONGLONG(QFileInfo(strPath).size());
+                file.strKey = ContentKey(strPath);
+                content.files.push_back(std::move(file));
+            }
+            db.RecordDisc(content);
+        };
+        fnDisc(QStringLiteral("gallery-1"), QStringLiteral("Holidays 2024"),
+               {"Holidays 2012/Beach at dawn.jpg", "Holidays 2012/Harbour.jpg",
+                "Market day in the old town.jpg", "Forest.jpg"});
+        fnDisc(QStringLiteral("gallery-2"), QStringLiteral("Backup 7"),
+               {"Holidays 2012/Beach at dawn.jpg", "Forest.jpg"});
+    }
 
 private:
     QTemporaryDir m_home;
@@ -106,12 +146,21 @@ public:
     {
         const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(Home() + QStringLiteral("/.config")));
+        // The library is opened once the folder is listed: its home stays until then.
+        const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(Home() + QStringLiteral("/.local/share")));
+        if (nView == MainWindowView::BACKUPS)
+            MakeLibrary();
         show();
         if (savedConfig.isEmpty())
             qunsetenv("XDG_CONFIG_HOME");
         else
             qputenv("XDG_CONFIG_HOME", savedConfig);
         Settle();
+        if (savedData.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", savedData);
         if (nView == MainWindowView::TIMELINE)
             PostCommand(this, ID_TIMELINE_ALL_YEARS, 0);
         else if (nView == MainWindowView::REPORT)
@@ -148,7 +197,8 @@ private:
         const QDeadlineTimer deadline(5000);
         do
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        while ((IsSourceFilling() || IsCheckingPlace() || GetSourceList()->IsPreparing()) &&
+        while ((IsSourceFilling() || IsCheckingPlace() || IsLookingUpBackups() ||
+                GetSourceList()->IsPreparing()) &&
                !deadline.hasExpired());
     }
 };

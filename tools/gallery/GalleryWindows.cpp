@@ -46,6 +46,8 @@ const std::vector<GalleryWindow>& GalleryWindows()
          { return GalleryMainWindow(ctx.pImages, MainWindowView::REPORT); }},
         {QStringLiteral("main-compilation"), [](const GalleryContext& ctx)
          { return GalleryMainWindow(ctx.pImages, MainWindowView::COMPILATION); }},
+        {QStringLiteral("main-backups"), [](const GalleryContext& ctx)
+         { return GalleryMainWindow(ctx.pImages, MainWindowView::BACKUPS); }},
         {QStringLiteral("delete-several"),
          [](const GalleryContext&) { return std::make_unique<CDeleteFileDlg>(nullptr, true); }},
         {QStringLiteral("delete-one"),
