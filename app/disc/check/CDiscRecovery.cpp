@@ -94,9 +94,9 @@ void ForEachFileBlock(const DiscSessionFile& file,
 
 CDiscRecovery::CDiscRecovery(BX_DEVICE_TYPE dev, const morvane::DiscSessionsContent& content,
                              int nRetries)
-    : m_nDevice(dev), m_nRetries(nRetries)
+    : m_pReader(std::make_unique<CDiscRangeReader>(dev, nRetries))
 {
-    CDiscRangeReader reader(dev, nRetries);
+    CDiscRangeReader& reader = *m_pReader;
     for (const DiscSessionFile& file : content.files)
     {
         if (!InLumarchFolder(file))
@@ -137,59 +137,148 @@ ULONGLONG CDiscRecovery::BlocksToRead() const
     return nBlocks;
 }
 
-bool CDiscRecovery::Run(Session& session, const std::atomic_bool* pCancel, const Progress& progress)
+CRecoveryRepairer::SectorReader CDiscRecovery::FileReader(const DiscSessionFile& file,
+                                                          const std::atomic_bool* pCancel,
+                                                          const Progress& progress)
 {
-    if (session.bRun)
-        return true;
-    CDiscRangeReader reader(m_nDevice, m_nRetries);
-    bool bStopped = false;
-    const auto stop = [&]
+    return [this, &file, pCancel, progress](ULONGLONG nFirst, DWORD nCount, unsigned char* pBuffer,
+                                            bool* pUnreadable)
     {
-        bStopped = bStopped || (pCancel && pCancel->load());
-        return bStopped;
-    };
-    const auto count = [&](DWORD nCount)
-    {
-        m_nBlocksRead += nCount;
-        if (progress)
-            progress(m_nBlocksRead);
-    };
-    const DiscSessionFile& file = *session.pFile;
-    const auto readFile =
-        [&](ULONGLONG nFirst, DWORD nCount, unsigned char* pBuffer, bool* pUnreadable)
-    {
-        if (stop())
+        if (pCancel && pCancel->load())
             return false;
-        count(nCount);
-        return ReadFileSectors(reader, file, nFirst, nCount, pBuffer, pUnreadable);
+        Count(nCount, progress);
+        return ReadFileSectors(*m_pReader, file, nFirst, nCount, pBuffer, pUnreadable);
     };
-    const auto readDisc =
-        [&](ULONGLONG nFirst, DWORD nCount, unsigned char* pBuffer, bool* pUnreadable)
+}
+
+void CDiscRecovery::Count(DWORD nBlocks, const Progress& progress)
+{
+    m_nBlocksRead += nBlocks;
+    if (progress)
+        progress(m_nBlocksRead);
+}
+
+bool CDiscRecovery::CatchUp(Session& session, DWORD nUntil, const std::atomic_bool* pCancel,
+                            const Progress& progress)
+{
+    constexpr DWORD kChunk = 512;
+    CRecoveryRepairer& repairer = session.repairer;
+    const recovery::RecoveryGeometry& g = repairer.Geometry();
+    nUntil = std::min(nUntil, g.nFirstBlock + g.nCount);
+    std::vector<unsigned char> buffer;
+    std::vector<CDiscRangeReader::Lost> lost;
+    while (g.nFirstBlock + repairer.Fed() < nUntil)
     {
-        if (stop())
+        if (pCancel && pCancel->load())
             return false;
-        std::vector<CDiscRangeReader::Lost> lost;
-        const ULONGLONG nAddress = nFirst * kSectorBytes;
-        const int nRead = reader.Read(nAddress, reinterpret_cast<char*>(pBuffer),
-                                      nCount * kSectorBytes, &lost, pCancel);
+        const DWORD nFirst = g.nFirstBlock + repairer.Fed();
+        const DWORD nCount = std::min(kChunk, nUntil - nFirst);
+        buffer.resize(size_t(nCount) * kSectorBytes);
+        lost.clear();
+        const ULONGLONG nAddress = ULONGLONG(nFirst) * kSectorBytes;
+        const int nRead = m_pReader->Read(nAddress, reinterpret_cast<char*>(buffer.data()),
+                                          nCount * kSectorBytes, &lost, pCancel);
         if (nRead != BX_OK && nRead != BX_ERR_READ)
             return false;
-        std::fill(pUnreadable, pUnreadable + nCount, false);
+        const auto pUnreadable = std::make_unique<bool[]>(nCount);
         for (const CDiscRangeReader::Lost& gap : lost)
         {
             for (ULONGLONG n = gap.nByteAddress; n < gap.nByteAddress + gap.nBytes;
                  n += kSectorBytes)
                 pUnreadable[(n - nAddress) / kSectorBytes] = true;
         }
-        count(nCount);
-        return true;
-    };
-    session.nResult =
-        session.repairer.Run(readFile, static_cast<DWORD>(file.nSize / kSectorBytes), readDisc);
+        repairer.Feed(buffer.data(), nCount, pUnreadable.get());
+        Count(nCount, progress);
+    }
+    return true;
+}
+
+bool CDiscRecovery::Begin(Session& session, const std::atomic_bool* pCancel,
+                          const Progress& progress)
+{
+    const DiscSessionFile& file = *session.pFile;
+    session.nResult = session.repairer.Begin(FileReader(file, pCancel, progress),
+                                             static_cast<DWORD>(file.nSize / kSectorBytes));
     if (session.nResult == CRecoveryRepairer::Result::Stopped)
         return false;
+    session.bFeeding = session.nResult == CRecoveryRepairer::Result::Done;
+    session.bRun = !session.bFeeding;
+    return true;
+}
+
+bool CDiscRecovery::Finish(Session& session, const std::atomic_bool* pCancel,
+                           const Progress& progress)
+{
+    if (!session.bFeeding)
+        return true;
+    if (!CatchUp(session, ~DWORD(0), pCancel, progress))
+    {
+        session.nResult = CRecoveryRepairer::Result::Stopped;
+        session.bFeeding = false;
+        return false;
+    }
+    session.repairer.End();
+    session.bFeeding = false;
     session.bRun = true;
     return true;
+}
+
+bool CDiscRecovery::Run(Session& session, const std::atomic_bool* pCancel, const Progress& progress)
+{
+    if (session.bRun)
+        return true;
+    return Begin(session, pCancel, progress) && Finish(session, pCancel, progress);
+}
+
+bool CDiscRecovery::BeginAll(const std::atomic_bool* pCancel, const Progress& progress)
+{
+    for (const std::unique_ptr<Session>& pSession : m_sessions)
+    {
+        if (!pSession->bRun && !pSession->bFeeding && !Begin(*pSession, pCancel, progress))
+            return false;
+    }
+    return true;
+}
+
+bool CDiscRecovery::Feed(DWORD nFirstBlock, DWORD nCount, const unsigned char* pSectors,
+                         const bool* pUnreadable, const std::atomic_bool* pCancel)
+{
+    for (const std::unique_ptr<Session>& pSession : m_sessions)
+    {
+        if (!pSession->bFeeding)
+            continue;
+        CRecoveryRepairer& repairer = pSession->repairer;
+        const recovery::RecoveryGeometry& g = repairer.Geometry();
+        const DWORD nEnd = g.nFirstBlock + g.nCount;
+        if (nFirstBlock >= nEnd || nFirstBlock + nCount <= g.nFirstBlock + repairer.Fed())
+            continue;
+        // Sectors the caller's reads left out (between files) are read here, in order.
+        if (!CatchUp(*pSession, nFirstBlock, pCancel, {}))
+            return false;
+        const DWORD nFrom = g.nFirstBlock + repairer.Fed();
+        const DWORD nTo = std::min(nEnd, nFirstBlock + nCount);
+        repairer.Feed(pSectors + size_t(nFrom - nFirstBlock) * kSectorBytes, nTo - nFrom,
+                      pUnreadable ? pUnreadable + (nFrom - nFirstBlock) : nullptr);
+    }
+    return true;
+}
+
+bool CDiscRecovery::EndAll(const std::atomic_bool* pCancel, const Progress& progress)
+{
+    for (const std::unique_ptr<Session>& pSession : m_sessions)
+    {
+        if (!Finish(*pSession, pCancel, progress))
+            return false;
+    }
+    return true;
+}
+
+ULONGLONG CDiscRecovery::FileBlocks() const
+{
+    ULONGLONG nBlocks = 0;
+    for (const std::unique_ptr<Session>& pSession : m_sessions)
+        nBlocks += pSession->pFile->nSize / kSectorBytes;
+    return nBlocks;
 }
 
 bool CDiscRecovery::RunAll(const std::atomic_bool* pCancel, const Progress& progress)

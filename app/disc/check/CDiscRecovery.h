@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+class CDiscRangeReader;
+
 class CDiscRecovery
 {
 public:
@@ -26,7 +28,8 @@ public:
         const morvane::DiscSessionFile* pFile = nullptr; // the recovery file
         recovery::RecoveryGeometry geometry;             // from the header found first
         recovery::CRecoveryRepairer repairer;
-        bool bRun = false;
+        bool bRun = false;     // its repairer is done (or there was nothing to run)
+        bool bFeeding = false; // begun, taking the range's sectors as the caller reads them
         recovery::CRecoveryRepairer::Result nResult =
             recovery::CRecoveryRepairer::Result::NoRecoveryData;
     };
@@ -42,8 +45,20 @@ public:
     bool IsRecoveryFile(const morvane::DiscSessionFile& file) const;
     // Blocks every repairer reads when all are run: their ranges and files.
     ULONGLONG BlocksToRead() const;
-    // Runs every repairer not yet run; false when cancelled (or the drive went).
+    // Runs every repairer not yet run, each reading its range; false when cancelled (or the
+    // drive went).
     bool RunAll(const std::atomic_bool* pCancel, const Progress& progress = {});
+
+    // The same in steps, for a caller that reads the disc in block order itself (the check):
+    // BeginAll reads the recovery files (FileBlocks of them), Feed takes every stretch of blocks
+    // the caller read (pUnreadable: per block) and gives each repairer what it covers, reading
+    // itself what the caller's reads leave out before it; EndAll reads the rest of each range
+    // and rebuilds. False when cancelled or the drive went.
+    bool BeginAll(const std::atomic_bool* pCancel, const Progress& progress = {});
+    bool Feed(DWORD nFirstBlock, DWORD nCount, const unsigned char* pSectors,
+              const bool* pUnreadable, const std::atomic_bool* pCancel);
+    bool EndAll(const std::atomic_bool* pCancel, const Progress& progress = {});
+    ULONGLONG FileBlocks() const;
     // The repaired session whose range holds nBlock, running its repairer on first use; null
     // when no recovery data covers the block (or it could not be used, or was cancelled).
     const recovery::CRecoveryRepairer* For(DWORD nBlock, const std::atomic_bool* pCancel);
@@ -59,10 +74,18 @@ public:
 
 private:
     bool Run(Session& session, const std::atomic_bool* pCancel, const Progress& progress);
+    bool Begin(Session& session, const std::atomic_bool* pCancel, const Progress& progress);
+    // Feeds the session's range from where it stands up to nUntil, read here.
+    bool CatchUp(Session& session, DWORD nUntil, const std::atomic_bool* pCancel,
+                 const Progress& progress);
+    bool Finish(Session& session, const std::atomic_bool* pCancel, const Progress& progress);
+    recovery::CRecoveryRepairer::SectorReader FileReader(const morvane::DiscSessionFile& file,
+                                                         const std::atomic_bool* pCancel,
+                                                         const Progress& progress);
+    void Count(DWORD nBlocks, const Progress& progress);
     Session* Covering(DWORD nBlock) const;
 
-    brenix::BX_DEVICE_TYPE m_nDevice;
-    int m_nRetries;
+    std::unique_ptr<CDiscRangeReader> m_pReader;
     ULONGLONG m_nBlocksRead = 0;
     std::vector<std::unique_ptr<Session>> m_sessions;
 };

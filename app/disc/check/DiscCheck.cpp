@@ -480,14 +480,36 @@ ULONGLONG LostWithin(const std::vector<CDiscRangeReader::Lost>& lost, ULONGLONG 
     return nLost;
 }
 
+// Flags per block, as a plain bool array.
+class CBlockFlags
+{
+public:
+    void assign(DWORD nCount, bool bValue)
+    {
+        if (nCount > m_nSize)
+        {
+            m_pFlags = std::make_unique<bool[]>(nCount);
+            m_nSize = nCount;
+        }
+        std::fill(m_pFlags.get(), m_pFlags.get() + nCount, bValue);
+    }
+    bool& operator[](ULONGLONG n) { return m_pFlags[n]; }
+    const bool* get() const { return m_pFlags.get(); }
+
+private:
+    std::unique_ptr<bool[]> m_pFlags;
+    DWORD m_nSize = 0;
+};
+
 // The files' data read window by window in block order, each window handed to the hashing
 // threads while the next is read, the read time of each stretch noted for the plot.
 class CCheckReading
 {
 public:
+    // pRecovery (may be null) takes every window read, for the repairers of the sessions.
     CCheckReading(BX_DEVICE_TYPE dev, std::vector<DataSpan>& plan, CStretchMeter& meter,
-                  DISC_CHECK_RESULT& result)
-        : m_reader(dev, 0), m_plan(plan), m_meter(meter), m_result(result)
+                  DISC_CHECK_RESULT& result, CDiscRecovery* pRecovery)
+        : m_reader(dev, 0), m_plan(plan), m_meter(meter), m_result(result), m_pRecovery(pRecovery)
     {
     }
 
@@ -507,7 +529,7 @@ public:
                 ++m_nNext;
                 continue;
             }
-            const int nRead = ReadWindow(pipe);
+            const int nRead = ReadWindow(pipe, bCancel);
             if (nRead != BX_OK)
                 return nRead;
             if (progress)
@@ -518,7 +540,7 @@ public:
 
 private:
     // Reads the next window into a free buffer and posts its pieces.
-    int ReadWindow(CHashPipe& pipe)
+    int ReadWindow(CHashPipe& pipe, const std::atomic_bool& bCancel)
     {
         const ULONGLONG nWindow = m_plan[m_nNext].nByteAddress / kBlock * kBlock;
         const ULONGLONG nWindowEnd = WindowEnd(m_plan, m_nNext, nWindow);
@@ -541,8 +563,31 @@ private:
             nLostBytes += gap.nBytes;
         }
         m_meter.Note(nWindow, nBytes - nLostBytes, dSeconds);
+        if (m_pRecovery && !FeedRecovery(pBuffer, nWindow, nBytes, bCancel))
+        {
+            pipe.Post(Batch{nBuffer, {}});
+            return bCancel.load() ? BX_ABORTED : BX_ERR_READ;
+        }
         pipe.Post(Pieces(nBuffer, pBuffer, nWindow, nWindowEnd));
         return BX_OK;
+    }
+
+    // The window's whole blocks, with those the read lost, to the sessions' repairers.
+    bool FeedRecovery(const char* pBuffer, ULONGLONG nWindow, DWORD nBytes,
+                      const std::atomic_bool& bCancel)
+    {
+        const DWORD nBlocks = nBytes / kBlock;
+        const ULONGLONG nFirst = nWindow / kBlock;
+        m_unreadable.assign(nBlocks, false);
+        for (const CDiscRangeReader::Lost& gap : m_lost)
+        {
+            for (ULONGLONG n = gap.nByteAddress / kBlock;
+                 n * kBlock < gap.nByteAddress + gap.nBytes && n - nFirst < nBlocks; ++n)
+                m_unreadable[n - nFirst] = true;
+        }
+        return m_pRecovery->Feed(static_cast<DWORD>(nFirst), nBlocks,
+                                 reinterpret_cast<const unsigned char*>(pBuffer),
+                                 m_unreadable.get(), &bCancel);
     }
 
     // The spans from m_nNext on that start inside the window, as pieces of its buffer.
@@ -586,6 +631,8 @@ private:
     size_t m_nNext = 0; // the next span of the plan to hand over
     ULONGLONG m_nDone = 0;
     std::vector<CDiscRangeReader::Lost> m_lost; // of the window last read
+    CDiscRecovery* m_pRecovery;
+    CBlockFlags m_unreadable; // per block of the window last read
 };
 
 // The file states the recovery data gives: a file read bad (or without MD5) whose lost or wrong
@@ -700,9 +747,20 @@ int CDiscCheck::Run(BX_DEVICE_TYPE dev, const std::atomic_bool& bCancel, Progres
     if (nRead != BX_OK)
         return nRead;
     CStretchMeter meter(EndBlock(content), kDiscCheckStretches);
+    // The sessions' repairers take the protected blocks as the check reads them.
     CDiscRecovery discRecovery(dev, content, 0);
-    const ULONGLONG nFileBytes = TotalBytes(content.files);
-    const ULONGLONG nTotal = nFileBytes + discRecovery.BlocksToRead() * kBlock;
+    const ULONGLONG nRecoveryBytes = discRecovery.FileBlocks() * kBlock;
+    const ULONGLONG nTotal = TotalBytes(content.files) + nRecoveryBytes;
+    if (!discRecovery.BeginAll(&bCancel,
+                               [&](ULONGLONG nBlocks)
+                               {
+                                   if (progress)
+                                       progress(std::min(nRecoveryBytes, nBlocks * kBlock), nTotal);
+                               }))
+    {
+        m_result.bCancelled = bCancel.load();
+        return bCancel.load() ? BX_ABORTED : BX_ERR_READ;
+    }
 
     std::vector<size_t> broken;
     std::vector<DataSpan> plan = PlanSpans(content.files, &broken);
@@ -713,24 +771,25 @@ int CDiscCheck::Run(BX_DEVICE_TYPE dev, const std::atomic_bool& bCancel, Progres
             file.strPath, file.nSession, DiscFileState::Unreadable, file.nSize, file.nSize});
     }
 
-    CCheckReading reading(dev, plan, meter, m_result);
+    CCheckReading reading(dev, plan, meter, m_result, &discRecovery);
     int nResult = BX_OK;
     {
         CHashPipe pipe(content.files);
-        nResult = reading.Run(pipe, bCancel, progress, nTotal);
+        nResult = reading.Run(
+            pipe, bCancel,
+            [&](ULONGLONG nDone, ULONGLONG)
+            {
+                if (progress)
+                    progress(nRecoveryBytes + nDone, nTotal);
+            },
+            nTotal);
         pipe.Finish();
         pipe.TakeResults(m_result.files);
     }
     if (nResult == BX_OK)
     {
-        // The protected ranges are read once more, in block order, by their repairers.
-        const bool bRan = discRecovery.RunAll(
-            &bCancel,
-            [&](ULONGLONG nBlocks)
-            {
-                if (progress)
-                    progress(std::min(nTotal, nFileBytes + nBlocks * kBlock), nTotal);
-            });
+        // What of the protected ranges lay between the files' data is read now.
+        const bool bRan = discRecovery.EndAll(&bCancel);
         if (bRan)
             ApplyRecovery(discRecovery, content, m_result);
         else
