@@ -12,6 +12,8 @@
 #include "os/FileTime.h"
 #include "os/FindData.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -44,6 +46,13 @@ std::vector<CFileNode*> Children(CFileNode* pFolder)
     return children;
 }
 
+// A file whose key is not made at once is still known unreadable when it cannot be opened.
+bool CanOpen(const QString& strPath)
+{
+    QFile file(strPath);
+    return file.open(QIODevice::ReadOnly);
+}
+
 bool IsMediaFile(const QString& strName)
 {
     const INT nType = ClassifyFileName(strName);
@@ -55,6 +64,8 @@ bool IsMediaFile(const QString& strName)
 CCompilationAdder::CCompilationAdder(CFileNode* pRoot, CONFLICT_MEMORY& memory, Asker fnAsk)
     : m_pRoot(pRoot), m_memory(memory), m_fnAsk(std::move(fnAsk)), m_nNextId(MaxId(pRoot) + 1)
 {
+    m_newEntries.SetKeyed([](SizeFirstMatcher::Tag tag, const QString& strKey)
+                          { static_cast<CFileNode*>(tag)->SetOriginKey(strKey); });
 }
 
 CCompilationAdder::~CCompilationAdder() = default;
@@ -95,48 +106,39 @@ CFolderNameIndex& CCompilationAdder::NamesOf(CFileNode* pFolder)
     return *pNames;
 }
 
-bool CCompilationAdder::IsOnDisc(const QString& strKey)
+CompilationKeys& CCompilationAdder::DiscKeys()
 {
     if (!m_pDiscKeys)
         m_pDiscKeys = std::make_unique<CompilationKeys>(m_pRoot);
-    return m_pDiscKeys->IsOnDisc(strKey);
+    return *m_pDiscKeys;
 }
 
 void CCompilationAdder::Replaced(CFileNode* pTarget, CFileNode* pEntry, const CFileNode& source)
 {
     const QString strOldName = pEntry->GetName();
-    const QString strOldKey = pEntry->GetOriginKey();
-    const bool bWasNewFile = !pEntry->IsOnDisc() && !pEntry->IsDirectory();
-    if (pEntry->IsOnDisc() && !strOldKey.isEmpty())
+    const bool bWasFolder = pEntry->IsDirectory();
+    if (pEntry->IsOnDisc() && !pEntry->GetOriginKey().isEmpty())
         m_pDiscKeys.reset();
     pEntry->CopyFrom(source);
     // A folder's contents are made anew by the copy.
     if (pEntry->IsDirectory())
         m_names.erase(pEntry);
     NamesOf(pTarget).Renamed(pEntry, strOldName);
-    const QString& strNewKey = pEntry->GetOriginKey();
-    if (pEntry->IsOnDisc() && !strNewKey.isEmpty())
+    if (pEntry->IsOnDisc() && !pEntry->GetOriginKey().isEmpty())
         m_pDiscKeys.reset();
-    if (!m_bNewKeysKnown)
+    if (!m_bNewEntriesKnown)
         return;
-    // Content only this entry had is gone, and content no other entry has is now its own; in
-    // every other case the keys are gathered anew.
-    bool bKept = true;
-    if (bWasNewFile && !strOldKey.isEmpty())
+    // The entries of a replaced folder are gone with it: gathered anew.
+    if (bWasFolder || pEntry->IsDirectory())
     {
-        if (m_newKeyCounts.value(strOldKey) > 1)
-            bKept = false;
-        m_newKeyCounts.remove(strOldKey);
-        m_newKeys.remove(strOldKey);
+        m_bNewEntriesKnown = false;
+        return;
     }
-    if (bKept && !pEntry->IsOnDisc() && !pEntry->IsDirectory() && !strNewKey.isEmpty())
-    {
-        if (m_newKeyCounts.value(strNewKey) > 0)
-            bKept = false;
-        m_newKeys.insert(strNewKey, pEntry);
-        m_newKeyCounts.insert(strNewKey, 1);
-    }
-    m_bNewKeysKnown = bKept;
+    // The content the entry had is gone with it; its new one is known as the entry's.
+    m_newEntries.Remove(pEntry);
+    if (!pEntry->IsOnDisc())
+        m_newEntries.Add(pEntry, pEntry->GetSize(), pEntry->GetOriginKey(),
+                         pEntry->GetSourcePath());
 }
 
 CONFLICT_ANSWER CCompilationAdder::Ask(int nMode, CFileNode* pNew, CFileNode* pExisting)
@@ -175,15 +177,13 @@ bool ADD_GROUP::IsEmpty() const
                                           [](const ADD_GROUP& g) { return g.IsEmpty(); });
 }
 
-CFileNode* CCompilationAdder::NewEntryWithKey(const QString& strKey, CFileNode* pTarget,
-                                              const QString& strName)
+CFileNode* CCompilationAdder::NewEntryWithContent(const QString& strPath, ULONGLONG nSize,
+                                                  QString& strKey, CFileNode* pTarget,
+                                                  const QString& strName)
 {
-    if (strKey.isEmpty())
-        return nullptr;
-    if (!m_bNewKeysKnown)
+    if (!m_bNewEntriesKnown)
     {
-        m_newKeys.clear();
-        m_newKeyCounts.clear();
+        m_newEntries.Clear();
         std::vector<CFileNode*> pending{m_pRoot};
         while (!pending.empty())
         {
@@ -193,17 +193,24 @@ CFileNode* CCompilationAdder::NewEntryWithKey(const QString& strKey, CFileNode* 
             {
                 if (pChild->IsDirectory())
                     pending.push_back(pChild);
-                else if (!pChild->IsOnDisc() && !pChild->GetOriginKey().isEmpty())
-                {
-                    m_newKeys.insert(pChild->GetOriginKey(), pChild);
-                    ++m_newKeyCounts[pChild->GetOriginKey()];
-                }
+                else if (!pChild->IsOnDisc())
+                    m_newEntries.Add(pChild, pChild->GetSize(), pChild->GetOriginKey(),
+                                     pChild->GetSourcePath());
             }
         }
-        m_bNewKeysKnown = true;
+        m_bNewEntriesKnown = true;
     }
-    CFileNode* pSame = m_newKeys.value(strKey);
-    if (pSame && pSame->GetParent() == pTarget &&
+    if (!m_newEntries.HasSize(nSize))
+        return nullptr;
+    if (strKey.isEmpty())
+        strKey = KeyOf(strPath);
+    const std::vector<SizeFirstMatcher::Tag> same = m_newEntries.MatchKey(
+        strKey, nSize, [this](const QString& strSource) { return KeyOf(strSource); });
+    if (same.empty())
+        return nullptr;
+    // The last one in, as the key's entry has always been.
+    CFileNode* pSame = static_cast<CFileNode*>(same.back());
+    if (pSame->GetParent() == pTarget &&
         pSame->GetName().compare(strName, Qt::CaseInsensitive) == 0)
         return nullptr;
     return pSame;
@@ -219,12 +226,25 @@ int CCompilationAdder::AddPath(const QString& strPath, CFileNode* pTarget, bool 
     os::FindData fd;
     if (!os::GetFindData(strPath, fd))
         return ADD_OK; // vanished: silently skipped
+    return AddFound(strPath, fd, pTarget, bBurned, pKey ? *pKey : QString(), ppEntry);
+}
 
-    QString strKey;
+int CCompilationAdder::AddFound(const QString& strPath, const os::FindData& fd, CFileNode* pTarget,
+                                bool bBurned, QString strKey, CFileNode** ppEntry)
+{
+    if (ppEntry)
+        *ppEntry = nullptr;
+    auto pNew = std::make_unique<CFileNode>(1, fd, 0, strPath, pTarget, 2, false);
+    // Content that is already a new entry would be burned twice: asked as content burned before
+    // is, with that entry beside it.
+    CFileNode* pSame = nullptr;
     if (!fd.IsDirectory())
     {
-        strKey = pKey && !pKey->isEmpty() ? *pKey : KeyOf(strPath);
-        if (strKey.isEmpty())
+        if (!bBurned)
+            pSame = NewEntryWithContent(strPath, fd.Size(), strKey, pTarget, pNew->GetName());
+        // A key that was made and failed, or a file that cannot even be opened.
+        const bool bTried = !bBurned && m_newEntries.HasSize(fd.Size());
+        if (strKey.isEmpty() && (bTried || !CanOpen(strPath)))
         {
             if (Cancelled())
                 return ADD_CANCELLED;
@@ -232,12 +252,6 @@ int CCompilationAdder::AddPath(const QString& strPath, CFileNode* pTarget, bool 
             return ADD_KEY_FAILED;
         }
     }
-
-    auto pNew = std::make_unique<CFileNode>(1, fd, 0, strPath, pTarget, 2, false);
-    // Content that is already a new entry would be burned twice: asked as content burned before
-    // is, with that entry beside it.
-    CFileNode* pSame =
-        fd.IsDirectory() || bBurned ? nullptr : NewEntryWithKey(strKey, pTarget, pNew->GetName());
     if (bBurned || pSame)
     {
         if (!m_memory.m_bBurnedForAll)
@@ -350,10 +364,10 @@ int CCompilationAdder::Settle(CFileNode* pEntry, CFileNode* pTarget, const Fill&
             return nResult == ADD_OK ? ADD_NOTHING_NEW : nResult;
         }
     }
-    else if (m_bNewKeysKnown)
+    else if (m_bNewEntriesKnown)
     {
-        m_newKeys.insert(pEntry->GetOriginKey(), pEntry);
-        ++m_newKeyCounts[pEntry->GetOriginKey()];
+        m_newEntries.Add(pEntry, pEntry->GetSize(), pEntry->GetOriginKey(),
+                         pEntry->GetSourcePath());
     }
     ++m_nChanges;
     MarkChainNew(pTarget);
@@ -363,16 +377,22 @@ int CCompilationAdder::Settle(CFileNode* pEntry, CFileNode* pTarget, const Fill&
     return nResult;
 }
 
-int CCompilationAdder::AddMember(const QString& strPath, CFileNode* pFolder)
+int CCompilationAdder::AddMember(const QString& strPath, CFileNode* pFolder,
+                                 const os::FindData* pFound)
 {
+    if (Cancelled())
+        return ADD_CANCELLED;
+    os::FindData fd;
+    if (pFound)
+        fd = *pFound;
+    else if (!os::GetFindData(strPath, fd))
+        return ADD_OK; // vanished: silently skipped
     QString strKey;
     bool bBurned = false;
-    if (m_bDiscLoaded)
-    {
-        strKey = KeyOf(strPath);
-        bBurned = IsOnDisc(strKey);
-    }
-    return AddPath(strPath, pFolder, bBurned, strKey.isEmpty() ? nullptr : &strKey, nullptr);
+    if (m_bDiscLoaded && !fd.IsDirectory())
+        bBurned = DiscKeys().IsOnDisc(
+            strPath, fd.Size(), [this](const QString& strFile) { return KeyOf(strFile); }, &strKey);
+    return AddFound(strPath, fd, pFolder, bBurned, strKey, nullptr);
 }
 
 int CCompilationAdder::AddFolderContents(CFileNode* pFolder, const QString& strPath)
@@ -390,7 +410,7 @@ int CCompilationAdder::AddFolderContents(CFileNode* pFolder, const QString& strP
         if (fd.IsDirectory() ? !FolderHasMedia(strChild) : !IsMediaFile(fd.cFileName))
             continue;
         const int nResult = fd.IsDirectory() ? AddPath(strChild, pFolder, false, nullptr, nullptr)
-                                             : AddMember(strChild, pFolder);
+                                             : AddMember(strChild, pFolder, &fd);
         // A file that cannot be read is left out (and reported); the others still go in. A
         // cancel ends the whole run, not only this folder.
         if (nResult == ADD_OK || nResult == ADD_NOTHING_NEW || nResult == ADD_KEY_FAILED)
@@ -512,6 +532,8 @@ int CCompilationAdder::MergeTree(CFileNode* pTarget, CFileNode* pSourceRoot, int
         }
     }
     m_pDiscKeys.reset();
+    // New entries may have come in with the tree.
+    m_bNewEntriesKnown = false;
     Recompute();
     return nResult;
 }

@@ -6,12 +6,12 @@
 //
 // Runs on the transfer or disc-load worker; it is the only writer of the tree while it runs.
 
+#include "media/SizeFirstMatcher.h"
+#include "os/FindData.h"
 #include "os/WinTypes.h"
 
 #include <QString>
 #include <QStringList>
-
-#include <QHash>
 
 #include <atomic>
 #include <functional>
@@ -109,8 +109,9 @@ public:
     void SetProgress(Progress fnProgress) { m_fnProgress = std::move(fnProgress); }
 
     // Adds the file or folder strPath to pTarget. bBurned: a file already on the loaded disc;
-    // pKey: its content key when known. *ppEntry (may be null) receives the added or replaced
-    // entry. ADD_* results.
+    // pKey: its content key when known. A file's key is made only when the compilation holds a
+    // file of its size: no other content can be the same. *ppEntry (may be null) receives the added
+    // or replaced entry. ADD_* results.
     int AddPath(const QString& strPath, CFileNode* pTarget, bool bBurned, const QString* pKey,
                 CFileNode** ppEntry);
     // Adds the photos, videos and folders holding some of the folder strPath to pFolder.
@@ -138,16 +139,21 @@ private:
     // After pEntry went into pTarget: fills a folder, takes it out again when it received
     // nothing, and marks the target's chain as new.
     int Settle(CFileNode* pEntry, CFileNode* pTarget, const Fill& fnFill, CFileNode** ppEntry);
-    // A file of a folder or group: checked against the disc when one is loaded.
-    int AddMember(const QString& strPath, CFileNode* pFolder);
+    // AddPath once strPath was found as fd. strKey: the file's key when known.
+    int AddFound(const QString& strPath, const os::FindData& fd, CFileNode* pTarget, bool bBurned,
+                 QString strKey, CFileNode** ppEntry);
+    // A file of a folder or group (found as *pFound when listed): checked against the disc when
+    // one is loaded.
+    int AddMember(const QString& strPath, CFileNode* pFolder, const os::FindData* pFound = nullptr);
     int FillGroup(CFileNode* pFolder, const ADD_GROUP& group);
-    // A new entry of the compilation with that content, other than a child of pTarget named
-    // strName (which the name question covers); null when none.
-    CFileNode* NewEntryWithKey(const QString& strKey, CFileNode* pTarget, const QString& strName);
+    // A new entry of the compilation with the content of the file strPath of nSize bytes, other
+    // than a child of pTarget named strName (which the name question covers); null when none.
+    // strKey: the file's key, made here when a new entry has its size and it was not known.
+    CFileNode* NewEntryWithContent(const QString& strPath, ULONGLONG nSize, QString& strKey,
+                                   CFileNode* pTarget, const QString& strName);
     QString KeyOf(const QString& strPath);
-    // Some entry of the compilation with the content is on the disc, from the keys gathered once
-    // per run.
-    bool IsOnDisc(const QString& strKey);
+    // The compilation's contents and which of them are on the disc, gathered once per run.
+    CompilationKeys& DiscKeys();
     bool Cancelled() const { return m_pCancel && m_pCancel->load(); }
     void Recompute() { m_bSizeKnown = false; }
     void MarkChainNew(CFileNode* pFolder);
@@ -174,10 +180,10 @@ private:
     QStringList m_unreadable;
     // Entries placed or replaced so far: tells whether a merge into a folder changed it.
     int m_nChanges = 0;
-    // The new entries by content key, gathered on first use and kept up as entries go in.
-    QHash<QString, CFileNode*> m_newKeys;
-    QHash<QString, int> m_newKeyCounts; // entries with each key, so that a replace can tell
-    bool m_bNewKeysKnown = false;
+    // The new file entries by size and content, gathered on first use and kept up as entries go
+    // in; an entry keyed on a collision keeps the key.
+    SizeFirstMatcher m_newEntries;
+    bool m_bNewEntriesKnown = false;
     // The compilation's contents and which of them are on the disc, gathered on first use.
     std::unique_ptr<CompilationKeys> m_pDiscKeys;
     std::unordered_map<const CFileNode*, std::unique_ptr<CFolderNameIndex>> m_names;

@@ -234,6 +234,7 @@ void CDiscController::StartDiscLoad()
         {
             CControllerDiscHost host(this);
             CDiscLoad load(status, m_pCompilation, m_conflicts, host);
+            load.SetKeyCache(&m_keys);
             const DISC_LOAD_OUTCOME outcome = load.Run(bCancel);
             {
                 const std::lock_guard lock(m_csDisc);

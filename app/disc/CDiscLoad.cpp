@@ -3,8 +3,11 @@
 #include "BurnMedia.h"
 
 #include "brenix/Brenix.h"
+#include "brenix/MediumTable.h"
 #include "media/CFileNode.h"
 #include "media/CompilationTree.h"
+#include "media/ContentKeyCache.h"
+#include "os/FileTime.h"
 #include "morvane/PHOTO_MANAGER.h"
 
 using namespace brenix;
@@ -24,6 +27,8 @@ DISC_STATUS& DISC_STATUS::operator=(const DISC_STATUS& other)
     m_nBurnState = other.m_nBurnState.load();
     m_dwCapacity = other.m_dwCapacity;
     m_dwUsed = other.m_dwUsed;
+    m_strDiscId = other.m_strDiscId;
+    m_nSessions = other.m_nSessions;
     return *this;
 }
 
@@ -86,6 +91,7 @@ DISC_LOAD_OUTCOME CDiscLoad::Run(const std::atomic_bool& bCancel)
         Perform(nStep, facts, bCancel);
     }
     m_pDiscRoot.reset();
+    m_burned.clear();
     return m_outcome;
 }
 
@@ -108,6 +114,8 @@ void CDiscLoad::Perform(DiscLoadStep nStep, DISC_LOAD_FACTS& facts, const std::a
         m_status.m_bDiscErasable = false;
         m_status.m_nMediumType = 0;
         m_status.m_dwUsed = 0;
+        m_status.m_strDiscId.clear();
+        m_status.m_nSessions = 0;
         break;
     case DiscLoadStep::Probe:
         facts.bPresent = IsDiscPresent(dev);
@@ -212,6 +220,20 @@ void CDiscLoad::DoExplore(DISC_LOAD_FACTS& facts, const std::atomic_bool& bCance
             m_outcome.nReadResult = nKeys;
     }
     facts.bCancelled = bCancel.load();
+    if (m_bLibraryRead && !facts.bCancelled)
+    {
+        LIB_DISC_READ library;
+        if (ReadLibraryDisc(m_status.m_writer, m_strLabel, ProfileName(m_status.m_nMediumType),
+                            ULONGLONG(m_status.m_dwCapacity) * 2048, m_pDiscRoot.get(), &library,
+                            &bCancel) == BX_OK)
+        {
+            m_status.m_nSessions = library.nSessions;
+            if (library.bRecorded)
+                m_status.m_strDiscId = library.content.disc.strDiscId;
+            m_outcome.library = std::move(library);
+        }
+        facts.bCancelled = bCancel.load();
+    }
 }
 
 void CDiscLoad::DoMerge()
@@ -233,6 +255,7 @@ void CDiscLoad::DoMerge()
     }
     m_status.m_bDiscLoaded = true;
     m_status.m_strDiscLabel = m_strLabel;
+    KeepBurnedKeys();
     m_host.ChangeCompilation(
         [this]
         {
@@ -257,8 +280,57 @@ void CDiscLoad::DoJustBurned()
     m_host.ChangeCompilation(
         [this]
         {
+            if (m_pKeys)
+            {
+                // The burned files' keys come from the disc as it is read back.
+                std::vector<std::pair<CFileNode*, QStringList>> pending{{m_pCompilation, {}}};
+                while (!pending.empty())
+                {
+                    auto [pNode, names] = std::move(pending.back());
+                    pending.pop_back();
+                    FolderContents* pFolder = pNode->GetFolder(false);
+                    POSITION pos = pFolder ? pFolder->m_children.GetHeadPosition() : nullptr;
+                    while (pos)
+                    {
+                        CFileNode* pChild = pFolder->m_children.GetNext(pos);
+                        QStringList childNames = names;
+                        childNames << pChild->GetName();
+                        if (pChild->IsDirectory())
+                            pending.emplace_back(pChild, std::move(childNames));
+                        else if (!pChild->IsOnDisc())
+                            m_burned.push_back(
+                                BURNED_FILE{std::move(childNames), pChild->GetSourcePath(),
+                                            pChild->GetSize(), pChild->GetLastWriteTime()});
+                    }
+                }
+            }
             if (FolderContents* pContents = m_pCompilation->GetFolder(false))
                 pContents->RemoveNodes(false);
         });
     m_outcome.bRefill = true;
+}
+
+void CDiscLoad::KeepBurnedKeys()
+{
+    if (!m_pKeys || !m_pDiscRoot)
+        return;
+    const auto seconds = [](const FILETIME& ft) { return os::FileTimeToQuad(ft) / 10000000; };
+    for (const BURNED_FILE& burned : m_burned)
+    {
+        CFileNode* pNode = m_pDiscRoot.get();
+        for (const QString& strName : burned.names)
+        {
+            FolderContents* pFolder = pNode ? pNode->GetFolder(false) : nullptr;
+            pNode = pFolder ? pFolder->FindChildByName(strName) : nullptr;
+        }
+        // The disc in the drive need not be the burned one: its file must have the source's
+        // size and time as the burn wrote them, and the cache takes the key only for the
+        // source's version the burn read.
+        if (!pNode || pNode->IsDirectory() || pNode->GetOriginKey().isEmpty() ||
+            pNode->GetSize() != burned.nSize || os::FileTimeToQuad(burned.ftWrite) == 0 ||
+            seconds(pNode->GetLastWriteTime()) != seconds(burned.ftWrite))
+            continue;
+        m_pKeys->Put(burned.strSource, burned.nSize, os::FileTimeToQuad(burned.ftWrite),
+                     pNode->GetOriginKey());
+    }
 }

@@ -16,11 +16,13 @@
 
 #include "BurnSpec.h"
 #include "CCompilationAdder.h"
+#include "LibraryDiscProbe.h"
 #include "SourceMarking.h"
 #include "brenix/BrenixTypes.h"
 #include "morvane/MorvaneTypes.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -29,6 +31,7 @@
 #include <vector>
 
 class CFileNode;
+class ContentKeyCache;
 
 // What is known about the disc in the chosen writer (the disc controller keeps it).
 struct DISC_STATUS
@@ -51,6 +54,9 @@ struct DISC_STATUS
     std::atomic_int m_nBurnState{BURN_IDLE};
     DWORD m_dwCapacity = 0; // sectors; 0 until known
     DWORD m_dwUsed = 0;     // sectors used on the disc
+    // The disc as the library knows it: its id (empty until known) and its sessions.
+    QString m_strDiscId;
+    int m_nSessions = 0;
 };
 
 enum class DiscLoadStep
@@ -92,6 +98,8 @@ struct DISC_LOAD_OUTCOME
     bool bRefill = false;            // the destination pane must be filled again
     std::optional<MarkMode> marking; // the marking worker's run to follow; none: no run
     int nReadResult = 0;             // ExpolerDisc's result (or the key reading's), for tests
+    // What the disc read in tells the library; none without a library or a readable disc.
+    std::optional<LIB_DISC_READ> library;
 };
 
 class IDiscLoadHost
@@ -119,6 +127,11 @@ public:
 
     // One run; bCancel stops reading keys and leaves the disc unread (not loaded).
     DISC_LOAD_OUTCOME Run(const std::atomic_bool& bCancel);
+    // Where the burned entries' source files get their keys: the MD5s the burn recorded, read
+    // with the burned disc, so that their bytes are never hashed again. May be null.
+    void SetKeyCache(ContentKeyCache* pKeys) { m_pKeys = pKeys; }
+    // Whether a disc read in is read for the library too (DISC_LOAD_OUTCOME::library).
+    void SetLibraryRead(bool bRead) { m_bLibraryRead = bRead; }
 
     // The steps the last run went through, in order.
     const std::vector<DiscLoadStep>& GetTrace() const { return m_trace; }
@@ -128,6 +141,8 @@ private:
     void DoExplore(DISC_LOAD_FACTS& facts, const std::atomic_bool& bCancel);
     void DoMerge();
     void DoJustBurned();
+    // Gives the key cache the recorded MD5s of the burned files found on the disc just read.
+    void KeepBurnedKeys();
     static int OnKeyProgress(void* pContext, ULONGLONG nDone, ULONGLONG nTotal);
 
     DISC_STATUS& m_status;
@@ -140,4 +155,16 @@ private:
     QString m_strLabel;
     const std::atomic_bool* m_pCancel = nullptr;
     std::vector<DiscLoadStep> m_trace;
+    ContentKeyCache* m_pKeys = nullptr;
+    bool m_bLibraryRead = false;
+    // The new files of the burn that has ended: their place in the tree and their source's
+    // version as it was added.
+    struct BURNED_FILE
+    {
+        QStringList names; // from the root down
+        QString strSource;
+        ULONGLONG nSize = 0;
+        FILETIME ftWrite{};
+    };
+    std::vector<BURNED_FILE> m_burned;
 };

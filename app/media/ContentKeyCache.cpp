@@ -55,6 +55,18 @@ QString ContentKeyCache::Peek(const QString& strPath) const
     return QString();
 }
 
+void ContentKeyCache::Put(const QString& strPath, ULONGLONG nSize, ULONGLONG nWriteTime,
+                          const QString& strKey)
+{
+    ULONGLONG nPresentSize = 0;
+    ULONGLONG nPresentTime = 0;
+    if (strKey.isEmpty() || !Stamp(strPath, nPresentSize, nPresentTime) || nPresentSize != nSize ||
+        nPresentTime != nWriteTime)
+        return;
+    const std::lock_guard lock(m_cs);
+    m_keys[strPath] = Entry{nSize, nWriteTime, strKey};
+}
+
 void ContentKeyCache::Forget(const QString& strPath)
 {
     const std::lock_guard lock(m_cs);

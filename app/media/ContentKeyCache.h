@@ -19,6 +19,10 @@ public:
     QString Get(const QString& strPath, const std::atomic_bool* pCancel = nullptr);
     // The key already known for the file's present version, or empty; computes nothing.
     QString Peek(const QString& strPath) const;
+    // Keeps strKey, made elsewhere (the MD5 a burn recorded of the file's bytes), as the key of
+    // the file's version of nSize bytes written at nWriteTime (FILETIME as a quad): only when
+    // that is still the file's present version.
+    void Put(const QString& strPath, ULONGLONG nSize, ULONGLONG nWriteTime, const QString& strKey);
     // Forgets the keys of the path and of everything below it (after a rename or removal).
     void Forget(const QString& strPath);
     // How many keys were computed so far (not taken from the cache).

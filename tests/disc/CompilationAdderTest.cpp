@@ -3,8 +3,12 @@
 // months).
 
 #include "CCompilationAdder.h"
+#include "SourceMarking.h"
 #include "engine/EngineTestSupport.h"
+#include "media/CompilationSave.h"
 #include "media/CompilationTree.h"
+#include "media/ContentKeyCache.h"
+#include "media/MediaItem.h"
 
 #include <QTemporaryDir>
 
@@ -258,6 +262,99 @@ TEST_F(CompilationAdderTest, AGroupBecomesAFolderOfItsNameAndMergesWithOne)
     EXPECT_EQ(adder.AddGroup(ADD_GROUP{QStringLiteral("2023"), {}, {}}, m_pRoot.get(), nullptr),
               ADD_NOTHING_NEW);
     EXPECT_EQ(m_pRoot->GetFolder(false)->FindChildByName("2023"), nullptr);
+}
+
+// Size first: a file no other file of the compilation or the disc matches in size is added and
+// marked without its bytes being read; on a size collision both sides are keyed, each once.
+TEST_F(CompilationAdderTest, FilesOfSizesNobodyHasAreAddedAndMarkedWithoutAHash)
+{
+    Write(QStringLiteral("burned/old.jpg"), 1, 5000);
+    OnDisc("burned");
+    for (int i = 0; i < 6; ++i)
+        Write(QStringLiteral("cam/%1.jpg").arg(i), 10 + i, 1000 + i);
+    ContentKeyCache keys;
+    CCompilationAdder adder(m_pRoot.get(), m_memory, m_answers.Asker());
+    adder.SetDisc(true, 5, 0);
+    adder.SetKeyCache(&keys);
+    ASSERT_EQ(Add(adder, "cam"), ADD_OK);
+    CFileNode* pCam = m_pRoot->GetFolder(false)->FindChildByName(QStringLiteral("cam"));
+    ASSERT_NE(pCam, nullptr);
+    EXPECT_EQ(Tree(pCam).size(), 6);
+    EXPECT_EQ(keys.GetComputedCount(), 0);
+
+    std::vector<MARK_ITEM> items;
+    for (int i = 0; i < 6; ++i)
+        items.push_back({i, Path(QStringLiteral("cam/%1.jpg").arg(i)), MEDIA_PHOTO, false});
+    std::vector<MARK_ITEM> changed;
+    const std::atomic_bool bCancel{false};
+    const auto fnChanged = [&](const MARK_ITEM& item) { changed.push_back(item); };
+    MarkSourceItems(items, CompilationKeys(m_pRoot.get()), MarkMode::Marking, keys, bCancel,
+                    fnChanged);
+    MarkSourceItems(items, CompilationKeys(m_pRoot.get()), MarkMode::Clearing, keys, bCancel,
+                    fnChanged);
+    EXPECT_TRUE(changed.empty());
+    EXPECT_EQ(keys.GetComputedCount(), 0);
+
+    // Same size as cam/0.jpg, other bytes: both keyed, nothing asked. Same bytes as cam/1.jpg:
+    // asked with it beside, its key made once (kept in the entry).
+    Write(QStringLiteral("more/twin.jpg"), 99, 1000);
+    WriteFile(Path("more/copy.jpg"), ReadAll(Path("cam/1.jpg")));
+    m_answers.queue = {{CONFLICT_IMPORT, false}};
+    ASSERT_EQ(Add(adder, "more/twin.jpg"), ADD_OK);
+    EXPECT_TRUE(m_answers.asked.empty());
+    EXPECT_EQ(keys.GetComputedCount(), 2);
+    ASSERT_EQ(Add(adder, "more/copy.jpg"), ADD_OK);
+    ASSERT_EQ(m_answers.asked.size(), 1u);
+    EXPECT_EQ(m_answers.asked[0].nMode, CONFLICT_MODE_BURNED);
+    EXPECT_EQ(m_answers.asked[0].strExisting, QStringLiteral("1.jpg"));
+    EXPECT_EQ(pCam->GetFolder(false)->FindChildByName("1.jpg")->GetOriginKey(),
+              FileMd5(Path("cam/1.jpg")));
+    EXPECT_EQ(keys.GetComputedCount(), 4);
+
+    // The marking finds a source file of the disc's size and content; the others stay unread.
+    WriteFile(Path("cam/again.jpg"), ReadAll(Path("burned/old.jpg")));
+    items.push_back({6, Path("cam/again.jpg"), MEDIA_PHOTO, false});
+    changed.clear();
+    MarkSourceItems(items, CompilationKeys(m_pRoot.get()), MarkMode::Marking, keys, bCancel,
+                    fnChanged);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0].nIndex, 6);
+    EXPECT_TRUE(changed[0].bMarked);
+    EXPECT_EQ(keys.GetComputedCount(), 5);
+}
+
+// The save keeps no keys: restored entries are keyed from their source files when a file of
+// their size comes, so that their content is still asked about.
+TEST_F(CompilationAdderTest, ARestoredSaveWithoutKeysStillFindsItsContent)
+{
+    Write(QStringLiteral("p.jpg"), 1, 4000);
+    Write(QStringLiteral("q.jpg"), 2, 4100);
+    {
+        CCompilationAdder adder(m_pRoot.get(), m_memory, m_answers.Asker());
+        ASSERT_EQ(Add(adder, "p.jpg"), ADD_OK);
+        ASSERT_EQ(Add(adder, "q.jpg"), ADD_OK);
+    }
+    const QString strSave = Path("compilation.dat");
+    ASSERT_TRUE(SaveCompilation(m_pRoot.get(), strSave));
+    std::unique_ptr<CFileNode> pRestored;
+    ASSERT_EQ(LoadCompilation(strSave, &pRestored), CompilationLoad::RESTORED);
+    ASSERT_EQ(Tree(pRestored.get()), (QStringList{"p.jpg", "q.jpg"}));
+    CFileNode* pP = pRestored->GetFolder(false)->FindChildByName("p.jpg");
+    EXPECT_TRUE(pP->GetOriginKey().isEmpty());
+
+    WriteFile(Path("Trip/p again.jpg"), ReadAll(Path("p.jpg")));
+    Write(QStringLiteral("Trip/r.jpg"), 3, 4200);
+    ContentKeyCache keys;
+    m_answers.queue = {{CONFLICT_SKIP_BURNED, false}};
+    CCompilationAdder adder(pRestored.get(), m_memory, m_answers.Asker());
+    adder.SetKeyCache(&keys);
+    ASSERT_EQ(adder.AddPath(Path("Trip"), pRestored.get(), false, nullptr, nullptr), ADD_OK);
+    ASSERT_EQ(m_answers.asked.size(), 1u);
+    EXPECT_EQ(m_answers.asked[0].strNew, QStringLiteral("p again.jpg"));
+    EXPECT_EQ(m_answers.asked[0].strExisting, QStringLiteral("p.jpg"));
+    EXPECT_EQ(Tree(pRestored.get()), (QStringList{"p.jpg", "q.jpg", "Trip", "Trip/r.jpg"}));
+    EXPECT_EQ(pP->GetOriginKey(), FileMd5(Path("p.jpg")));
+    EXPECT_EQ(keys.GetComputedCount(), 2); // p again.jpg and p.jpg; q.jpg and r.jpg unread
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "media/ContentKey.h"
 #include "media/ContentKeyCache.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -93,6 +95,7 @@ protected:
     DISC_LOAD_OUTCOME Load()
     {
         CDiscLoad load(m_status, m_pCompilation.get(), m_memory, m_host);
+        load.SetKeyCache(&m_keys);
         const std::atomic_bool bCancel{false};
         return load.Run(bCancel);
     }
@@ -293,6 +296,46 @@ TEST_F(DiscLoadTest, BurnedDiscBackInTheDriveIsReadAsThatDisc)
     EXPECT_EQ(outcome.marking, MarkMode::Marking);
 }
 
+// The burn's MD5 of each new file is its source's key: nothing reads those bytes again.
+TEST_F(DiscLoadTest, BurnedSourcesGetTheirKeysFromTheDiscReadBack)
+{
+    WriteFile(SourcePath(QStringLiteral("a.jpg")), Noise(6000, 12));
+    WriteFile(SourcePath(QStringLiteral("Album/b.jpg")), Noise(7000, 13));
+    WriteFile(SourcePath(QStringLiteral("Album/c.jpg")), Noise(8000, 14));
+    AddLocal(m_pCompilation.get(), SourcePath(QStringLiteral("a.jpg")));
+    AddLocal(m_pCompilation.get(), SourcePath(QStringLiteral("Album")));
+    ASSERT_EQ(Burn(m_status.m_writer, m_pCompilation.get(), QStringLiteral("JUST")), BX_OK);
+    // Changed since it was added: the disc's MD5 is not the key of its present bytes.
+    const QByteArray changed = Noise(8000, 15);
+    WriteFile(SourcePath(QStringLiteral("Album/c.jpg")), changed);
+    {
+        QFile file(SourcePath(QStringLiteral("Album/c.jpg")));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                                     QFileDevice::FileModificationTime));
+    }
+    m_status.m_nBurnState = 2;
+    ASSERT_EQ(Load().nReadResult, BX_OK);
+
+    EXPECT_EQ(m_keys.Peek(SourcePath(QStringLiteral("a.jpg"))),
+              FileMd5(SourcePath(QStringLiteral("a.jpg"))));
+    EXPECT_EQ(m_keys.Peek(SourcePath(QStringLiteral("Album/b.jpg"))),
+              FileMd5(SourcePath(QStringLiteral("Album/b.jpg"))));
+    EXPECT_TRUE(m_keys.Peek(SourcePath(QStringLiteral("Album/c.jpg"))).isEmpty());
+    EXPECT_EQ(m_keys.GetComputedCount(), 0);
+
+    // The marks of the burned photos come without reading them; the changed one is read.
+    const std::vector<MARK_ITEM> items = {{0, SourcePath(QStringLiteral("a.jpg")), 1, false},
+                                          {1, SourcePath(QStringLiteral("Album/b.jpg")), 1, false},
+                                          {2, SourcePath(QStringLiteral("Album/c.jpg")), 1, false}};
+    std::vector<int> marked;
+    const std::atomic_bool bCancel{false};
+    MarkSourceItems(items, CompilationKeys(m_pCompilation.get()), MarkMode::Marking, m_keys,
+                    bCancel, [&](const MARK_ITEM& item) { marked.push_back(item.nIndex); });
+    EXPECT_EQ(marked, (std::vector<int>{0, 1}));
+    EXPECT_EQ(m_keys.GetComputedCount(), 1);
+}
+
 TEST_F(DiscLoadTest, FilesWithoutRecordedMd5GetTheirKeysReadBackOnce)
 {
     // Another program's disc: Rock Ridge, no MD5s.
@@ -400,7 +443,8 @@ TEST_F(AdderTest, ReplaceKeepsThePlaceAndCountsTheDifference)
               ADD_NOTHING_NEW);
     EXPECT_EQ(pEntry, pOld);
     EXPECT_EQ(pEntry->GetSourcePath(), Path("new/c.jpg"));
-    EXPECT_EQ(pEntry->GetOriginKey(), FileMd5(Path("new/c.jpg")));
+    // No other entry has its size: its bytes were never read for a key.
+    EXPECT_TRUE(pEntry->GetOriginKey().isEmpty());
     EXPECT_EQ(ChildNames(m_pRoot.get()), (QStringList{"b.jpg", "c.jpg"}));
     EXPECT_EQ(adder.GetCompilationSize(), dwBefore + 29);
 }

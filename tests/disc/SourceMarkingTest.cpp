@@ -30,11 +30,13 @@ void WriteFile(const QString& strPath, const QByteArray& bytes)
     file.write(bytes);
 }
 
-CFileNode* AddFile(CFileNode* pParent, const QString& strName, const QString& strKey, bool bOnDisc)
+// An entry with strKey as its key, of nSize bytes (entries match by size first).
+CFileNode* AddFile(CFileNode* pParent, const QString& strName, const QString& strKey, bool bOnDisc,
+                   DWORD nSize)
 {
     os::FindData fd;
     fd.dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
-    fd.nFileSizeLow = 5;
+    fd.nFileSizeLow = nSize;
     fd.cFileName = strName;
     auto pNode = std::make_unique<CFileNode>(1, fd, 0, QStringLiteral("/src/") + strName, pParent,
                                              2, bOnDisc);
@@ -68,9 +70,11 @@ TEST(SourceMarkingTest, TheWorkerMarksByTheKeysTakenAtItsStartWhileTheTreeIsFree
     std::unique_ptr<CFileNode> pTrip = MakeAlbumNode(pRoot.get(), QStringLiteral("Trip"), {});
     CFileNode* pTripNode = pTrip.get();
     ASSERT_TRUE(InsertCompilationNode(pRoot.get(), pTrip));
-    AddFile(pTripNode, QStringLiteral("a.jpg"), ContentKey(strBurned), true);
-    AddFile(pRoot.get(), QStringLiteral("a.jpg"), ContentKey(strBurned), false);
-    AddFile(pRoot.get(), QStringLiteral("b.jpg"), ContentKey(strNew), false);
+    AddFile(pTripNode, QStringLiteral("a.jpg"), ContentKey(strBurned), true, 6);
+    AddFile(pRoot.get(), QStringLiteral("a.jpg"), ContentKey(strBurned), false, 6);
+    AddFile(pRoot.get(), QStringLiteral("b.jpg"), ContentKey(strNew), false, 3);
+    // An empty file of other content on the disc: the pipe's size, so that it is read.
+    AddFile(pTripNode, QStringLiteral("empty.jpg"), QString(32, QLatin1Char('0')), true, 0);
 
     const std::vector<MARK_ITEM> items = {{0, strPipe, MEDIA_PHOTO, false},
                                           {1, strBurned, MEDIA_PHOTO, false},
@@ -117,7 +121,7 @@ TEST(SourceMarkingTest, ClearingKeepsTheMarksOfKeysStillInTheCompilation)
     auto pRoot = std::make_unique<CFileNode>(0);
     pRoot->m_dwAttributes = FILE_ATTRIBUTE_DIRECTORY;
     pRoot->GetFolder(true);
-    AddFile(pRoot.get(), QStringLiteral("kept.jpg"), keys.Peek(strKept), false);
+    AddFile(pRoot.get(), QStringLiteral("kept.jpg"), keys.Peek(strKept), false, 4);
 
     const std::vector<MARK_ITEM> items = {{0, strKept, MEDIA_PHOTO, true},
                                           {1, strGone, MEDIA_PHOTO, true},
