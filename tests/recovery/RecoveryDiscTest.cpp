@@ -10,6 +10,8 @@
 #include "DiscRestore.h"
 #include "morvane/LumarchFolder.h"
 
+#include <QDirIterator>
+
 #include <set>
 
 using namespace enginetest;
@@ -466,6 +468,37 @@ TEST_F(RecoveryDiscTest, SessionsRepairIndependentlyAndOnesWithoutDataCheckAsBef
             EXPECT_EQ(nOutcome, Outcome::Restored) << strPath.toStdString();
         }
     }
+}
+
+TEST_F(RecoveryDiscTest, CancelledCheckAndRestoreStopWhileTheRecoveryDataIsRead)
+{
+    // One photo, damaged: the restore meets the damage with its first file.
+    const SessionLayout layout = AddSession(Photos(1, {900000}));
+    const DWORD nFrom = layout.nFirst + layout.nCount / 2;
+    Start({{nFrom, nFrom + layout.nCount / 20}});
+    // The check stops at its first report, which comes while the recovery file is read.
+    std::atomic_bool bCancel = false;
+    CDiscCheck check;
+    EXPECT_EQ(check.Run(Dvd(), bCancel, [&](ULONGLONG, ULONGLONG) { bCancel = true; }), BX_ABORTED);
+    EXPECT_TRUE(check.GetResult().bCancelled);
+    EXPECT_TRUE(check.GetResult().recovery.empty());
+
+    // The restore stops when its damaged file sends it to the recovery data, and leaves the
+    // file out.
+    const QString strTarget = m_dir.filePath(QStringLiteral("cancelled"));
+    ASSERT_TRUE(QDir().mkpath(strTarget));
+    bCancel = false;
+    CDiscRestore restore;
+    EXPECT_EQ(restore.Run(Dvd(), {RESTORE_ITEM{QStringLiteral("/p1"), true}}, strTarget, bCancel,
+                          [&](ULONGLONG nDone, ULONGLONG, const QString&)
+                          {
+                              if (nDone > 0)
+                                  bCancel = true;
+                          },
+                          {}),
+              BX_ABORTED);
+    QDirIterator files(strTarget, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    EXPECT_FALSE(files.hasNext()) << files.next().toStdString();
 }
 
 // lumarch-check --repair on an image whose sectors read wrong: the first session's within its
