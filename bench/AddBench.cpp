@@ -12,6 +12,11 @@
 //   mixed:   the same merge into a folder listed as a disc lists it, in byte order, where the
 //            first half of its names is in lower case: an order the case-blind sort does not
 //            keep, which the merge must still insert into as that sort's walk does;
+//   cold:    the first add of the folder, no key known yet, with the keys it made (files are
+//            matched by size first: only a file whose size another file of the compilation or
+//            the disc has is read), beside the time it takes to hash every file (what an add that
+//            keys each file reads); then the same for a folder of as many photos of distinct
+//            sizes, as a camera's are (up to 20,000 files: the folder grows with the square);
 //   ticked:  with LUMARCH_BENCH_TICKED=1, the folder's photos ticked one by one and added as the
 //            window's transfer adds them: one AddPath per file into the compilation, the
 //            compilation's size asked for at most every 100 ms and once at the end.
@@ -23,6 +28,7 @@
 #include "support/BenchPhotos.h"
 #include "disc/CCompilationAdder.h"
 #include "media/CFileNode.h"
+#include "media/ContentKey.h"
 #include "media/ContentKeyCache.h"
 
 #include <QCoreApplication>
@@ -82,6 +88,42 @@ INT_PTR CountIn(CFileNode* pRoot, const QString& strFolder)
             return pChild->GetFolder(false)->m_children.GetCount();
     }
     return -1;
+}
+
+// The first add of strDir with no key known: seconds, keys made, and the seconds hashing every
+// file takes.
+struct COLD
+{
+    double dAdd = 0;
+    int nKeys = 0;
+    double dHashAll = 0;
+};
+
+bool ColdAdd(const QString& strDir, int nFiles, COLD& cold)
+{
+    CONFLICT_MEMORY memory;
+    const std::unique_ptr<CFileNode> pRoot = MakeRoot();
+    ContentKeyCache keys;
+    CCompilationAdder adder(pRoot.get(), memory,
+                            [](const CONFLICT_QUESTION&) {
+                                return CONFLICT_ANSWER{CONFLICT_SKIP, true};
+                            });
+    adder.SetDisc(true, 5, 0);
+    adder.SetKeyCache(&keys);
+    Clock::time_point start = Clock::now();
+    if (adder.AddPath(strDir, pRoot.get(), false, nullptr, nullptr) != ADD_OK ||
+        CountIn(pRoot.get(), QStringLiteral("DCIM")) != nFiles)
+        return false;
+    adder.GetCompilationSize();
+    cold.dAdd = Seconds(start);
+    cold.nKeys = keys.GetComputedCount();
+    const QStringList files = QDir(strDir).entryList(QDir::Files);
+    start = Clock::now();
+    for (const QString& strFile : files)
+        if (ContentKey(strDir + QLatin1Char('/') + strFile).isEmpty())
+            return false;
+    cold.dHashAll = Seconds(start);
+    return true;
 }
 
 struct Times
@@ -233,6 +275,22 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "AddBench: cannot write the folder of %d\n", nFiles);
             return 1;
         }
+        COLD cold;
+        if (!ColdAdd(strDir, nFiles, cold))
+        {
+            std::fprintf(stderr, "AddBench: the cold add of %d files went wrong\n", nFiles);
+            return 1;
+        }
+        COLD distinct;
+        const QString strDistinct = work.filePath(QStringLiteral("distinct%1/DCIM").arg(nFiles));
+        const bool bDistinct = nFiles <= 20000;
+        if (bDistinct &&
+            (!WriteDistinctPhotos(strDistinct, nFiles) || !ColdAdd(strDistinct, nFiles, distinct)))
+        {
+            std::fprintf(stderr, "AddBench: the distinct sizes' add of %d went wrong\n", nFiles);
+            return 1;
+        }
+        QDir(work.filePath(QStringLiteral("distinct%1").arg(nFiles))).removeRecursively();
         // The content keys are computed once, as the window's cache keeps them: the rounds time
         // the adding, not the hashing.
         ContentKeyCache keys;
@@ -254,6 +312,15 @@ int main(int argc, char** argv)
                     times.dAgain, perFile(times.dAgain), growth(times.dAgain, previous.dAgain),
                     times.dMerge, perFile(times.dMerge), growth(times.dMerge, previous.dMerge),
                     times.dMixed, perFile(times.dMixed), growth(times.dMixed, previous.dMixed));
+        std::printf("%8s   cold add: %.3f s, %.1f us/file, %d keys made; hashing every file "
+                    "%.3f s, %.1f us/file\n",
+                    "", cold.dAdd, perFile(cold.dAdd), cold.nKeys, cold.dHashAll,
+                    perFile(cold.dHashAll));
+        if (bDistinct)
+            std::printf("%8s   distinct sizes, cold add: %.3f s, %.1f us/file, %d keys made; "
+                        "hashing every file %.3f s, %.1f us/file\n",
+                        "", distinct.dAdd, perFile(distinct.dAdd), distinct.nKeys,
+                        distinct.dHashAll, perFile(distinct.dHashAll));
         if (times.dTicked > 0)
             std::printf("%8s   ticked one by one: %.3f s, %.1f us/file, growth %.2f\n", "",
                         times.dTicked, perFile(times.dTicked),

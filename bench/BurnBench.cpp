@@ -20,6 +20,12 @@
 //            in one folder, the job's burn and verification against xorriso -md5 on and
 //            -compare_r, with the time per file and its growth from one count to the next.
 //
+//   hashes:  with LUMARCH_BENCH_HASHES (a count), instead of the above: MD5 passes over each new
+//            byte from the first add to the marks after the burn, for a folder of that many
+//            photos of distinct sizes: the adder's keys (sizes first), libisofs's recorded MD5
+//            while it writes, and the marking after the disc load, once with the burn's MD5s
+//            taken into the key cache and once without them (every source file read again).
+//
 // Ratios are xorriso's time over ours: above 1 we are faster. Goals: burn >= 0.9, compare >= 1.0.
 // LUMARCH_BENCH_MB (default 2048) sizes the tree, LUMARCH_BENCH_ROUNDS (default 3) the rounds
 // (best time of each side counts), LUMARCH_BENCH_DIR the working folder (a temporary one by
@@ -31,12 +37,17 @@
 #include "controls/ProgramFolder.h"
 #include "controls/ProgramValues.h"
 #include "disc/BurnWorker.h"
+#include "disc/CCompilationAdder.h"
+#include "disc/CDiscLoad.h"
+#include "disc/SourceMarking.h"
 #include "disc/CBurnJob.h"
 #include "disc/CBurnPhase.h"
 #include "disc/CBurnProgress.h"
 #include "disc/CDiscVerifier.h"
 #include "framework/CResourceModule.h"
 #include "media/CFileNode.h"
+#include "media/ContentKeyCache.h"
+#include "media/MediaItem.h"
 #include "morvane/CParseDisc.h"
 #include "morvane/PHOTO_MANAGER.h"
 #include "os/FindData.h"
@@ -54,8 +65,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 using namespace brenix;
@@ -356,6 +369,139 @@ int RunFlat(const QList<int>& counts, int nRounds, const QString& strWork)
     return 0;
 }
 
+// A disc-load host without a window.
+class BenchDiscHost : public IDiscLoadHost
+{
+public:
+    void EnableWriterControls(bool) override {}
+    void ShowLoading(bool) override {}
+    void KeyProgress(ULONGLONG, ULONGLONG) override {}
+    CONFLICT_ANSWER AskConflict(const CONFLICT_QUESTION&) override
+    {
+        return CONFLICT_ANSWER{CONFLICT_SKIP, true};
+    }
+    void ChangeCompilation(const std::function<void()>& fnChange) override { fnChange(); }
+};
+
+// Bytes of the files whose key the cache knows.
+ULONGLONG KeyedBytes(const ContentKeyCache& keys, const QFileInfoList& files)
+{
+    ULONGLONG nBytes = 0;
+    for (const QFileInfo& file : files)
+        if (!keys.Peek(file.absoluteFilePath()).isEmpty())
+            nBytes += static_cast<ULONGLONG>(file.size());
+    return nBytes;
+}
+
+int RunHashes(int nFiles, const QString& strWork)
+{
+    const QString strFolder = strWork + QStringLiteral("/hashes/DCIM");
+    const QString strImage = strWork + QStringLiteral("/hashes.iso");
+    if (!WriteDistinctPhotos(strFolder, nFiles))
+    {
+        std::fprintf(stderr, "BurnBench: cannot write the folder of %d\n", nFiles);
+        return 1;
+    }
+    const QFileInfoList files = QDir(strFolder).entryInfoList(QDir::Files, QDir::Name);
+    ULONGLONG nNew = 0;
+    for (const QFileInfo& file : files)
+        nNew += static_cast<ULONGLONG>(file.size());
+    const QByteArray writers = QStringLiteral("bench=%1,profile=0x2B,capacity=%2")
+                                   .arg(strImage)
+                                   .arg(static_cast<qint64>(nNew) * 2 + (256LL << 20))
+                                   .toUtf8();
+    if (Init(BX_INIT_EMULATED_ONLY, writers.constData()) != BX_OK || GetDeviceCount() != 1)
+    {
+        std::fprintf(stderr, "BurnBench: the engine did not start\n");
+        return 1;
+    }
+    const BX_DEVICE_TYPE dev = GetDevice(0);
+    auto pRoot = std::make_unique<CFileNode>(0);
+    pRoot->m_dwAttributes = 0x91;
+    pRoot->GetFolder(true);
+    ContentKeyCache keys;
+    CONFLICT_MEMORY memory;
+    {
+        CCompilationAdder adder(pRoot.get(), memory,
+                                [](const CONFLICT_QUESTION&) {
+                                    return CONFLICT_ANSWER{CONFLICT_SKIP, true};
+                                });
+        adder.SetKeyCache(&keys);
+        if (adder.AddPath(strFolder, pRoot.get(), false, nullptr, nullptr) != ADD_OK)
+        {
+            std::fprintf(stderr, "BurnBench: the add went wrong\n");
+            return 1;
+        }
+    }
+    const ULONGLONG nAdd = KeyedBytes(keys, files);
+
+    AddBurnGroup(0);
+    RemoveAllWriter(0);
+    AddWriter(0, dev);
+    DWORD dwFree = 0;
+    GetFreeDiscSpace(dev, &dwFree, false);
+    int nResult = PHOTO_MANAGER::Init(MakeVolumeInfo(QStringLiteral("bench")), ZEL_FS_ISO_JOLIET_RR,
+                                      false, QString(), QString(), -1, 1, true);
+    if (nResult == BX_OK)
+        nResult = PHOTO_MANAGER::BurnProcess(false, 0, ZEL_WRITE_DEFAULT, -1, true, ZEL_TOC_DVD,
+                                             false, false, pRoot.get(), QString(), nullptr, nullptr,
+                                             1, 0, dwFree, false);
+    PHOTO_MANAGER::Deinit();
+    RemoveAllWriter(0);
+    if (nResult != BX_OK)
+    {
+        std::fprintf(stderr, "BurnBench: the burn went wrong (%d)\n", nResult);
+        return 1;
+    }
+
+    // The disc load after the burn, then the marking of the source folder.
+    DISC_STATUS status;
+    status.m_writer = dev;
+    status.m_nBurnState = BURN_BURNED;
+    BenchDiscHost host;
+    memory.Clear();
+    CDiscLoad load(status, pRoot.get(), memory, host);
+    load.SetKeyCache(&keys);
+    const std::atomic_bool bCancel{false};
+    if (load.Run(bCancel).nReadResult != BX_OK)
+    {
+        std::fprintf(stderr, "BurnBench: the disc load went wrong\n");
+        return 1;
+    }
+    const ULONGLONG nFromDisc = KeyedBytes(keys, files) - nAdd;
+    std::vector<MARK_ITEM> items;
+    for (const QFileInfo& file : files)
+        items.push_back({int(items.size()), file.absoluteFilePath(), MEDIA_PHOTO, false});
+    const auto mark = [&](ContentKeyCache& cache)
+    {
+        int nMarked = 0;
+        const int nBefore = cache.GetComputedCount();
+        const ULONGLONG nKnown = KeyedBytes(cache, files);
+        MarkSourceItems(items, CompilationKeys(pRoot.get()), MarkMode::Marking, cache, bCancel,
+                        [&](const MARK_ITEM& item) { nMarked += item.bMarked ? 1 : 0; });
+        return std::make_tuple(nMarked, cache.GetComputedCount() - nBefore,
+                               KeyedBytes(cache, files) - nKnown);
+    };
+    const auto [nMarked, nMarkKeys, nMarkBytes] = mark(keys);
+    ContentKeyCache without;
+    const auto [nMarkedWithout, nKeysWithout, nBytesWithout] = mark(without);
+    const double dNew = static_cast<double>(nNew);
+    std::printf("%d files of distinct sizes, %.1f MiB new\n", nFiles, dNew / (1 << 20));
+    std::printf("add: %.3f passes (%d keys); burn (libisofs's MD5): 1.000; disc load: %.3f of the "
+                "bytes keyed from the recorded MD5s\n",
+                static_cast<double>(nAdd) / dNew, keys.GetComputedCount() - nMarkKeys,
+                static_cast<double>(nFromDisc) / dNew);
+    std::printf("marks after the burn, the burn's MD5s kept: %d marked, %d keys, %.3f passes; "
+                "total %.3f MD5 passes per new byte\n",
+                nMarked, nMarkKeys, static_cast<double>(nMarkBytes) / dNew,
+                (static_cast<double>(nAdd + nMarkBytes) + dNew) / dNew);
+    std::printf("marks after the burn without them: %d marked, %d keys, %.3f passes; total %.3f\n",
+                nMarkedWithout, nKeysWithout, static_cast<double>(nBytesWithout) / dNew,
+                (static_cast<double>(nAdd + nBytesWithout) + dNew) / dNew);
+    Deinit();
+    return nMarked == nFiles && nMarkedWithout == nFiles ? 0 : 1;
+}
+
 int EnvInt(const char* pszName, int nDefault)
 {
     bool bOk = false;
@@ -394,6 +540,8 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "BurnBench: no working folder\n");
         return 1;
     }
+    if (const int nHashes = EnvInt("LUMARCH_BENCH_HASHES", 0); nHashes > 0)
+        return RunHashes(nHashes, tempDir.path());
     if (const QString strFlat = qEnvironmentVariable("LUMARCH_BENCH_FLAT"); !strFlat.isEmpty())
     {
         QList<int> counts;

@@ -61,3 +61,21 @@ bool WriteSmallPhotos(const QString& strDir, int nFiles)
     }
     return true;
 }
+
+bool WriteDistinctPhotos(const QString& strDir, int nFiles)
+{
+    if (!QDir().mkpath(strDir))
+        return false;
+    std::mt19937_64 random(static_cast<quint64>(nFiles) + 1);
+    QByteArray bytes;
+    for (int i = 0; i < nFiles; ++i)
+    {
+        bytes.resize(3072 + i);
+        for (qsizetype n = 0; n < bytes.size(); ++n)
+            bytes[n] = static_cast<char>(random());
+        QFile file(strDir + QStringLiteral("/IMG_%1.JPG").arg(i, 6, 10, QLatin1Char('0')));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return false;
+    }
+    return true;
+}

@@ -11,3 +11,7 @@ void WritePhotos(const QString& strDir, int nFiles, quint32 nSeed);
 // nFiles small files IMG_000000.JPG ... in strDir, noise of 3 to 5 KiB as small JPEGs are: for the
 // benchmarks whose cost is per file, not per decoded pixel. False when one cannot be written.
 bool WriteSmallPhotos(const QString& strDir, int nFiles);
+
+// nFiles files IMG_000000.JPG ... in strDir of distinct sizes, 3072 bytes and one more for each
+// (as a camera's photos rarely share a size): noise. False when one cannot be written.
+bool WriteDistinctPhotos(const QString& strDir, int nFiles);
