@@ -64,8 +64,6 @@ bool IsMediaFile(const QString& strName)
 CCompilationAdder::CCompilationAdder(CFileNode* pRoot, CONFLICT_MEMORY& memory, Asker fnAsk)
     : m_pRoot(pRoot), m_memory(memory), m_fnAsk(std::move(fnAsk)), m_nNextId(MaxId(pRoot) + 1)
 {
-    m_newEntries.SetKeyed([](SizeFirstMatcher::Tag tag, const QString& strKey)
-                          { static_cast<CFileNode*>(tag)->SetOriginKey(strKey); });
 }
 
 CCompilationAdder::~CCompilationAdder() = default;

@@ -181,7 +181,8 @@ private:
     // Entries placed or replaced so far: tells whether a merge into a folder changed it.
     int m_nChanges = 0;
     // The new file entries by size and content, gathered on first use and kept up as entries go
-    // in; an entry keyed on a collision keeps the key.
+    // in. An entry keyed on a collision keeps its key here and in the key cache, not in the node:
+    // the window thread may read the tree's entries while the run goes on.
     SizeFirstMatcher m_newEntries;
     bool m_bNewEntriesKnown = false;
     // The compilation's contents and which of them are on the disc, gathered on first use.

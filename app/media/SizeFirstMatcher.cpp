@@ -58,8 +58,6 @@ std::vector<SizeFirstMatcher::Tag> SizeFirstMatcher::MatchKey(const QString& str
         {
             content.strKey = fnKeyOf(content.strSource);
             content.strSource.clear();
-            if (!content.strKey.isEmpty() && m_fnKeyed)
-                m_fnKeyed(content.tag, content.strKey);
         }
         if (content.strKey == strKey)
             found.push_back(content.tag);

@@ -20,8 +20,6 @@ public:
     using Tag = void*;
     // Makes the key of a local file (the key cache, or the file read): empty when it cannot.
     using KeyOf = std::function<QString(const QString& strPath)>;
-    // A known content was keyed on a collision.
-    using Keyed = std::function<void(Tag tag, const QString& strKey)>;
 
     // Known content of nSize bytes: its key when known, else strSource, the local file it is
     // keyed from on a collision. Without either it matches nothing. A tag added again is
@@ -41,8 +39,6 @@ public:
     // The same for content whose key is known already (empty: matches nothing).
     std::vector<Tag> MatchKey(const QString& strKey, ULONGLONG nSize, const KeyOf& fnKeyOf);
 
-    void SetKeyed(Keyed fnKeyed) { m_fnKeyed = std::move(fnKeyed); }
-
 private:
     struct Content
     {
@@ -53,5 +49,4 @@ private:
 
     std::unordered_map<ULONGLONG, std::vector<Content>> m_bySize;
     std::unordered_map<Tag, ULONGLONG> m_sizeOf;
-    Keyed m_fnKeyed;
 };

@@ -296,7 +296,7 @@ TEST_F(CompilationAdderTest, FilesOfSizesNobodyHasAreAddedAndMarkedWithoutAHash)
     EXPECT_EQ(keys.GetComputedCount(), 0);
 
     // Same size as cam/0.jpg, other bytes: both keyed, nothing asked. Same bytes as cam/1.jpg:
-    // asked with it beside, its key made once (kept in the entry).
+    // asked with it beside, its key made once (kept in the key cache).
     Write(QStringLiteral("more/twin.jpg"), 99, 1000);
     WriteFile(Path("more/copy.jpg"), ReadAll(Path("cam/1.jpg")));
     m_answers.queue = {{CONFLICT_IMPORT, false}};
@@ -307,9 +307,13 @@ TEST_F(CompilationAdderTest, FilesOfSizesNobodyHasAreAddedAndMarkedWithoutAHash)
     ASSERT_EQ(m_answers.asked.size(), 1u);
     EXPECT_EQ(m_answers.asked[0].nMode, CONFLICT_MODE_BURNED);
     EXPECT_EQ(m_answers.asked[0].strExisting, QStringLiteral("1.jpg"));
-    EXPECT_EQ(pCam->GetFolder(false)->FindChildByName("1.jpg")->GetOriginKey(),
-              FileMd5(Path("cam/1.jpg")));
+    EXPECT_EQ(keys.Peek(Path("cam/1.jpg")), FileMd5(Path("cam/1.jpg")));
     EXPECT_EQ(keys.GetComputedCount(), 4);
+    WriteFile(Path("more/copy2.jpg"), ReadAll(Path("cam/1.jpg")));
+    m_answers.queue = {{CONFLICT_SKIP_BURNED, false}};
+    ASSERT_EQ(Add(adder, "more/copy2.jpg"), ADD_NOTHING_NEW);
+    EXPECT_EQ(m_answers.asked.size(), 2u);
+    EXPECT_EQ(keys.GetComputedCount(), 5); // only copy2.jpg's
 
     // The marking finds a source file of the disc's size and content; the others stay unread.
     WriteFile(Path("cam/again.jpg"), ReadAll(Path("burned/old.jpg")));
@@ -320,7 +324,7 @@ TEST_F(CompilationAdderTest, FilesOfSizesNobodyHasAreAddedAndMarkedWithoutAHash)
     ASSERT_EQ(changed.size(), 1u);
     EXPECT_EQ(changed[0].nIndex, 6);
     EXPECT_TRUE(changed[0].bMarked);
-    EXPECT_EQ(keys.GetComputedCount(), 5);
+    EXPECT_EQ(keys.GetComputedCount(), 6);
 }
 
 // The save keeps no keys: restored entries are keyed from their source files when a file of
@@ -353,7 +357,7 @@ TEST_F(CompilationAdderTest, ARestoredSaveWithoutKeysStillFindsItsContent)
     EXPECT_EQ(m_answers.asked[0].strNew, QStringLiteral("p again.jpg"));
     EXPECT_EQ(m_answers.asked[0].strExisting, QStringLiteral("p.jpg"));
     EXPECT_EQ(Tree(pRestored.get()), (QStringList{"p.jpg", "q.jpg", "Trip", "Trip/r.jpg"}));
-    EXPECT_EQ(pP->GetOriginKey(), FileMd5(Path("p.jpg")));
+    EXPECT_EQ(keys.Peek(Path("p.jpg")), FileMd5(Path("p.jpg")));
     EXPECT_EQ(keys.GetComputedCount(), 2); // p again.jpg and p.jpg; q.jpg and r.jpg unread
 }
 
