@@ -85,6 +85,8 @@ int CBurnCommand::Run(BURN_SPEC& spec, std::atomic_int& burnState, CDiscJobHandl
         return NOT_BURNED;
     }
     spec.strLabel = strName;
+    if (events.ownFiles)
+        events.ownFiles(spec);
     // Written before the burn: whether a faulty session could be taken back afterwards.
     const bool bWriteOnce = !IsCurrentRecordable(spec.writer);
 

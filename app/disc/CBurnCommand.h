@@ -21,6 +21,9 @@ struct BURN_COMMAND_EVENTS
     // The burn's outcome put the compilation's new entries on the disc (BURN_BURNED); said
     // before the note.
     std::function<void()> burned;
+    // The session's own files (BURN_SPEC::ownFiles), made once the disc has its name and
+    // before anything is written.
+    std::function<void(BURN_SPEC& spec)> ownFiles;
 };
 
 class CBurnCommand

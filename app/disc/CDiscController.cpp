@@ -7,11 +7,19 @@
 #include "RecoverySetting.h"
 
 #include "brenix/Brenix.h"
+#include "brenix/MediumTable.h"
 #include "framework/AppMessages.h"
 #include "framework/WindowMessages.h"
 #include "media/CFileNode.h"
 #include "media/CompilationTree.h"
+#include "library/CDiscLibrary.h"
+#include "library/DiscRecords.h"
+#include "media/ContentKeyCache.h"
 #include "os/DeviceEvents.h"
+#include "os/FileTime.h"
+
+#include <QEventLoop>
+#include <QTimer>
 
 namespace
 {
@@ -151,9 +159,163 @@ int CDiscController::Burn(bool bFits, CDiscJobHandler& handler, const BURN_COMMA
         FitsWithRecovery(GetCapacity(), m_disc.m_dwUsed,
                          CompilationSize(m_pCompilation, m_disc.m_fileSystem, m_disc.m_dwUsed),
                          spec.nRecoveryPercent);
-    const int nOutcome = CBurnCommand::Run(spec, m_disc.m_nBurnState, handler, events);
+    BURN_COMMAND_EVENTS burnEvents = events;
+    LIBRARY_SESSION burn;
+    burnEvents.ownFiles = [&](BURN_SPEC& burnSpec)
+    {
+        burn = MakeLibrarySession(burnSpec);
+        const DWORD dwSize = CompilationSize(m_pCompilation, m_disc.m_fileSystem, m_disc.m_dwUsed);
+        const DWORD dwCapacity = GetCapacity();
+        const ULONGLONG nFree = dwCapacity > dwSize ? ULONGLONG(dwCapacity - dwSize) * 2048 : 0;
+        burnSpec.ownFiles = {
+            {SessionRecordName(burn.session.nNumber).toUtf8(),
+             SessionRecordBytes({burn.disc.strDiscId, burn.session.nNumber, burn.session.date})},
+            {LibraryRecordName(burn.session.nNumber).toUtf8(), SessionLibraryRecord(burn, nFree)}};
+    };
+    burnEvents.burned = [&]
+    {
+        RecordBurnedSession(burn);
+        if (events.burned)
+            events.burned();
+    };
+    const int nOutcome = CBurnCommand::Run(spec, m_disc.m_nBurnState, handler, burnEvents);
     m_disc.m_strDiscLabel = spec.strLabel;
     return nOutcome;
+}
+
+CDiscController::LIBRARY_SESSION CDiscController::MakeLibrarySession(const BURN_SPEC& spec) const
+{
+    LIBRARY_SESSION burn;
+    // A disc read in goes on under its id; a blank or unread one is a new disc.
+    const bool bAppend = spec.bDiscLoaded && m_disc.m_nSessions > 0;
+    burn.disc.strDiscId =
+        bAppend && !m_disc.m_strDiscId.isEmpty() ? m_disc.m_strDiscId : NewDiscId();
+    burn.disc.strLabel = spec.strLabel;
+    burn.disc.strMedium = brenix::ProfileName(m_disc.m_nMediumType);
+    burn.disc.nCapacity = ULONGLONG(GetCapacity()) * 2048;
+    burn.session.nNumber = bAppend ? m_disc.m_nSessions + 1 : 1;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    burn.session.date = QDateTime::fromSecsSinceEpoch(now.toSecsSinceEpoch(), Qt::UTC);
+    burn.disc.lastSeen = burn.session.date;
+    // The compilation's new files, with the keys already known of their sources: the MD5s
+    // the burn records come with the disc when it is read back in.
+    std::vector<std::pair<CFileNode*, QString>> pending{{m_pCompilation, QString()}};
+    while (!pending.empty())
+    {
+        auto [pNode, strPath] = std::move(pending.back());
+        pending.pop_back();
+        FolderContents* pFolder = pNode ? pNode->GetFolder(false) : nullptr;
+        POSITION pos = pFolder ? pFolder->m_children.GetHeadPosition() : nullptr;
+        while (pos)
+        {
+            CFileNode* pChild = pFolder->m_children.GetNext(pos);
+            const QString strChild = strPath + QLatin1Char('/') + pChild->GetName();
+            if (pChild->IsDirectory())
+                pending.emplace_back(pChild, strChild);
+            else if (!pChild->IsOnDisc())
+            {
+                LIB_FILE file;
+                file.strPath = strChild;
+                file.nSession = burn.session.nNumber;
+                file.nSize = pChild->GetSize();
+                file.strKey = m_keys.Peek(pChild->GetSourcePath());
+                if (os::FileTimeToQuad(pChild->GetLastWriteTime()) != 0)
+                {
+                    const QDateTime modified = os::FileTimeToDateTime(pChild->GetLastWriteTime());
+                    file.modified =
+                        QDateTime::fromSecsSinceEpoch(modified.toSecsSinceEpoch(), Qt::UTC);
+                }
+                burn.files.push_back(std::move(file));
+            }
+        }
+    }
+    return burn;
+}
+
+QByteArray CDiscController::SessionLibraryRecord(const LIBRARY_SESSION& burn, ULONGLONG nFreeBytes)
+{
+    QByteArray bytes;
+    if (m_pLibrary)
+    {
+        // The command runs on the window thread: the window goes on while the library's worker
+        // makes the record. A library that does not answer in time is left out of this session.
+        QEventLoop loop;
+        bool bAnswered = false;
+        m_pLibrary->SessionLibraryRecord(burn.disc, burn.session, burn.files, nFreeBytes, &loop,
+                                         [&](bool bOk, const QByteArray& record)
+                                         {
+                                             if (bOk)
+                                                 bytes = record;
+                                             bAnswered = true;
+                                             loop.quit();
+                                         });
+        if (!bAnswered)
+        {
+            QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+    }
+    if (bytes.isEmpty())
+    {
+        // Without a library the disc still carries its own entry.
+        LIB_RECORD record;
+        record.date = burn.session.date;
+        AddSessionToRecord(record, burn.disc, burn.session, burn.files);
+        bytes = LibraryRecordBytes(record);
+    }
+    return bytes;
+}
+
+void CDiscController::RecordBurnedSession(const LIBRARY_SESSION& burn)
+{
+    m_disc.m_strDiscId = burn.disc.strDiscId;
+    m_disc.m_nSessions = burn.session.nNumber;
+    if (!m_pLibrary)
+        return;
+    if (burn.session.nNumber == 1)
+    {
+        LIB_DISC_CONTENT content;
+        content.disc = burn.disc;
+        content.disc.sessions = {burn.session};
+        content.files = burn.files;
+        m_pLibrary->RecordDisc(std::move(content), this,
+                               [this](bool bOk, const QString&)
+                               {
+                                   if (bOk)
+                                       emit libraryChanged();
+                               });
+    }
+    else
+        m_pLibrary->AddSession(burn.disc.strDiscId, burn.session, burn.files, this,
+                               LibraryChanged());
+}
+
+std::function<void(bool, const bool&)> CDiscController::LibraryChanged()
+{
+    return [this](bool bOk, const bool& bDone)
+    {
+        if (bOk && bDone)
+            emit libraryChanged();
+    };
+}
+
+void CDiscController::RecordDiscRead(LIB_DISC_READ read)
+{
+    if (!m_pLibrary)
+        return;
+    const WPARAM nRun = m_nDiscLoadRun;
+    m_pLibrary->RecordDisc(std::move(read.content), this,
+                           [this, nRun](bool bOk, const QString& strDiscId)
+                           {
+                               if (!bOk)
+                                   return;
+                               // The disc still in the drive keeps the id the library gave it.
+                               if (nRun == m_nDiscLoadRun && m_disc.m_bDiscLoaded)
+                                   m_disc.m_strDiscId = strDiscId;
+                               emit libraryChanged();
+                           });
+    if (read.record)
+        m_pLibrary->RestoreFromRecord(std::move(*read.record), this, LibraryChanged());
 }
 
 void CDiscController::StartMediaEvents()
@@ -217,6 +379,8 @@ void CDiscController::MediaChanged()
     m_disc.m_fileSystem = morvane::ZEL_FS_ISO_JOLIET_RR;
     m_disc.m_nDiscValue = -1;
     m_disc.m_strDiscLabel.clear();
+    m_disc.m_strDiscId.clear();
+    m_disc.m_nSessions = 0;
     emit discChanged();
     StartDiscLoad();
 }
@@ -230,11 +394,13 @@ void CDiscController::StartDiscLoad()
     // takes the run's figures only from its done message.
     const WPARAM nRun = ++m_nDiscLoadRun;
     m_hDiscLoadWorker.Start(
-        [this, status = m_disc, nRun](const std::atomic_bool& bCancel) mutable
+        [this, status = m_disc, nRun,
+         bLibrary = m_pLibrary != nullptr](const std::atomic_bool& bCancel) mutable
         {
             CControllerDiscHost host(this);
             CDiscLoad load(status, m_pCompilation, m_conflicts, host);
             load.SetKeyCache(&m_keys);
+            load.SetLibraryRead(bLibrary);
             const DISC_LOAD_OUTCOME outcome = load.Run(bCancel);
             {
                 const std::lock_guard lock(m_csDisc);
@@ -268,6 +434,9 @@ void CDiscController::OnDiscLoadDone(WPARAM nRun)
     const int nBurnState = outcome.bJustBurned ? BURN_IDLE : m_disc.m_nBurnState.load();
     m_disc = status;
     m_disc.m_nBurnState = nBurnState;
+    if (outcome.library && m_disc.m_bDiscLoaded)
+        RecordDiscRead(std::move(*outcome.library));
+    outcome.library.reset();
     emit discRead(outcome);
 }
 
@@ -330,6 +499,8 @@ bool CDiscController::Erase(CDiscJobHandler& handler)
 {
     BeginReading();
     const bool bErased = handler.EraseDisc(m_disc.m_writer);
+    if (bErased && m_pLibrary && !m_disc.m_strDiscId.isEmpty())
+        m_pLibrary->MarkErased(m_disc.m_strDiscId, this, LibraryChanged());
     m_bMediaChanged = true;
     EndReading();
     return bErased;
@@ -341,6 +512,12 @@ void CDiscController::Check(CDiscJobHandler& handler)
     {
         CDiscCheckJob job(m_disc.m_writer);
         handler.WatchJob(job);
+        const DISC_CHECK_RESULT& result = job.GetCheckResult();
+        if (m_pLibrary && !m_disc.m_strDiscId.isEmpty() && !result.bCancelled &&
+            result.nSessions > 0)
+            m_pLibrary->RecordCheck(m_disc.m_strDiscId,
+                                    LibraryCheck(result, QDateTime::currentDateTimeUtc()), this,
+                                    LibraryChanged());
     }
     EndReading();
 }

@@ -29,6 +29,7 @@
 #include <vector>
 
 class CDiscJobHandler;
+class CDiscLibrary;
 class CFileNode;
 class ContentKeyCache;
 
@@ -49,6 +50,10 @@ public:
     CDiscController(CFileNode* pCompilation, ContentKeyCache& keys, QObject* pParent = nullptr);
     // Shutdown().
     ~CDiscController() override;
+
+    // The disc library every disc read, burned, checked or erased is told of; null: none.
+    // It outlives this.
+    void SetLibrary(CDiscLibrary* pLibrary) { m_pLibrary = pLibrary; }
 
     // The media events off, then the workers stopped; nothing is reported any more.
     void Shutdown();
@@ -142,6 +147,8 @@ signals:
     void discRead(const DISC_LOAD_OUTCOME& outcome);
     // Marks of the latest marking run to apply to the source entries of their paths.
     void marksChanged(const std::vector<MARK_ITEM>& items);
+    // The library took a change of a disc (read, burned, checked or erased).
+    void libraryChanged();
 
 private:
     void OnDiscLoadDone(WPARAM nRun);
@@ -150,9 +157,24 @@ private:
     void BeginReading();
     // The reading has ended: a media change meanwhile is taken up now.
     void EndReading();
+    // The disc read in, in the library: its entry, and the others' from the record it carries.
+    void RecordDiscRead(LIB_DISC_READ read);
+    // The new session's records for .lumarch, and after the burn its entry in the library.
+    struct LIBRARY_SESSION
+    {
+        LIB_DISC disc;
+        LIB_SESSION session;
+        std::vector<LIB_FILE> files;
+    };
+    LIBRARY_SESSION MakeLibrarySession(const BURN_SPEC& spec) const;
+    QByteArray SessionLibraryRecord(const LIBRARY_SESSION& burn, ULONGLONG nFreeBytes);
+    void RecordBurnedSession(const LIBRARY_SESSION& burn);
+    // The answer of a library change: libraryChanged when it was taken.
+    std::function<void(bool, const bool&)> LibraryChanged();
 
     CFileNode* m_pCompilation;
     ContentKeyCache& m_keys;
+    CDiscLibrary* m_pLibrary = nullptr;
     ConflictAsker m_asker;
     std::vector<WRITER_ENTRY> m_writers;
     int m_nWriterItem = -1;

@@ -2,6 +2,8 @@
 
 #include "CDiscRangeReader.h"
 #include "CHeldDisc.h"
+#include "check/DiscCheck.h"
+#include "media/CFileNode.h"
 #include "morvane/FileExtents.h"
 
 #include <QRegularExpression>
@@ -15,6 +17,8 @@ namespace
 constexpr DWORD kBlock = 2048;
 constexpr DWORD kVolumeDescriptorBlock = 16; // of the session
 constexpr ULONGLONG kMaxRecordBytes = 64 * 1024;
+// A library record holds every disc's files without thumbnails: about a hundred bytes a file.
+constexpr ULONGLONG kMaxLibraryRecordBytes = 256ull * 1024 * 1024;
 
 // ISO 9660's 17-byte date: "YYYYMMDDHHMMSShh" and the offset from UTC in 15-minute steps.
 QDateTime VolumeDate(const QByteArray& field)
@@ -44,6 +48,46 @@ int ReadBytes(CDiscRangeReader& reader, const std::vector<morvane::DiscSpan>& sp
         pBytes->append(piece);
     }
     return BX_OK;
+}
+
+// The bytes of a file of the disc; empty when it is larger than nMax or cannot be read.
+QByteArray ReadDiscFile(CDiscRangeReader& reader, const morvane::DiscSessionFile& file,
+                        ULONGLONG nMax, const std::atomic_bool* pCancel)
+{
+    std::vector<morvane::DiscSpan> spans;
+    QByteArray bytes;
+    if (file.nSize > nMax ||
+        !morvane::MapExtentRange(file.extents, file.nSize, 0, DWORD(file.nSize), spans) ||
+        ReadBytes(reader, spans, &bytes, pCancel) != BX_OK)
+        return {};
+    return bytes;
+}
+
+// The number NNN of "/.lumarch/PREFIX-NNN.EXT"; -1 for another path.
+int RecordNumber(const QString& strPath, const QString& strPrefix, const QString& strExt)
+{
+    const QString strFolder = QLatin1Char('/') + QLatin1String(kLumarchDiscFolder) +
+                              QLatin1Char('/') + strPrefix + QLatin1Char('-');
+    if (!strPath.startsWith(strFolder) || !strPath.endsWith(strExt))
+        return -1;
+    bool bOk = false;
+    const int nNumber =
+        strPath.mid(strFolder.size(), strPath.size() - strFolder.size() - strExt.size())
+            .toInt(&bOk);
+    return bOk && nNumber > 0 ? nNumber : -1;
+}
+
+// The key the tree read in found for a file ("/a/b.jpg"); empty when none.
+QString TreeKey(const CFileNode* pRoot, const QString& strPath)
+{
+    const CFileNode* pNode = pRoot;
+    for (const QString& strName : strPath.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+    {
+        const FolderContents* pFolder =
+            pNode ? const_cast<CFileNode*>(pNode)->GetFolder(false) : nullptr;
+        pNode = pFolder ? pFolder->FindChildByName(strName) : nullptr;
+    }
+    return pNode && pNode != pRoot && !pNode->IsDirectory() ? pNode->GetOriginKey() : QString();
 }
 
 } // namespace
@@ -136,4 +180,121 @@ QString MatchLibraryDisc(const LIB_DISC_IDENTITY& identity,
         }
     }
     return QString();
+}
+
+int ReadLibraryDisc(BX_DEVICE_TYPE dev, const QString& strLabel, const QString& strMedium,
+                    ULONGLONG nCapacity, const CFileNode* pDiscRoot, LIB_DISC_READ* pRead,
+                    const std::atomic_bool* pCancel)
+{
+    *pRead = LIB_DISC_READ();
+    morvane::DiscSessionsContent content;
+    {
+        CHeldDisc held(dev);
+        const int nResult = held.ReadSessions(&content, pCancel);
+        if (nResult != BX_OK)
+            return nResult;
+    }
+    if (content.sessions.empty())
+        return BX_ERR_MEDIUM;
+    LIB_DISC& disc = pRead->content.disc;
+    disc.strLabel = strLabel;
+    disc.strMedium = strMedium;
+    disc.nCapacity = nCapacity;
+    pRead->nSessions = int(content.sessions.size());
+
+    CDiscRangeReader reader(dev, 1);
+    std::map<int, QDateTime> recordDates;
+    const morvane::DiscSessionFile* pLibraryRecord = nullptr;
+    int nLibraryRecord = -1;
+    int nNewestRecord = -1;
+    for (const morvane::DiscSessionFile& file : content.files)
+    {
+        if (pCancel && *pCancel)
+            return BX_ABORTED;
+        if (const int n =
+                RecordNumber(file.strPath, QStringLiteral("session"), QStringLiteral(".json"));
+            n > 0)
+        {
+            const std::optional<LIB_SESSION_RECORD> record =
+                ParseSessionRecord(ReadDiscFile(reader, file, kMaxRecordBytes, pCancel));
+            if (!record)
+                continue;
+            recordDates[record->nSession] = record->date;
+            if (n > nNewestRecord)
+            {
+                nNewestRecord = n;
+                disc.strDiscId = record->strDiscId;
+            }
+        }
+        else if (const int nLib =
+                     RecordNumber(file.strPath, QStringLiteral("library"), QStringLiteral(".bin"));
+                 nLib > nLibraryRecord)
+        {
+            nLibraryRecord = nLib;
+            pLibraryRecord = &file;
+        }
+    }
+    pRead->bRecorded = !disc.strDiscId.isEmpty();
+    if (pLibraryRecord)
+        pRead->record = ParseLibraryRecord(
+            ReadDiscFile(reader, *pLibraryRecord, kMaxLibraryRecordBytes, pCancel));
+
+    // Each session's date: its own record's, else its volume's creation time.
+    for (size_t i = 0; i < content.sessions.size(); ++i)
+    {
+        if (pCancel && *pCancel)
+            return BX_ABORTED;
+        LIB_SESSION session;
+        session.nNumber = int(i) + 1;
+        QByteArray descriptor;
+        const ULONGLONG nAddress =
+            (ULONGLONG(content.sessions[i].dwStart) + kVolumeDescriptorBlock) * kBlock;
+        const bool bDescriptor = ReadBytes(reader, {morvane::DiscSpan{nAddress, kBlock}},
+                                           &descriptor, pCancel) == BX_OK &&
+                                 descriptor.size() >= 830;
+        if (const auto it = recordDates.find(session.nNumber); it != recordDates.end())
+            session.date = it->second;
+        else if (bDescriptor)
+            session.date = VolumeDate(descriptor.mid(813, 17));
+        if (i == 0 && bDescriptor)
+            disc.strFingerprint = DiscFingerprint(FingerprintInput(content, descriptor));
+        disc.sessions.push_back(session);
+    }
+    if (disc.strDiscId.isEmpty())
+        disc.strDiscId = NewDiscId();
+
+    const QString strOwnFolder =
+        QLatin1Char('/') + QLatin1String(kLumarchDiscFolder) + QLatin1Char('/');
+    for (const morvane::DiscSessionFile& file : content.files)
+    {
+        if (file.strPath.startsWith(strOwnFolder))
+            continue;
+        LIB_FILE entry;
+        entry.strPath = file.strPath;
+        entry.nSession = file.nSession;
+        entry.nSize = file.nSize;
+        entry.strKey = file.strKey.isEmpty() ? TreeKey(pDiscRoot, file.strPath) : file.strKey;
+        if (file.tModified > 0)
+            entry.modified = QDateTime::fromSecsSinceEpoch(file.tModified, Qt::UTC);
+        pRead->content.files.push_back(std::move(entry));
+    }
+    return pCancel && *pCancel ? BX_ABORTED : BX_OK;
+}
+
+LIB_CHECK LibraryCheck(const DISC_CHECK_RESULT& result, const QDateTime& date)
+{
+    LIB_CHECK check;
+    check.date = date.toUTC();
+    // A repaired file is whole again from the disc's own recovery data.
+    check.nGood = result.Count(DiscFileState::Good) + result.Count(DiscFileState::Repaired);
+    check.nChanged = result.Count(DiscFileState::Changed);
+    check.nUnreadable = result.Count(DiscFileState::Unreadable);
+    check.nNoKey = result.Count(DiscFileState::NoKey);
+    check.nLostSessions = int(result.lostSessions.size());
+    check.bDamaged = result.bDamaged;
+    for (const DISC_READ_STRETCH& stretch : result.stretches)
+        check.stretches.push_back(LIB_STRETCH{stretch.nFirstBlock, stretch.nBlocks,
+                                              stretch.dMiBPerSecond, stretch.bSlow,
+                                              stretch.bMeasured});
+    return check;
 }

@@ -12,7 +12,11 @@
 #include <QString>
 
 #include <atomic>
+#include <optional>
 #include <vector>
+
+class CFileNode;
+struct DISC_CHECK_RESULT;
 
 struct LIB_DISC_IDENTITY
 {
@@ -32,6 +36,27 @@ DISC_FINGERPRINT_INPUT FingerprintInput(const morvane::DiscSessionsContent& cont
 
 // The newest session record file of the disc ("/.lumarch/session-NNN.json"); null when none.
 const morvane::DiscSessionFile* NewestSessionRecord(const morvane::DiscSessionsContent& content);
+
+// What the library learns of a disc as it is read in.
+struct LIB_DISC_READ
+{
+    // Its sessions and files. The id is the one its session records carry (bRecorded), else a
+    // new one beside the fingerprint, which the library matches to the disc it already knows.
+    LIB_DISC_CONTENT content;
+    bool bRecorded = false;
+    std::optional<LIB_RECORD> record; // the newest library record the disc carries
+    int nSessions = 0;                // on the disc, lost ones too
+};
+
+// Reads the disc in dev (the drive not held) for the library: strLabel, strMedium and
+// nCapacity as the disc load found them; pDiscRoot (may be null) the disc's tree as read in,
+// whose keys stand in for the MD5s a file's own tree lacks. BX_OK, or as ProbeLibraryDisc.
+int ReadLibraryDisc(brenix::BX_DEVICE_TYPE dev, const QString& strLabel, const QString& strMedium,
+                    ULONGLONG nCapacity, const CFileNode* pDiscRoot, LIB_DISC_READ* pRead,
+                    const std::atomic_bool* pCancel = nullptr);
+
+// A check's result as the library keeps it.
+LIB_CHECK LibraryCheck(const DISC_CHECK_RESULT& result, const QDateTime& date);
 
 // The library's disc that is the one identified: same disc id, else the same fingerprint; an
 // erased disc is no longer the one it was. Empty when none.

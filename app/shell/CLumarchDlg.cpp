@@ -38,6 +38,7 @@
 #include "os/Folders.h"
 #include "os/ProfileFile.h"
 
+#include <QTimer>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -128,6 +129,22 @@ CLumarchDlg::CLumarchDlg(const CSkinImageSet* pImages, QWidget* pParent)
     m_compilation->GetFolder(true);
     m_pDestFolder = m_compilation.get();
     m_pDisc = std::make_unique<CDiscController>(m_compilation.get(), m_keys);
+    // The program's one library: every disc read, burned, checked or erased goes into it.
+    m_pLibrary = std::make_unique<CDiscLibrary>();
+    m_pDisc->SetLibrary(m_pLibrary.get());
+    connect(m_pLibrary.get(), &CDiscLibrary::StateChanged, this,
+            [this](LibraryState nState, const QString& strMessage)
+            {
+                // Said once: the program goes on without the library, burns included.
+                if (nState == LibraryState::Ready || nState == LibraryState::Closed ||
+                    std::exchange(m_bLibraryMessageShown, true))
+                    return;
+                QTimer::singleShot(0, this,
+                                   [this, strMessage] {
+                                       CMsgDlg::ShowMessage(strMessage, CMsgDlg::BUTTONS_OK,
+                                                            CMsgDlg::ICON_WARNING, this);
+                                   });
+            });
     BindDisc();
     AttachMessages(this);
 }
@@ -748,7 +765,14 @@ BOOL CLumarchDlg::OnCommand(UINT nID, UINT)
         return TRUE;
     case ID_TIMELINE_ALL_YEARS:
         if (!m_hTransferWorker.IsRunning())
+        {
+            m_bTimelineDeep = false;
             OnTimelineAll();
+        }
+        return TRUE;
+    case ID_VIEW_TIMELINE_DEEP:
+        if (!m_hTransferWorker.IsRunning())
+            OnTimelineDeep();
         return TRUE;
     case IDC_SOURCE_THUMBNAILS:
     case IDC_SOURCE_REPORT:

@@ -73,6 +73,8 @@ public:
     static constexpr UINT ID_VIEW_ALL_BACKUPS = 32779;
     static constexpr UINT ID_VIEW_ON_FEWER_DISCS_FIRST = 32780; // + 0, 1, 2: fewer than 1, 2, 3
     static constexpr int kMaxBackupFilter = 3;
+    // The timeline of the open folder and every folder below it.
+    static constexpr UINT ID_VIEW_TIMELINE_DEEP = 32783;
     // The caption buttons, left to right.
     enum CaptionButton
     {
@@ -144,6 +146,8 @@ public:
     bool IsLookingUpBackups() const;
     // 0: every photo and video is shown; n: only those on fewer than n discs.
     int GetBackupFilter() const { return m_nBackupFilter; }
+    // The timeline holds the photos and videos of every folder below the open one.
+    bool IsTimelineDeep() const { return m_bTimelineDeep && m_nSourceMode != 0; }
 
     // Pane filling, sorting and compilation editing (CLumarchDlgPanes.cpp,
     // CLumarchDlgEditing.cpp).
@@ -343,6 +347,10 @@ private:
     void OnBackupMarks(const std::vector<BACKUP_MARK>& marks);
     void OnFillNextDisc();
     void SetBackupFilter(int nFewerThan);
+    void OnTimelineDeep();
+    // On the source worker: the photos and videos of the subfolders below items' folders, at
+    // any depth, added to items and to the collection handed to the window.
+    void AddSubfolderMedia(std::vector<MediaItem*>& items, const std::atomic_bool& bCancel);
     // The place the hidden entries belong to: the folder and the timeline position.
     QString BackupPlace() const;
     // Drops the records the backup filter hides (ListSourceItems).
@@ -467,10 +475,13 @@ private:
     QStringList m_unreadable;
     DWORD m_nTransferSize = 0;
     ContentKeyCache m_keys;
-    // Made with the first lookup; the lookup goes before the library, both before m_keys.
+    // The library is made with the window; the lookup goes before it, both before m_keys.
     std::unique_ptr<CDiscLibrary> m_pLibrary;
+    bool m_bLibraryMessageShown = false;
     std::unique_ptr<CSourceBackups> m_pBackups;
     int m_nBackupFilter = 0;
+    bool m_bTimelineDeep = false;    // chosen: the timeline of all subfolders
+    bool m_bFolderItemsDeep = false; // the held collection reaches into the subfolders
     // The photos and videos of m_strBackupPlace the filter hides, as their last lookup found.
     QSet<QString> m_backupHidden;
     QString m_strBackupPlace;

@@ -5,13 +5,13 @@
 
 #include "disc/CDiscController.h"
 #include "disc/CLibraryDlg.h"
+#include "library/CDiscLibrary.h"
 #include "os/Folders.h"
 
 #include <QDir>
 
 void CLumarchDlg::OnDiscLibrary()
 {
-    CDiscLibrary library;
     LIB_WINDOW_SETUP setup;
     setup.nCheckMonths =
         CLibraryModel::CheckMonths(os::GetLumarchDataFolder() + QStringLiteral("/library.ini"));
@@ -26,7 +26,7 @@ void CLumarchDlg::OnDiscLibrary()
     setup.fnRestore = [this](std::vector<RESTORE_ITEM> items, const QString& strTarget,
                              CDiscJobHandler& handler, std::vector<RESTORE_FILE_RESULT>& results)
     { return m_pDisc->Restore(std::move(items), strTarget, handler, results); };
-    CLibraryDlg dlg(library, m_pDisc->GetWriter(), std::move(setup), this);
+    CLibraryDlg dlg(*m_pLibrary, m_pDisc->GetWriter(), std::move(setup), this);
     connect(&dlg, &CLibraryDlg::burnAgain, this, &CLumarchDlg::DropFiles);
     dlg.DoModal();
 }
