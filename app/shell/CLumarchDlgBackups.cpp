@@ -253,3 +253,39 @@ void CLumarchDlg::OnFillNextDisc()
               locale.formattedDataSize(qint64(choice.nLeftBytes))}),
         CMsgDlg::BUTTONS_OK, CMsgDlg::ICON_INFO, this);
 }
+
+void CLumarchDlg::OnTimelineDeep()
+{
+    if (m_bMyComputer)
+        return;
+    m_bTimelineDeep = true;
+    OnTimelineAll();
+    SetViewCaption(os::LoadResString(IDS_VIEW_TIMELINE_DEEP));
+}
+
+void CLumarchDlg::AddSubfolderMedia(std::vector<MediaItem*>& items, const std::atomic_bool& bCancel)
+{
+    std::vector<QString> pending;
+    for (const MediaItem* pItem : items)
+        if (pItem->m_nType == MEDIA_FOLDER)
+            pending.push_back(pItem->m_strPath);
+    std::vector<MediaItem*> below;
+    while (!pending.empty() && !bCancel)
+    {
+        const QString strFolder = pending.back();
+        pending.pop_back();
+        below.clear();
+        CollectSourceItems(strFolder, below, bCancel);
+        std::vector<MediaItem*> media;
+        for (MediaItem* pItem : below)
+        {
+            if (pItem->m_nType == MEDIA_FOLDER)
+                pending.push_back(pItem->m_strPath);
+            else if (pItem->m_nType == MEDIA_PHOTO || pItem->m_nType == MEDIA_VIDEO)
+                media.push_back(pItem);
+        }
+        items.insert(items.end(), media.begin(), media.end());
+        const std::lock_guard lock(m_csCollected);
+        m_collected.insert(m_collected.end(), media.begin(), media.end());
+    }
+}

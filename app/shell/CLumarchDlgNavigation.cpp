@@ -304,6 +304,10 @@ void CLumarchDlg::ShowViewMenu()
         }
         menu.AppendMenuW(MF_POPUP, &years, os::LoadResString(IDS_TIMELINE));
     }
+    menu.AppendMenuW(m_bMyComputer ? MF_STRING | MF_GRAYED
+                     : IsTimelineDeep() ? MF_STRING | MF_CHECKED
+                                        : MF_STRING,
+                     ID_VIEW_TIMELINE_DEEP, os::LoadResString(IDS_VIEW_TIMELINE_DEEP));
     menu.AppendMenuW(MF_SEPARATOR);
     menu.AppendMenuW(m_bMyComputer ? MF_STRING | MF_GRAYED : MF_STRING, ID_VIEW_FILL_NEXT_DISC,
                      os::LoadResString(IDS_VIEW_FILL_NEXT_DISC));

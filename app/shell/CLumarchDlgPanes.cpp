@@ -488,7 +488,8 @@ void CLumarchDlg::StartSourceFill(bool bRefresh)
         return;
     const WPARAM nGeneration = m_nSourceGeneration;
     // A collection that stopped before its end is collected again, whatever the view.
-    if ((!bRefresh || m_nSourceMode != 0) && m_bFolderItemsComplete)
+    const bool bDeep = m_bTimelineDeep && m_nSourceMode != 0;
+    if ((!bRefresh || m_nSourceMode != 0) && m_bFolderItemsComplete && m_bFolderItemsDeep == bDeep)
     {
         // The held collection is listed again: a view switch or a timeline position.
         ListSourceItems();
@@ -506,6 +507,7 @@ void CLumarchDlg::StartSourceFill(bool bRefresh)
         m_bCollectPosted = false;
     }
     m_bFolderItemsComplete = false;
+    m_bFolderItemsDeep = bDeep;
     m_bStreamListed = false;
     const QString strPlace = m_strSourcePath;
     // Sorted here, off the window thread, and listed as it is made: a folder of 100,000 photos
@@ -515,7 +517,7 @@ void CLumarchDlg::StartSourceFill(bool bRefresh)
     const PANE_SORT sort = InitialSourceSort(!strPlace.isEmpty());
     const bool bStream = m_nSourceMode == 0;
     m_hSourceWorker.Start(
-        [this, strPlace, sort, bStream, nGeneration](const std::atomic_bool& bCancel)
+        [this, strPlace, sort, bStream, bDeep, nGeneration](const std::atomic_bool& bCancel)
         {
             std::vector<MediaItem*> items;
             bool bSubfolders = true;
@@ -547,6 +549,8 @@ void CLumarchDlg::StartSourceFill(bool bRefresh)
                         post(false);
                 },
                 &nListed);
+            if (bDeep)
+                AddSubfolderMedia(items, bCancel);
             TimelineIndex timeline;
             AddTimelineDates(items, timeline);
             if (bCancel)

@@ -311,4 +311,44 @@ TEST_F(SourceBackupsWindowTest, TheViewShowsOnlyWhatIsOnFewerDiscs)
     EXPECT_TRUE(m_messages.isEmpty());
 }
 
+TEST_F(SourceBackupsWindowTest, TheTimelineOfAllSubfoldersCountsEachYear)
+{
+    ASSERT_TRUE(QDir().mkpath(Pictures("Trip/Day two")));
+    // 2019 two photos in two levels of subfolders (one on a disc), 2020 one here, 2021 one below.
+    const QString strDeep = Photo(QStringLiteral("Trip/Day two/deep.jpg"), 1, -1400);
+    Photo(QStringLiteral("Trip/trip.jpg"), 2, -1390);
+    Photo(QStringLiteral("here.jpg"), 3, -1000);
+    const QString strLater = Photo(QStringLiteral("Trip/later.jpg"), 4, -600);
+    ASSERT_NO_FATAL_FAILURE(Record(QStringLiteral("d1"), QStringLiteral("One"),
+                                   {DiscFile(strDeep, 1), DiscFile(strLater, 2)}));
+    ASSERT_NO_FATAL_FAILURE(Open(64 * 1024 * 1024));
+    const auto fnShown = [this]
+    {
+        QStringList names;
+        for (int i = 0; i < Source()->GetItemCount(); ++i)
+        {
+            const ListEntry* pEntry = Source()->GetEntry(i);
+            names << (pEntry->m_nBackupOn >= 0 ? QStringLiteral("%1 %2/%3")
+                                                     .arg(pEntry->m_strName)
+                                                     .arg(pEntry->m_nBackupOn)
+                                                     .arg(pEntry->m_nBackupFiles)
+                                               : pEntry->m_strName);
+        }
+        names.sort();
+        return names.join(QLatin1String(", "));
+    };
+    EXPECT_EQ(fnShown(), QStringLiteral("Trip 1/2, here.jpg"));
+
+    ASSERT_NO_FATAL_FAILURE(ChooseFromViewMenu(CLumarchDlg::ID_VIEW_TIMELINE_DEEP));
+    ASSERT_EVENTUALLY(m_pDlg->IsTimelineDeep());
+    ASSERT_NO_FATAL_FAILURE(Settle());
+    EXPECT_EQ(fnShown(), QStringLiteral("2019 1/2, 2020 0/1, 2021 1/1"));
+
+    // The folder view lists the open folder alone again.
+    ASSERT_NO_FATAL_FAILURE(ChooseFromViewMenu(ID_VIEW_FOLDER));
+    ASSERT_EVENTUALLY(!m_pDlg->IsTimelineDeep());
+    ASSERT_NO_FATAL_FAILURE(Settle());
+    EXPECT_EQ(fnShown(), QStringLiteral("Trip 1/2, here.jpg"));
+}
+
 } // namespace
