@@ -110,66 +110,69 @@ PANE_SORT InitialSourceSort(bool bFolder)
     return sort;
 }
 
-void SortSourceItems(std::vector<MediaItem*>& items, const PANE_SORT& sort)
+int KindRank(INT nType)
+{
+    switch (nType)
+    {
+    case MEDIA_FOLDER:
+    case MEDIA_GROUP:
+    case MEDIA_DRIVE:
+        return 0;
+    case MEDIA_PHOTO:
+        return 1;
+    case MEDIA_VIDEO:
+        return 2;
+    default:
+        return 3;
+    }
+}
+
+namespace
+{
+// Puts items into the order ComparePaneRows gives their rows (stable), the rows made by fnRow.
+template <class T, class F>
+void SortByRows(std::vector<T>& items, const PANE_SORT& sort, F fnRow)
 {
     if (std::abs(sort.nKey) < 2 || std::abs(sort.nKey) > 4)
         return;
     std::vector<ListEntry> rows(items.size());
     for (size_t i = 0; i < items.size(); ++i)
-    {
-        rows[i].m_nType = items[i]->m_nType;
-        // A rename changes the name under the picture lock. Lowered once here, the comparison's
-        // own lowering finds nothing to change and copies nothing.
-        const std::lock_guard lock(items[i]->m_csPicture);
-        rows[i].m_strName = items[i]->m_strName.toLower();
-    }
+        fnRow(items[i], rows[i]);
     std::vector<size_t> order(items.size());
     std::iota(order.begin(), order.end(), size_t{0});
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b)
                      { return ComparePaneRows(rows[a], rows[b], sort.nKey, sort.nTypeOrder) < 0; });
-    std::vector<MediaItem*> sorted;
+    std::vector<T> sorted;
     sorted.reserve(items.size());
     for (const size_t i : order)
         sorted.push_back(items[i]);
     items = std::move(sorted);
 }
+} // namespace
+
+void SortSourceItems(std::vector<MediaItem*>& items, const PANE_SORT& sort)
+{
+    SortByRows(items, sort,
+               [](MediaItem* pItem, ListEntry& row)
+               {
+                   row.m_nType = pItem->m_nType;
+                   // A rename changes the name under the picture lock. Lowered once here, the
+                   // comparison's own lowering finds nothing to change and copies nothing.
+                   const std::lock_guard lock(pItem->m_csPicture);
+                   row.m_strName = pItem->m_strName.toLower();
+               });
+}
 
 void SortScanEntries(std::vector<SCAN_ENTRY>& entries, const PANE_SORT& sort)
 {
-    const auto rank = [](INT nType)
-    {
-        switch (nType)
-        {
-        case MEDIA_FOLDER:
-            return 0;
-        case MEDIA_PHOTO:
-            return 1;
-        case MEDIA_VIDEO:
-            return 2;
-        default:
-            return 3;
-        }
-    };
     std::stable_sort(entries.begin(), entries.end(),
-                     [&](const SCAN_ENTRY& a, const SCAN_ENTRY& b)
-                     { return rank(a.nType) < rank(b.nType); });
-    if (std::abs(sort.nKey) < 2 || std::abs(sort.nKey) > 4)
-        return;
-    std::vector<ListEntry> rows(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i)
-    {
-        rows[i].m_nType = entries[i].nType;
-        rows[i].m_strName = entries[i].pName->toLower();
-    }
-    std::vector<size_t> order(entries.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b)
-                     { return ComparePaneRows(rows[a], rows[b], sort.nKey, sort.nTypeOrder) < 0; });
-    std::vector<SCAN_ENTRY> sorted;
-    sorted.reserve(entries.size());
-    for (const size_t i : order)
-        sorted.push_back(entries[i]);
-    entries = std::move(sorted);
+                     [](const SCAN_ENTRY& a, const SCAN_ENTRY& b)
+                     { return KindRank(a.nType) < KindRank(b.nType); });
+    SortByRows(entries, sort,
+               [](const SCAN_ENTRY& entry, ListEntry& row)
+               {
+                   row.m_nType = entry.nType;
+                   row.m_strName = entry.pName->toLower();
+               });
 }

@@ -25,6 +25,10 @@ struct PANE_SORT
 // timeline keep the order of their drives and dates (key 0, no column marked).
 PANE_SORT InitialSourceSort(bool bFolder);
 
+// The rank of a kind in a source listing: folders (and timeline groups and drives) 0, photos
+// 1, videos 2, the rest 3.
+int KindRank(INT nType);
+
 // Orders a place's media items as ComparePaneRows orders their rows (stable), by name and type;
 // key 0 keeps their order. The list shows the collection in its order.
 void SortSourceItems(std::vector<MediaItem*>& items, const PANE_SORT& sort);

@@ -60,24 +60,9 @@ void StreamSourceItems(const QString& strPlace, const PANE_SORT& sort,
 
 void OrderByKind(std::vector<MediaItem*>& items)
 {
-    auto rank = [](const MediaItem* pItem)
-    {
-        switch (pItem->m_nType)
-        {
-        case MEDIA_FOLDER:
-        case MEDIA_GROUP:
-        case MEDIA_DRIVE:
-            return 0;
-        case MEDIA_PHOTO:
-            return 1;
-        case MEDIA_VIDEO:
-            return 2;
-        default:
-            return 3;
-        }
-    };
     std::stable_sort(items.begin(), items.end(),
-                     [&](const MediaItem* a, const MediaItem* b) { return rank(a) < rank(b); });
+                     [](const MediaItem* a, const MediaItem* b)
+                     { return KindRank(a->m_nType) < KindRank(b->m_nType); });
 }
 
 void AddTimelineDates(const std::vector<MediaItem*>& items, TimelineIndex& index)
