@@ -123,8 +123,9 @@ void CDiscReadDlg::OnProgress(const DISC_JOB_PROGRESS& progress)
 void CDiscReadDlg::OnFinished(const DISC_JOB_RESULT& result)
 {
     KillTimer(this, s_nTimer);
-    OnTimer();
+    // The last tick shows the full elapsed time and nothing left, not the running estimate's rest.
     m_bWorking = false;
+    OnTimer();
     m_btnCancel->setEnabled(true);
     OnWorkDone(result);
 }

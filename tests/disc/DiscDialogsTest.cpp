@@ -5,6 +5,7 @@
 
 #include "CBurnNote.h"
 #include "CBurnProgress.h"
+#include "CBurnTimeEstimate.h"
 #include "CDiscCapBar.h"
 #include "CDiscCheckDlg.h"
 #include "CDiscLabel.h"
@@ -437,6 +438,8 @@ TEST_F(SlowDiscDialogsTest, CheckAndRestoreTimesCountWhileReading)
         dlg.DoModal();
         EXPECT_EQ(dlg.GetRunResult(), 0);
         EXPECT_TRUE(watch.Ticked(QStringLiteral("reading"), 2)) << "check";
+        // Done: nothing is left, whatever the last estimate said.
+        EXPECT_EQ(dlg.GetRemaining()->text(), CBurnTimeEstimate::FormatTime(0));
     }
     const QString strTarget = m_dir.filePath(QStringLiteral("restored"));
     ASSERT_TRUE(QDir().mkpath(strTarget));
@@ -446,6 +449,7 @@ TEST_F(SlowDiscDialogsTest, CheckAndRestoreTimesCountWhileReading)
     dlg.DoModal();
     EXPECT_EQ(dlg.GetRunResult(), 0);
     EXPECT_TRUE(watch.Ticked(QStringLiteral("reading"), 2)) << "restore";
+    EXPECT_EQ(dlg.GetRemaining()->text(), CBurnTimeEstimate::FormatTime(0));
     EXPECT_EQ(FileMd5(strTarget + QStringLiteral("/album/big.jpg")),
               FileMd5(SourcePath(QStringLiteral("album/big.jpg"))));
 }
