@@ -84,7 +84,7 @@ void CLumarchDlg::StartBackupLookup()
         return;
     }
     if (!m_pLibrary)
-        m_pLibrary = std::make_unique<CDiscLibrary>();
+        return;
     if (!m_pBackups)
         m_pBackups = std::make_unique<CSourceBackups>(*m_pLibrary, m_keys,
                                                       [this](const std::vector<BACKUP_MARK>& marks)

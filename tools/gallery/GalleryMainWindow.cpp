@@ -75,7 +75,10 @@ bool SavePhoto(const QString& strPath, const GALLERY_PHOTO& photo, int nIndex)
 class PicturesFolder
 {
 protected:
-    PicturesFolder()
+    // The window makes its library as it is made: the home's data folder is its place from here
+    // until the window has shown its folder (RestoreDataHome). With bLibrary the library holds
+    // two discs (MakeLibrary).
+    explicit PicturesFolder(bool bLibrary) : m_savedData(qgetenv("XDG_DATA_HOME"))
     {
         const QString strPictures = m_home.path() + QStringLiteral("/Pictures");
         for (size_t i = 0; i < std::size(s_photos); ++i)
@@ -90,6 +93,16 @@ protected:
         QFile dirs(m_home.path() + QStringLiteral("/.config/user-dirs.dirs"));
         if (dirs.open(QIODevice::WriteOnly))
             dirs.write("XDG_PICTURES_DIR=\"" + QFile::encodeName(strPictures) + "\"\n");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(Home() + QStringLiteral("/.local/share")));
+        if (bLibrary)
+            MakeLibrary();
+    }
+    void RestoreDataHome() const
+    {
+        if (m_savedData.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", m_savedData);
     }
     QString Home() const { return m_home.path(); }
     // A library in the home's data folder: "Holidays 2024" with the holiday photos, the market
@@ -133,12 +146,16 @@ protected:
 
 private:
     QTemporaryDir m_home;
+    QByteArray m_savedData;
 };
 
 class GalleryMainDlg : private PicturesFolder, public CLumarchDlg
 {
 public:
-    explicit GalleryMainDlg(const CSkinImageSet* pImages) : CLumarchDlg(pImages) {}
+    GalleryMainDlg(const CSkinImageSet* pImages, MainWindowView nView)
+        : PicturesFolder(nView == MainWindowView::BACKUPS), CLumarchDlg(pImages)
+    {
+    }
 
     // Shows the window with XDG_CONFIG_HOME pointing at the generated configuration, so that
     // start-up opens the generated pictures folder, then puts the source pane in nView.
@@ -146,21 +163,13 @@ public:
     {
         const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(Home() + QStringLiteral("/.config")));
-        // The library is opened once the folder is listed: its home stays until then.
-        const QByteArray savedData = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(Home() + QStringLiteral("/.local/share")));
-        if (nView == MainWindowView::BACKUPS)
-            MakeLibrary();
         show();
         if (savedConfig.isEmpty())
             qunsetenv("XDG_CONFIG_HOME");
         else
             qputenv("XDG_CONFIG_HOME", savedConfig);
         Settle();
-        if (savedData.isEmpty())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", savedData);
+        RestoreDataHome();
         if (nView == MainWindowView::TIMELINE)
             PostCommand(this, ID_TIMELINE_ALL_YEARS, 0);
         else if (nView == MainWindowView::REPORT)
@@ -207,7 +216,7 @@ private:
 
 std::unique_ptr<QWidget> GalleryMainWindow(const CSkinImageSet* pImages, MainWindowView nView)
 {
-    auto pDlg = std::make_unique<GalleryMainDlg>(pImages);
+    auto pDlg = std::make_unique<GalleryMainDlg>(pImages, nView);
     pDlg->ShowIn(nView);
     return pDlg;
 }
