@@ -304,7 +304,7 @@ void CLumarchDlg::ShowViewMenu()
         }
         menu.AppendMenuW(MF_POPUP, &years, os::LoadResString(IDS_TIMELINE));
     }
-    menu.AppendMenuW(m_bMyComputer ? MF_STRING | MF_GRAYED
+    menu.AppendMenuW(m_bMyComputer      ? MF_STRING | MF_GRAYED
                      : IsTimelineDeep() ? MF_STRING | MF_CHECKED
                                         : MF_STRING,
                      ID_VIEW_TIMELINE_DEEP, os::LoadResString(IDS_VIEW_TIMELINE_DEEP));
@@ -312,8 +312,8 @@ void CLumarchDlg::ShowViewMenu()
     menu.AppendMenuW(m_bMyComputer ? MF_STRING | MF_GRAYED : MF_STRING, ID_VIEW_FILL_NEXT_DISC,
                      os::LoadResString(IDS_VIEW_FILL_NEXT_DISC));
     menu.AppendMenuW(MF_SEPARATOR);
-    menu.AppendMenuW(m_nBackupFilter == 0 ? MF_STRING | MF_CHECKED : MF_STRING,
-                     ID_VIEW_ALL_BACKUPS, os::LoadResString(IDS_VIEW_ALL_BACKUPS));
+    menu.AppendMenuW(m_nBackupFilter == 0 ? MF_STRING | MF_CHECKED : MF_STRING, ID_VIEW_ALL_BACKUPS,
+                     os::LoadResString(IDS_VIEW_ALL_BACKUPS));
     for (int n = 1; n <= kMaxBackupFilter; ++n)
         menu.AppendMenuW(m_nBackupFilter == n ? MF_STRING | MF_CHECKED : MF_STRING,
                          ID_VIEW_ON_FEWER_DISCS_FIRST + UINT(n - 1),

@@ -52,11 +52,10 @@ void DrawBackups(QPainter& dc, const TileRequest& request)
     dc.setFont(font);
     if (bFolder)
     {
-        const QString strText = QStringLiteral("%1/%2")
-                                    .arg(QLocale().toString(request.nBackupOn),
-                                         QLocale().toString(request.nBackupFiles));
-        const int nWidth = std::min(QFontMetrics(font).horizontalAdvance(strText) + 8,
-                                    kFolderWindowWidth);
+        const QString strText = QStringLiteral("%1/%2").arg(
+            QLocale().toString(request.nBackupOn), QLocale().toString(request.nBackupFiles));
+        const int nWidth =
+            std::min(QFontMetrics(font).horizontalAdvance(strText) + 8, kFolderWindowWidth);
         const QRect rc(kFolderWindowLeft + kFolderWindowWidth - nWidth,
                        kFolderWindowTop + kFolderWindowHeight - 13, nWidth, 13);
         const bool bAll = request.nBackupOn >= request.nBackupFiles;
@@ -68,8 +67,8 @@ void DrawBackups(QPainter& dc, const TileRequest& request)
     }
     else
     {
-        const QString strText = request.nDiscs > 99 ? QStringLiteral("99+")
-                                                    : QString::number(request.nDiscs);
+        const QString strText =
+            request.nDiscs > 99 ? QStringLiteral("99+") : QString::number(request.nDiscs);
         const int nWidth = std::max(16, QFontMetrics(font).horizontalAdvance(strText) + 8);
         const QRect rc(kBadgeRight - nWidth, 4, nWidth, 16);
         dc.setPen(QPen(Qt::white, 1.5));
