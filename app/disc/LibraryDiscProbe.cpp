@@ -258,6 +258,9 @@ int ReadLibraryDisc(BX_DEVICE_TYPE dev, const QString& strLabel, const QString& 
             session.date = VolumeDate(descriptor.mid(813, 17));
         if (i == 0 && bDescriptor)
             disc.strFingerprint = DiscFingerprint(FingerprintInput(content, descriptor));
+        // Without the label the tree gave, the newest volume's name.
+        if (strLabel.isEmpty() && bDescriptor)
+            disc.strLabel = QString::fromLatin1(descriptor.mid(40, 32)).trimmed();
         disc.sessions.push_back(session);
     }
     if (disc.strDiscId.isEmpty())
@@ -285,11 +288,31 @@ LIB_CHECK LibraryCheck(const DISC_CHECK_RESULT& result, const QDateTime& date)
 {
     LIB_CHECK check;
     check.date = date.toUTC();
-    // A repaired file is whole again from the disc's own recovery data.
-    check.nGood = result.Count(DiscFileState::Good) + result.Count(DiscFileState::Repaired);
-    check.nChanged = result.Count(DiscFileState::Changed);
-    check.nUnreadable = result.Count(DiscFileState::Unreadable);
-    check.nNoKey = result.Count(DiscFileState::NoKey);
+    // The counts are of the files the library lists: Lumarch's own records stay out. A repaired
+    // file is whole again from the disc's own recovery data.
+    const QString strOwnFolder =
+        QLatin1Char('/') + QLatin1String(kLumarchDiscFolder) + QLatin1Char('/');
+    for (const DISC_CHECK_FILE& file : result.files)
+    {
+        if (file.bRecoveryFile || file.strPath.startsWith(strOwnFolder))
+            continue;
+        switch (file.nState)
+        {
+        case DiscFileState::Good:
+        case DiscFileState::Repaired:
+            ++check.nGood;
+            break;
+        case DiscFileState::Changed:
+            ++check.nChanged;
+            break;
+        case DiscFileState::Unreadable:
+            ++check.nUnreadable;
+            break;
+        case DiscFileState::NoKey:
+            ++check.nNoKey;
+            break;
+        }
+    }
     check.nLostSessions = int(result.lostSessions.size());
     check.bDamaged = result.bDamaged;
     for (const DISC_READ_STRETCH& stretch : result.stretches)

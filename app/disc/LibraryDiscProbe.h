@@ -48,8 +48,8 @@ struct LIB_DISC_READ
     int nSessions = 0;                // on the disc, lost ones too
 };
 
-// Reads the disc in dev (the drive not held) for the library: strLabel, strMedium and
-// nCapacity as the disc load found them; pDiscRoot (may be null) the disc's tree as read in,
+// Reads the disc in dev (the drive not held) for the library: strLabel (empty: the newest
+// volume's name), strMedium and nCapacity as the disc load found them; pDiscRoot (may be null) the disc's tree as read in,
 // whose keys stand in for the MD5s a file's own tree lacks. BX_OK, or as ProbeLibraryDisc.
 int ReadLibraryDisc(brenix::BX_DEVICE_TYPE dev, const QString& strLabel, const QString& strMedium,
                     ULONGLONG nCapacity, const CFileNode* pDiscRoot, LIB_DISC_READ* pRead,

@@ -75,6 +75,13 @@ QString NewConnectionName()
     return QStringLiteral("lumarch-library-%1").arg(s_nNext++);
 }
 
+// A text column that must not be NULL: a disc without a name or of an unknown medium has an
+// empty one, which Qt binds as NULL.
+QVariant Text(const QString& strText)
+{
+    return strText.isNull() ? QVariant(QStringLiteral("")) : QVariant(strText);
+}
+
 QVariant Seconds(const QDateTime& time)
 {
     return time.isValid() ? QVariant(time.toSecsSinceEpoch()) : QVariant();
@@ -566,8 +573,8 @@ QString CLibraryDatabase::RecordDisc(const LIB_DISC_CONTENT& content)
             q.bindValue(QStringLiteral(":id"), disc.strDiscId);
             q.bindValue(QStringLiteral(":fp"),
                         disc.strFingerprint.isEmpty() ? QVariant() : QVariant(disc.strFingerprint));
-            q.bindValue(QStringLiteral(":label"), disc.strLabel);
-            q.bindValue(QStringLiteral(":medium"), disc.strMedium);
+            q.bindValue(QStringLiteral(":label"), Text(disc.strLabel));
+            q.bindValue(QStringLiteral(":medium"), Text(disc.strMedium));
             q.bindValue(QStringLiteral(":capacity"), qint64(disc.nCapacity));
             q.bindValue(QStringLiteral(":erased"), disc.bErased);
             q.bindValue(
@@ -682,8 +689,8 @@ bool CLibraryDatabase::RestoreFromRecord(const LIB_RECORD& record)
                 q.bindValue(QStringLiteral(":fp"), disc.strFingerprint.isEmpty()
                                                        ? QVariant()
                                                        : QVariant(disc.strFingerprint));
-                q.bindValue(QStringLiteral(":label"), disc.strLabel);
-                q.bindValue(QStringLiteral(":medium"), disc.strMedium);
+                q.bindValue(QStringLiteral(":label"), Text(disc.strLabel));
+                q.bindValue(QStringLiteral(":medium"), Text(disc.strMedium));
                 q.bindValue(QStringLiteral(":capacity"), qint64(disc.nCapacity));
                 q.bindValue(QStringLiteral(":erased"), disc.bErased);
                 q.bindValue(QStringLiteral(":date"), Seconds(record.date));

@@ -111,7 +111,10 @@ protected:
         for (int i = 0; i < 3; ++i)
             WriteFile(SourcePath(QStringLiteral("Pictures/p%1.jpg").arg(i)),
                       Noise(5000 + i, i + 1));
-        m_strLibrary = m_dir.filePath(QStringLiteral("data/library.sqlite"));
+        // Where lumarch-check finds the library too.
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("data"))));
+        m_strLibrary = CDiscLibrary::DefaultPath();
+        ASSERT_TRUE(m_strLibrary.startsWith(m_dir.path()));
         OpenLibrary();
     }
     void TearDown() override
@@ -308,10 +311,49 @@ TEST_F(LibraryFeedTest, CheckDiscIsKeptWithItsReadSpeeds)
     ASSERT_TRUE(disc);
     ASSERT_EQ(disc->checks.size(), 1u);
     const LIB_CHECK& check = disc->checks[0];
-    EXPECT_GE(check.nGood, 2);
+    EXPECT_EQ(check.nGood, 2) << "the photos, not the disc's own records";
     EXPECT_EQ(check.nChanged + check.nUnreadable, 0);
     EXPECT_FALSE(check.stretches.empty());
     EXPECT_GT(check.MedianSpeed(), 0);
+}
+
+// The command's check goes beside the window's, for the disc the library knows; a disc it does
+// not know yet is added with it.
+TEST_F(LibraryFeedTest, LumarchCheckRecordsItsResultInTheLibrary)
+{
+    BurnOn(QStringLiteral("dvd1"), {QStringLiteral("Pictures/p0.jpg")}, QStringLiteral("Known"));
+    auto pRoot = MakeRoot();
+    AddLocal(pRoot.get(), SourcePath(QStringLiteral("Pictures/p1.jpg")));
+    ASSERT_EQ(Burn(Device(QStringLiteral("dvd2")), pRoot.get(), QStringLiteral("UNKNOWN")), BX_OK);
+    const QString strKnown = m_pDisc->GetStatus().m_strDiscId;
+    CloseLibrary();
+
+    for (const QString& strWriter : {QStringLiteral("dvd1"), QStringLiteral("dvd2")})
+    {
+        const ToolRun run = RunProgram(QStringLiteral(LUMARCH_CHECK_PROGRAM),
+                                       {QStringLiteral("--library"), ImagePath(strWriter)});
+        EXPECT_EQ(run.nExit, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains("recorded in the library")) << run.out.toStdString();
+    }
+    const ToolRun plain =
+        RunProgram(QStringLiteral(LUMARCH_CHECK_PROGRAM), {ImagePath(QStringLiteral("dvd1"))});
+    EXPECT_EQ(plain.nExit, 0);
+
+    OpenLibrary();
+    const std::vector<LIB_DISC_SUMMARY> discs = ListDiscs();
+    ASSERT_EQ(discs.size(), 2u);
+    for (const LIB_DISC_SUMMARY& summary : discs)
+    {
+        SCOPED_TRACE(summary.disc.strLabel.toStdString());
+        EXPECT_TRUE(summary.bChecked);
+        EXPECT_EQ(summary.lastCheck.nGood, 1);
+        const std::optional<LIB_DISC_CONTENT> disc = Disc(summary.disc.strDiscId);
+        ASSERT_TRUE(disc);
+        EXPECT_EQ(disc->checks.size(), 1u) << "only the checks asked to be recorded";
+    }
+    EXPECT_TRUE(Find(discs, QStringLiteral("Known")) &&
+                Find(discs, QStringLiteral("Known"))->disc.strDiscId == strKnown);
+    EXPECT_TRUE(Find(discs, QStringLiteral("UNKNOWN")));
 }
 
 // The database gone, the discs alone bring it back: the newest record restores the disc not read

@@ -201,7 +201,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UsageCase{
             "Help", {QStringLiteral("--help")}, 0, "  2  the disc is blank, could not be read", ""},
-        UsageCase{"NoArgument", {}, 2, "", "Usage: lumarch-check [--salvage] IMAGE-OR-DEVICE"},
+        UsageCase{"NoArgument",
+                  {},
+                  2,
+                  "",
+                  "Usage: lumarch-check [--salvage] [--library] IMAGE-OR-DEVICE"},
         UsageCase{"TwoArguments", {QStringLiteral("a"), QStringLiteral("b")}, 2, "", "Usage:"},
         UsageCase{"Missing",
                   {QStringLiteral("@/none.iso")},

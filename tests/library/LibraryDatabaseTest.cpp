@@ -105,6 +105,25 @@ TEST_F(LibraryDatabaseTest, DiscThatComesBackIsMatchedNotAddedTwice)
     EXPECT_EQ(discs[1].nFiles, 2);
 }
 
+// A disc without a volume name, of a medium the drive does not name (an image), read in and
+// restored from a record.
+TEST_F(LibraryDatabaseTest, DiscWithoutLabelOrMediumIsKept)
+{
+    LIB_DISC_CONTENT unnamed = TestDisc("d1", "", {TestFile("/a.jpg", 1)});
+    unnamed.disc.strLabel = QString();
+    unnamed.disc.strMedium = QString();
+    ASSERT_FALSE(m_pDb->RecordDisc(unnamed).isEmpty());
+    LIB_RECORD record;
+    record.date = TestDay(3);
+    unnamed.disc.strDiscId = QStringLiteral("d2");
+    record.discs.push_back(unnamed);
+    ASSERT_TRUE(m_pDb->RestoreFromRecord(record));
+    const auto discs = Discs();
+    ASSERT_EQ(discs.size(), 2u);
+    EXPECT_TRUE(discs[0].disc.strLabel.isEmpty());
+    EXPECT_EQ(discs[1].nFiles, 1);
+}
+
 TEST_F(LibraryDatabaseTest, ErasedDiscsPhotosAreNotBackedUp)
 {
     ASSERT_FALSE(m_pDb->RecordDisc(TestDisc("d1", "RW", {TestFile("/a.jpg", 1)})).isEmpty());

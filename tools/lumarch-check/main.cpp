@@ -2,11 +2,16 @@
 // the disc in an optical drive) and checks it against the MD5 the disc recorded for it; prints
 // the result and says by its exit code whether everything is good, so that it can run from a
 // timer. With --repair OUT.iso it writes an image of the disc instead, every sector the sessions'
-// recovery data rebuilds put back. Never writes to the disc or the image.
+// recovery data rebuilds put back. Never writes to the disc or the image. With --library the
+// result goes into the disc library as well.
 
 #include "DiscCheck.h"
 #include "DiscRepairImage.h"
+#include "LibraryDiscProbe.h"
 #include "brenix/Brenix.h"
+#include "brenix/MediumTable.h"
+#include "library/CDiscLibrary.h"
+#include "library/CLibraryDatabase.h"
 #include "os/Drives.h"
 #include "brenix/DiscHead.h"
 
@@ -36,7 +41,7 @@ void OnSignal(int)
 }
 
 const char* const kUsage =
-    "Usage: lumarch-check [--salvage] IMAGE-OR-DEVICE\n"
+    "Usage: lumarch-check [--salvage] [--library] IMAGE-OR-DEVICE\n"
     "       lumarch-check --repair OUT.iso IMAGE-OR-DEVICE\n"
     "Reads every file of every session of a disc image or of the disc in an optical drive\n"
     "(for example /dev/sr0) and checks it against the MD5 recorded on the disc. Prints the files\n"
@@ -47,6 +52,8 @@ const char* const kUsage =
     "\n"
     "  --salvage  on an erased image, look for the sessions it held before the erase and check\n"
     "             them (an erased image is otherwise blank)\n"
+    "  --library  record the result in Lumarch's disc library, beside the disc's other checks\n"
+    "             (a disc the library does not know yet is added)\n"
     "  --repair OUT.iso\n"
     "             write an image of the disc to OUT.iso with every sector that the recovery\n"
     "             data of its sessions rebuilds put back, and name the files that stay lost\n"
@@ -228,7 +235,36 @@ int Repair(const QString& strPath, const QString& strOut)
     return result.nLost + result.nWrong == 0 ? kExitGood : kExitBad;
 }
 
-int Check(const QString& strPath, bool bSalvage)
+// Records the check of the disc in dev in the library; what went wrong, empty when it is kept.
+QString RecordInLibrary(brenix::BX_DEVICE_TYPE dev, const DISC_CHECK_RESULT& result)
+{
+    LIB_DISC_READ read;
+    const int nRead = ReadLibraryDisc(
+        dev, QString(), brenix::ProfileName(brenix::GetMediumType(dev)),
+        ULONGLONG(brenix::GetTotalDiscCapacity(dev)) * 2048, nullptr, &read, &g_bCancel);
+    if (nRead != brenix::BX_OK)
+        return QStringLiteral("the disc could not be told from others (%1)")
+            .arg(EngineError(nRead));
+    CLibraryDatabase db(CDiscLibrary::DefaultPath());
+    if (db.Open() != LibraryState::Ready)
+        return db.Message();
+    const std::optional<std::vector<LIB_DISC_SUMMARY>> discs = db.ListDiscs();
+    if (!discs)
+        return db.Message();
+    const LIB_DISC_IDENTITY identity{read.bRecorded ? read.content.disc.strDiscId : QString(),
+                                     read.content.disc.strFingerprint};
+    QString strDiscId = MatchLibraryDisc(identity, *discs);
+    // A known disc keeps what the library has of it (keys a read in made among them).
+    if (strDiscId.isEmpty())
+        strDiscId = db.RecordDisc(read.content);
+    if (!strDiscId.isEmpty() &&
+        db.RecordCheck(strDiscId, LibraryCheck(result, QDateTime::currentDateTimeUtc())))
+        return QString();
+    return db.Message().isEmpty() ? QStringLiteral("the check could not be recorded")
+                                  : db.Message();
+}
+
+int Check(const QString& strPath, bool bSalvage, bool bLibrary)
 {
     brenix::BX_DEVICE_TYPE dev = -1;
     if (const int nOpen = OpenDisc(strPath, bSalvage, &dev); nOpen != kExitGood)
@@ -240,14 +276,26 @@ int Check(const QString& strPath, bool bSalvage)
         nResult = check.Run(dev, g_bCancel,
                             [&](ULONGLONG nDone, ULONGLONG nTotal) { line.Show(nDone, nTotal); });
     }
+    const DISC_CHECK_RESULT& result = check.GetResult();
+    // Only a check read to its end: a cancelled one says nothing of the disc's state.
+    QString strLibraryProblem;
+    if (bLibrary && nResult == brenix::BX_OK && result.nSessions > 0)
+        strLibraryProblem = RecordInLibrary(dev, result);
     brenix::Deinit();
 
-    const DISC_CHECK_RESULT& result = check.GetResult();
     if (nResult != brenix::BX_OK && nResult != brenix::BX_ABORTED)
         return Fail(strPath, EngineError(nResult));
     if (nResult == brenix::BX_OK && result.nSessions == 0)
         return Fail(strPath, QStringLiteral("the disc is blank: there is nothing to check"));
     Print(stdout, FormatDiscCheckReport(result));
+    if (bLibrary && nResult == brenix::BX_OK)
+    {
+        if (strLibraryProblem.isEmpty())
+            Print(stdout, QStringLiteral("The check is recorded in the library.\n"));
+        else
+            Print(stderr,
+                  QStringLiteral("lumarch-check: the library: %1\n").arg(strLibraryProblem));
+    }
     if (!result.AllGood())
         return kExitBad;
     return nResult == brenix::BX_ABORTED ? kExitNoCheck : kExitGood;
@@ -271,9 +319,14 @@ int main(int argc, char* argv[])
         std::signal(SIGTERM, OnSignal);
         return Repair(args[2], args[1]);
     }
-    const bool bSalvage = !args.isEmpty() && args[0] == QLatin1String("--salvage");
-    if (bSalvage)
+    bool bSalvage = false;
+    bool bLibrary = false;
+    while (!args.isEmpty() &&
+           (args[0] == QLatin1String("--salvage") || args[0] == QLatin1String("--library")))
+    {
+        (args[0] == QLatin1String("--salvage") ? bSalvage : bLibrary) = true;
         args.removeFirst();
+    }
     if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")))
     {
         std::fputs(kUsage, stdout);
@@ -286,5 +339,5 @@ int main(int argc, char* argv[])
     }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-    return Check(args[0], bSalvage);
+    return Check(args[0], bSalvage, bLibrary);
 }
