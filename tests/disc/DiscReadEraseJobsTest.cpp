@@ -220,12 +220,6 @@ private:
 class CheckRestoreJobTest : public TwoSessionFixture
 {
 protected:
-    QString Target(const QString& strRel = QString()) const
-    {
-        const QString strTarget = m_dir.filePath(QStringLiteral("restored"));
-        QDir().mkpath(strTarget);
-        return strRel.isEmpty() ? strTarget : strTarget + QLatin1Char('/') + strRel;
-    }
     std::vector<RESTORE_ITEM> First() const
     {
         return {RESTORE_ITEM{QStringLiteral("/first"), true}};
@@ -347,12 +341,7 @@ TEST_F(CheckRestoreJobTest, CancelWhileAQuestionIsOpenEndsTheRestoreAfterTheAnsw
 
 TEST_F(CheckRestoreJobTest, AFileThatDidNotComeBackWholeFailsTheRestoreByName)
 {
-    BurnTwoSessions();
-    DiscRead read = Explore(Dvd());
-    ASSERT_EQ(read.nResult, BX_OK);
-    const CFileNode* pC = read.files[QStringLiteral("second/c.jpg")];
-    ASSERT_NE(pC, nullptr);
-    ASSERT_TRUE(QFile::resize(Image(), DiscOffset(pC, 100000)));
+    ASSERT_NO_FATAL_FAILURE(BurnTwoSessionsCutInsideC());
     CRestoreJob job(Dvd(), {RESTORE_ITEM{QStringLiteral("/"), true}}, Target(), nullptr);
     const JOB_RUN run = RunJob(job);
     EXPECT_EQ(run.result.nOutcome, DiscJobOutcome::Failed);

@@ -110,11 +110,7 @@ TEST_F(DiscCheckTest, FlippedByteInAFilesDataIsReportedAsChangedByName)
 
 TEST_F(DiscCheckTest, TruncatedImageReportsTheCutOffFileAsUnreadableAndTheOthersAsGood)
 {
-    BurnTwoSessions();
-    DiscRead read = Explore(Dvd());
-    ASSERT_EQ(read.nResult, BX_OK);
-    const CFileNode* pC = OnDisc(read, "second/c.jpg");
-    ASSERT_TRUE(QFile::resize(Image(), DiscOffset(pC, 100000)));
+    ASSERT_NO_FATAL_FAILURE(BurnTwoSessionsCutInsideC());
 
     const DISC_CHECK_RESULT result = Check();
     EXPECT_TRUE(result.bDamaged);

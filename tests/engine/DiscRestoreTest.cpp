@@ -21,13 +21,6 @@ using Outcome = RESTORE_FILE_RESULT::Outcome;
 class DiscRestoreTest : public TwoSessionFixture
 {
 protected:
-    QString Target(const QString& strRel = QString()) const
-    {
-        const QString strTarget = m_dir.filePath(QStringLiteral("restored"));
-        QDir().mkpath(strTarget);
-        return strRel.isEmpty() ? strTarget : strTarget + QLatin1Char('/') + strRel;
-    }
-
     int Restore(const std::vector<RESTORE_ITEM>& items, CDiscRestore::Asker ask = nullptr)
     {
         const std::atomic_bool bCancel = false;
@@ -238,12 +231,7 @@ TEST_F(DiscRestoreTest, DamagedTreeStillRestoresItsReadableFiles)
 
 TEST_F(DiscRestoreTest, UnreadablePartIsReportedWithItsLostBytesAndTheRestGoesOn)
 {
-    BurnTwoSessions();
-    DiscRead read = Explore(Dvd());
-    ASSERT_EQ(read.nResult, BX_OK);
-    const CFileNode* pC = read.files[QStringLiteral("second/c.jpg")];
-    ASSERT_NE(pC, nullptr);
-    ASSERT_TRUE(QFile::resize(Image(), DiscOffset(pC, 100000)));
+    ASSERT_NO_FATAL_FAILURE(BurnTwoSessionsCutInsideC());
 
     EXPECT_EQ(Restore({RESTORE_ITEM{QStringLiteral("/"), true}}), BX_ERR_READ);
     const std::map<QString, Outcome> expected = {

@@ -448,6 +448,14 @@ protected:
     BX_DEVICE_TYPE Dvd() const { return Device(QStringLiteral("dvd")); }
     QString Image() const { return ImagePath(QStringLiteral("dvd")); }
 
+    // The folder files are restored into, made on first use; with strRel, a path below it.
+    QString Target(const QString& strRel = QString()) const
+    {
+        const QString strTarget = m_dir.filePath(QStringLiteral("restored"));
+        QDir().mkpath(strTarget);
+        return strRel.isEmpty() ? strTarget : strTarget + QLatin1Char('/') + strRel;
+    }
+
     // Two sessions: "first/" with a.jpg and b.jpg, then "second/" with c.jpg.
     void BurnTwoSessions()
     {
@@ -460,6 +468,18 @@ protected:
         WriteFile(SourcePath(QStringLiteral("second/c.jpg")), Noise(300000, 53));
         AddLocal(pRoot.get(), SourcePath(QStringLiteral("second")));
         ASSERT_EQ(Burn(Dvd(), pRoot.get(), QStringLiteral("second")), BX_OK);
+    }
+
+    // The two sessions, then the image cut 100000 bytes into second/c.jpg: the disc ends inside
+    // the newest session's file. Call it in ASSERT_NO_FATAL_FAILURE.
+    void BurnTwoSessionsCutInsideC()
+    {
+        ASSERT_NO_FATAL_FAILURE(BurnTwoSessions());
+        const DiscRead read = Explore(Dvd());
+        ASSERT_EQ(read.nResult, BX_OK);
+        const auto it = read.files.find(QStringLiteral("second/c.jpg"));
+        ASSERT_NE(it, read.files.end());
+        ASSERT_TRUE(QFile::resize(Image(), DiscOffset(it->second, 100000)));
     }
 
     // Three sessions as another program writes them, MD5s recorded: a.jpg (70000 bytes), b.jpg

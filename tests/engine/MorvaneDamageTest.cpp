@@ -108,12 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DamageTest, ShortImageStillGivesItsTreeAndTheFilesItHolds)
 {
-    BurnTwoSessions();
-    DiscRead intact = Explore(Dvd());
-    ASSERT_EQ(intact.nResult, BX_OK);
-    const CFileNode* pC = intact.files[QStringLiteral("second/c.jpg")];
-    ASSERT_NE(pC, nullptr);
-    ASSERT_TRUE(QFile::resize(Image(), DiscOffset(pC, 100000)));
+    ASSERT_NO_FATAL_FAILURE(BurnTwoSessionsCutInsideC());
 
     DiscRead read = Explore(Dvd());
     ASSERT_EQ(read.nResult, BX_OK);
