@@ -32,6 +32,8 @@
 // default; it needs about three times the tree's size).
 
 #include "support/BenchPhotos.h"
+#include "support/BenchRun.h"
+#include "support/LocalCompilation.h"
 #include "support/PhotoTree.h"
 #include "brenix/Brenix.h"
 #include "controls/ProgramFolder.h"
@@ -77,30 +79,6 @@ using namespace morvane;
 namespace
 {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-CFileNode* AddLocal(CFileNode* pParent, const QString& strPath)
-{
-    os::FindData fd;
-    if (!os::GetFindData(strPath, fd))
-        return nullptr;
-    auto pNode = std::make_unique<CFileNode>(1, fd, 0, strPath, pParent, 2, false);
-    CFileNode* pRaw = pNode.get();
-    pParent->GetFolder(true)->m_children.AddTail(pNode.release());
-    if (fd.IsDirectory())
-    {
-        for (const QFileInfo& entry :
-             QDir(strPath).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name))
-            AddLocal(pRaw, entry.absoluteFilePath());
-    }
-    return pRaw;
-}
-
 void CollectFiles(CFileNode* pNode, const QString& strPrefix, std::map<QString, CFileNode*>& files)
 {
     FolderContents* pContents = pNode->GetFolder(false);
@@ -129,22 +107,9 @@ bool RunXorriso(const QStringList& args)
     return bOk;
 }
 
-// The compilation as the window builds it from the tree's folders.
-std::unique_ptr<CFileNode> MakeCompilation(const QString& strTree)
+// pRoot burned as one session with the engine calls alone; the engine's result.
+int BurnCompilation(BX_DEVICE_TYPE dev, CFileNode* pRoot)
 {
-    auto pRoot = std::make_unique<CFileNode>(0);
-    pRoot->m_dwAttributes = 0x91;
-    for (const QFileInfo& entry :
-         QDir(strTree).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name))
-        AddLocal(pRoot.get(), entry.absoluteFilePath());
-    return pRoot;
-}
-
-// One burn with the engine calls alone; the time it took, or a negative value on failure.
-double BurnWithMorvane(BX_DEVICE_TYPE dev, const QString& strTree)
-{
-    const Clock::time_point start = Clock::now();
-    const std::unique_ptr<CFileNode> pRoot = MakeCompilation(strTree);
     AddBurnGroup(0);
     RemoveAllWriter(0);
     AddWriter(0, dev);
@@ -154,11 +119,19 @@ double BurnWithMorvane(BX_DEVICE_TYPE dev, const QString& strTree)
                                       false, QString(), QString(), -1, 1, true);
     if (nResult == BX_OK)
         nResult = PHOTO_MANAGER::BurnProcess(false, 0, ZEL_WRITE_DEFAULT, -1, true, ZEL_TOC_DVD,
-                                             false, false, pRoot.get(), QString(), nullptr, nullptr,
-                                             1, 0, dwFree, false);
+                                             false, false, pRoot, QString(), nullptr, nullptr, 1, 0,
+                                             dwFree, false);
     PHOTO_MANAGER::Deinit();
     RemoveAllWriter(0);
-    return nResult == BX_OK ? Seconds(start) : -1.0;
+    return nResult;
+}
+
+// One burn with the engine calls alone; the time it took, or a negative value on failure.
+double BurnWithMorvane(BX_DEVICE_TYPE dev, const QString& strTree)
+{
+    const Clock::time_point start = Clock::now();
+    const std::unique_ptr<CFileNode> pRoot = MakeCompilation(strTree);
+    return BurnCompilation(dev, pRoot.get()) == BX_OK ? Seconds(start) : -1.0;
 }
 
 // The verification's read-back: every file in 64 KiB pieces, compared with the local file.
@@ -435,19 +408,7 @@ int RunHashes(int nFiles, const QString& strWork)
     }
     const ULONGLONG nAdd = KeyedBytes(keys, files);
 
-    AddBurnGroup(0);
-    RemoveAllWriter(0);
-    AddWriter(0, dev);
-    DWORD dwFree = 0;
-    GetFreeDiscSpace(dev, &dwFree, false);
-    int nResult = PHOTO_MANAGER::Init(MakeVolumeInfo(QStringLiteral("bench")), ZEL_FS_ISO_JOLIET_RR,
-                                      false, QString(), QString(), -1, 1, true);
-    if (nResult == BX_OK)
-        nResult = PHOTO_MANAGER::BurnProcess(false, 0, ZEL_WRITE_DEFAULT, -1, true, ZEL_TOC_DVD,
-                                             false, false, pRoot.get(), QString(), nullptr, nullptr,
-                                             1, 0, dwFree, false);
-    PHOTO_MANAGER::Deinit();
-    RemoveAllWriter(0);
+    const int nResult = BurnCompilation(dev, pRoot.get());
     if (nResult != BX_OK)
     {
         std::fprintf(stderr, "BurnBench: the burn went wrong (%d)\n", nResult);
@@ -500,13 +461,6 @@ int RunHashes(int nFiles, const QString& strWork)
                 (static_cast<double>(nAdd + nBytesWithout) + dNew) / dNew);
     Deinit();
     return nMarked == nFiles && nMarkedWithout == nFiles ? 0 : 1;
-}
-
-int EnvInt(const char* pszName, int nDefault)
-{
-    bool bOk = false;
-    const int nValue = qEnvironmentVariableIntValue(pszName, &bOk);
-    return bOk && nValue > 0 ? nValue : nDefault;
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 // and half of it again).
 
 #include "support/AnchorTool.h"
+#include "support/BenchRun.h"
 #include "DiscCheck.h"
 #include "support/PhotoTree.h"
 #include "brenix/Brenix.h"
@@ -32,20 +33,6 @@
 
 namespace
 {
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-int EnvInt(const char* pszName, int nDefault)
-{
-    bool bOk = false;
-    const int nValue = qEnvironmentVariableIntValue(pszName, &bOk);
-    return bOk && nValue > 0 ? nValue : nDefault;
-}
 
 // Written to the disk and out of the page cache.
 bool DropFromCache(const QString& strPath)

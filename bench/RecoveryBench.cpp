@@ -18,6 +18,7 @@
 #include "CRecoveryEncoder.h"
 #include "CRecoveryRepairer.h"
 #include "support/AnchorTool.h"
+#include "support/BenchRun.h"
 #include "support/PhotoTree.h"
 
 #include <QDir>
@@ -40,22 +41,9 @@ using namespace recovery;
 namespace
 {
 
-using Clock = std::chrono::steady_clock;
 constexpr size_t kChunk = 1 << 20;
 // Rounds of the write without and with the encoder, alternating; the best of each counts.
 constexpr int kWriteRounds = 5;
-
-double Seconds(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-int EnvInt(const char* pszName, int nDefault)
-{
-    bool bOk = false;
-    const int nValue = qEnvironmentVariableIntValue(pszName, &bOk);
-    return bOk && nValue > 0 ? nValue : nDefault;
-}
 
 QStringList TreeFiles(const QString& strRoot)
 {

@@ -11,6 +11,8 @@
 #include "DiscCheck.h"
 #include "DiscRestore.h"
 #include "RecoveryFormat.h"
+#include "support/BenchRun.h"
+#include "support/LocalCompilation.h"
 #include "support/PhotoTree.h"
 #include "brenix/Brenix.h"
 #include "media/CFileNode.h"
@@ -35,36 +37,6 @@ using namespace morvane;
 namespace
 {
 
-using Clock = std::chrono::steady_clock;
-
-double Since(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-int EnvInt(const char* pszName, int nDefault)
-{
-    bool bOk = false;
-    const int n = qEnvironmentVariableIntValue(pszName, &bOk);
-    return bOk && n > 0 ? n : nDefault;
-}
-
-void AddLocal(CFileNode* pParent, const QString& strPath)
-{
-    os::FindData fd;
-    if (!os::GetFindData(strPath, fd))
-        return;
-    auto pNode = std::make_unique<CFileNode>(1, fd, 0, strPath, pParent, 2, false);
-    CFileNode* pRaw = pNode.get();
-    pParent->GetFolder(true)->m_children.AddTail(pNode.release());
-    if (fd.IsDirectory())
-    {
-        for (const QFileInfo& entry :
-             QDir(strPath).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name))
-            AddLocal(pRaw, entry.absoluteFilePath());
-    }
-}
-
 bool Start(const QString& strImage, qint64 nCapacity, const QString& strUnreadable = {})
 {
     QString strWriters =
@@ -77,11 +49,7 @@ bool Start(const QString& strImage, qint64 nCapacity, const QString& strUnreadab
 
 int Burn(BX_DEVICE_TYPE dev, const QString& strTree)
 {
-    auto pRoot = std::make_unique<CFileNode>(0);
-    pRoot->m_dwAttributes = 0x91;
-    for (const QFileInfo& entry :
-         QDir(strTree).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name))
-        AddLocal(pRoot.get(), entry.absoluteFilePath());
+    const std::unique_ptr<CFileNode> pRoot = MakeCompilation(strTree);
     AddBurnGroup(0);
     RemoveAllWriter(0);
     AddWriter(0, dev);
@@ -138,7 +106,7 @@ Figures ReadBack(BX_DEVICE_TYPE dev, const QString& strTarget)
     Clock::time_point start = Clock::now();
     CDiscCheck check;
     check.Run(dev, bCancel, {});
-    figures.dCheck = Since(start);
+    figures.dCheck = Seconds(start);
     const DISC_CHECK_RESULT& result = check.GetResult();
     figures.nRepaired = result.Count(DiscFileState::Repaired);
     figures.nBad = result.Count(DiscFileState::Changed) + result.Count(DiscFileState::Unreadable);
@@ -149,7 +117,7 @@ Figures ReadBack(BX_DEVICE_TYPE dev, const QString& strTarget)
     CDiscRestore restore;
     figures.nRestore =
         restore.Run(dev, {RESTORE_ITEM{QStringLiteral("/"), true}}, strTarget, bCancel, {}, {});
-    figures.dRestore = Since(start);
+    figures.dRestore = Seconds(start);
     for (const RESTORE_FILE_RESULT& file : restore.GetResults())
         figures.nNotWhole += file.nOutcome != RESTORE_FILE_RESULT::Outcome::Restored;
     return figures;
