@@ -263,8 +263,11 @@ int ReadLibraryDisc(BX_DEVICE_TYPE dev, const QString& strLabel, const QString& 
             disc.strLabel = QString::fromLatin1(descriptor.mid(40, 32)).trimmed();
         disc.sessions.push_back(session);
     }
+    // Another program's disc is named by what it holds, the same at every reading.
     if (disc.strDiscId.isEmpty())
-        disc.strDiscId = NewDiscId();
+        disc.strDiscId = disc.strFingerprint.isEmpty()
+                             ? NewDiscId()
+                             : QStringLiteral("fp:") + disc.strFingerprint;
 
     const QString strOwnFolder =
         QLatin1Char('/') + QLatin1String(kLumarchDiscFolder) + QLatin1Char('/');

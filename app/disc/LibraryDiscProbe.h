@@ -40,8 +40,8 @@ const morvane::DiscSessionFile* NewestSessionRecord(const morvane::DiscSessionsC
 // What the library learns of a disc as it is read in.
 struct LIB_DISC_READ
 {
-    // Its sessions and files. The id is the one its session records carry (bRecorded), else a
-    // new one beside the fingerprint, which the library matches to the disc it already knows.
+    // Its sessions and files. The id is the one its session records carry (bRecorded), else
+    // "fp:" and the fingerprint (a new one when the disc has none).
     LIB_DISC_CONTENT content;
     bool bRecorded = false;
     std::optional<LIB_RECORD> record; // the newest library record the disc carries
@@ -49,8 +49,9 @@ struct LIB_DISC_READ
 };
 
 // Reads the disc in dev (the drive not held) for the library: strLabel (empty: the newest
-// volume's name), strMedium and nCapacity as the disc load found them; pDiscRoot (may be null) the disc's tree as read in,
-// whose keys stand in for the MD5s a file's own tree lacks. BX_OK, or as ProbeLibraryDisc.
+// volume's name), strMedium and nCapacity as the disc load found them; pDiscRoot (may be null) the
+// disc's tree as read in, whose keys stand in for the MD5s a file's own tree lacks. BX_OK, or as
+// ProbeLibraryDisc.
 int ReadLibraryDisc(brenix::BX_DEVICE_TYPE dev, const QString& strLabel, const QString& strMedium,
                     ULONGLONG nCapacity, const CFileNode* pDiscRoot, LIB_DISC_READ* pRead,
                     const std::atomic_bool* pCancel = nullptr);

@@ -276,9 +276,12 @@ TEST_F(LibraryFeedTest, AnotherProgramsDiscIsMatchedByWhatItHolds)
     AddLocal(pRoot.get(), SourcePath(QStringLiteral("Pictures/p0.jpg")));
     ASSERT_EQ(Burn(Device(QStringLiteral("dvd1")), pRoot.get(), QStringLiteral("OTHER")), BX_OK);
     Load();
+    const QString strId = m_pDisc->GetStatus().m_strDiscId;
+    EXPECT_FALSE(strId.isEmpty());
     Reinsert();
     Choose(1);
     Choose(0);
+    EXPECT_EQ(m_pDisc->GetStatus().m_strDiscId, strId) << "the same disc at every reading";
     const std::vector<LIB_DISC_SUMMARY> discs = ListDiscs();
     ASSERT_EQ(discs.size(), 1u);
     EXPECT_FALSE(discs[0].disc.strFingerprint.isEmpty());
