@@ -482,6 +482,16 @@ bool CLibraryDatabase::InsertFiles(qint64 nRow, const std::vector<LIB_FILE>& fil
     return true;
 }
 
+bool CLibraryDatabase::MarkSeen(qint64 nRow, bool bErased)
+{
+    QSqlQuery q(QSqlDatabase::database(m_strConnection, false));
+    q.prepare(QStringLiteral("UPDATE discs SET last_seen = ?, erased = ? WHERE id = ?"));
+    q.addBindValue(Seconds(QDateTime::currentDateTimeUtc()));
+    q.addBindValue(bErased);
+    q.addBindValue(nRow);
+    return q.exec() || Fail(q.lastError());
+}
+
 bool CLibraryDatabase::InsertCheck(qint64 nRow, const LIB_CHECK& check)
 {
     QSqlQuery q(QSqlDatabase::database(m_strConnection, false));
@@ -608,11 +618,8 @@ bool CLibraryDatabase::AddSession(const QString& strDiscId, const LIB_SESSION& s
             q.addBindValue(Seconds(session.date).toLongLong());
             if (!q.exec())
                 return Fail(q.lastError());
-            q.prepare(QStringLiteral("UPDATE discs SET last_seen = ?, erased = 0 WHERE id = ?"));
-            q.addBindValue(Seconds(QDateTime::currentDateTimeUtc()));
-            q.addBindValue(*nRow);
-            if (!q.exec())
-                return Fail(q.lastError());
+            if (!MarkSeen(*nRow, false))
+                return false;
             std::vector<LIB_FILE> inSession = files;
             for (LIB_FILE& file : inSession)
                 file.nSession = session.nNumber;
@@ -633,12 +640,7 @@ bool CLibraryDatabase::MarkErased(const QString& strDiscId)
             q.addBindValue(*nRow);
             if (!q.exec())
                 return Fail(q.lastError());
-            q.prepare(QStringLiteral("UPDATE discs SET erased = 1, last_seen = ? WHERE id = ?"));
-            q.addBindValue(Seconds(QDateTime::currentDateTimeUtc()));
-            q.addBindValue(*nRow);
-            if (!q.exec())
-                return Fail(q.lastError());
-            return DeleteFiles(*nRow, std::nullopt);
+            return MarkSeen(*nRow, true) && DeleteFiles(*nRow, std::nullopt);
         });
 }
 

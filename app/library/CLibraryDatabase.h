@@ -77,6 +77,8 @@ private:
     bool DeleteFiles(qint64 nRow, std::optional<int> nSession);
     bool InsertFiles(qint64 nRow, const std::vector<LIB_FILE>& files);
     bool InsertCheck(qint64 nRow, const LIB_CHECK& check);
+    // The disc seen now, erased or written to.
+    bool MarkSeen(qint64 nRow, bool bErased);
     template <class F>
     bool InTransaction(F&& fnWork);
 
