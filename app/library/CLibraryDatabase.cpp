@@ -1,4 +1,5 @@
 #include "CLibraryDatabase.h"
+#include "StretchStream.h"
 
 #include "os/StringTable.h"
 #include "res/ResourceIds.h"
@@ -130,8 +131,7 @@ QByteArray StretchBytes(const std::vector<LIB_STRETCH>& stretches)
     out.setVersion(QDataStream::Qt_6_4);
     out << quint32(stretches.size());
     for (const LIB_STRETCH& s : stretches)
-        out << quint32(s.nFirstBlock) << quint32(s.nBlocks) << s.dMiBPerSecond << s.bSlow
-            << s.bMeasured;
+        out << s;
     return bytes;
 }
 
@@ -145,10 +145,7 @@ std::vector<LIB_STRETCH> ParseStretches(const QByteArray& bytes)
     for (quint32 i = 0; i < nCount && in.status() == QDataStream::Ok; ++i)
     {
         LIB_STRETCH s;
-        quint32 nFirst = 0, nBlocks = 0;
-        in >> nFirst >> nBlocks >> s.dMiBPerSecond >> s.bSlow >> s.bMeasured;
-        s.nFirstBlock = nFirst;
-        s.nBlocks = nBlocks;
+        in >> s;
         if (in.status() == QDataStream::Ok)
             stretches.push_back(s);
     }

@@ -1,4 +1,5 @@
 #include "DiscRecords.h"
+#include "StretchStream.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
@@ -43,8 +44,7 @@ void Write(QDataStream& out, const LIB_CHECK& check)
         << qint32(check.nUnreadable) << qint32(check.nNoKey) << qint32(check.nLostSessions)
         << check.bDamaged << quint32(check.stretches.size());
     for (const LIB_STRETCH& s : check.stretches)
-        out << quint32(s.nFirstBlock) << quint32(s.nBlocks) << s.dMiBPerSecond << s.bSlow
-            << s.bMeasured;
+        out << s;
 }
 
 bool Read(QDataStream& in, LIB_CHECK& check)
@@ -63,10 +63,7 @@ bool Read(QDataStream& in, LIB_CHECK& check)
     for (quint32 i = 0; i < nStretches && in.status() == QDataStream::Ok; ++i)
     {
         LIB_STRETCH s;
-        quint32 nFirst = 0, nBlocks = 0;
-        in >> nFirst >> nBlocks >> s.dMiBPerSecond >> s.bSlow >> s.bMeasured;
-        s.nFirstBlock = nFirst;
-        s.nBlocks = nBlocks;
+        in >> s;
         check.stretches.push_back(s);
     }
     return in.status() == QDataStream::Ok;
