@@ -4,6 +4,7 @@
 #include "CDiscJobHandler.h"
 #include "CRestoreJob.h"
 #include "DiscPaths.h"
+#include "LibraryThumbnail.h"
 #include "RecoverySetting.h"
 
 #include "brenix/Brenix.h"
@@ -78,6 +79,8 @@ void CDiscController::Shutdown()
         m_pDeviceEvents.reset();
     }
     StopWorkers();
+    // Not with the others: the burned disc's removal must not drop its session's thumbnails.
+    m_hLibraryWorker.Stop();
 }
 
 void CDiscController::StopWorkers()
@@ -226,6 +229,7 @@ CDiscController::LIBRARY_SESSION CDiscController::MakeLibrarySession(const BURN_
                         QDateTime::fromSecsSinceEpoch(modified.toSecsSinceEpoch(), Qt::UTC);
                 }
                 burn.files.push_back(std::move(file));
+                burn.sources.push_back(pChild->GetSourcePath());
             }
         }
     }
@@ -288,6 +292,31 @@ void CDiscController::RecordBurnedSession(const LIBRARY_SESSION& burn)
     else
         m_pLibrary->AddSession(burn.disc.strDiscId, burn.session, burn.files, this,
                                LibraryChanged());
+    // The session's thumbnails and capture dates follow from the sources, read on a worker;
+    // the keys then are those the disc read back gave the key cache, when it was read since.
+    // An earlier burn's run still going is called off: its session stays without them.
+    m_hLibraryWorker.Stop();
+    m_hLibraryWorker.Start(
+        [this, burn = LIBRARY_SESSION(burn)](const std::atomic_bool& bCancel) mutable
+        {
+            AddLibraryLooks(burn.files, burn.sources, bCancel);
+            if (bCancel)
+                return;
+            QMetaObject::invokeMethod(
+                this,
+                [this, burn = std::move(burn)]() mutable
+                {
+                    for (size_t i = 0; i < burn.files.size(); ++i)
+                    {
+                        if (const QString strKey = m_keys.Peek(burn.sources[i]); !strKey.isEmpty())
+                            burn.files[i].strKey = strKey;
+                    }
+                    if (m_pLibrary)
+                        m_pLibrary->AddSession(burn.disc.strDiscId, burn.session,
+                                               std::move(burn.files), this, LibraryChanged());
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 std::function<void(bool, const bool&)> CDiscController::LibraryChanged()

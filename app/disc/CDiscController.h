@@ -165,6 +165,7 @@ private:
         LIB_DISC disc;
         LIB_SESSION session;
         std::vector<LIB_FILE> files;
+        std::vector<QString> sources; // the source file of each of files
     };
     LIBRARY_SESSION MakeLibrarySession(const BURN_SPEC& spec) const;
     QByteArray SessionLibraryRecord(const LIBRARY_SESSION& burn, ULONGLONG nFreeBytes);
@@ -187,6 +188,8 @@ private:
 
     CWorkerThread m_hDiscLoadWorker;
     CWorkerThread m_hDiscMarkWorker;
+    // Makes the thumbnails of a burned session's photos, which then go into the library.
+    CWorkerThread m_hLibraryWorker;
     std::mutex m_csDisc;
     DISC_LOAD_OUTCOME m_discOutcome; // under m_csDisc
     DISC_STATUS m_discRead;          // under m_csDisc: as the run left it

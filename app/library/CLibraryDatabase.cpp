@@ -394,6 +394,17 @@ bool CLibraryDatabase::InTransaction(F&& fnWork)
     return true;
 }
 
+template <class F>
+bool CLibraryDatabase::OnKnownDisc(const QString& strDiscId, F&& fnWork)
+{
+    return InTransaction(
+        [&]
+        {
+            const std::optional<qint64> nRow = FindDisc(strDiscId);
+            return nRow && *nRow >= 0 && fnWork(*nRow);
+        });
+}
+
 bool CLibraryDatabase::Migrate(int nFrom)
 {
     const auto& migrations = Migrations();
@@ -508,9 +519,45 @@ bool CLibraryDatabase::InsertCheck(qint64 nRow, const LIB_CHECK& check)
     return q.exec() || Fail(q.lastError());
 }
 
+namespace
+{
+
+// A disc read in again brings no thumbnails (they are made from the sources as it is burned):
+// each of its files takes the one the library had of the same file (path, size and key). Files
+// that come with one keep theirs. False when the query failed (lastError in q).
+bool KeepThumbnails(QSqlQuery& q, qint64 nRow, std::vector<LIB_FILE>& files)
+{
+    if (std::none_of(files.begin(), files.end(),
+                     [](const LIB_FILE& file) { return file.thumbnail.isEmpty(); }))
+        return true;
+    q.prepare(QStringLiteral("SELECT f.path, f.size, f.md5, t.picture FROM files f"
+                             " JOIN thumbnails t ON t.file = f.id WHERE f.disc = ?"));
+    q.addBindValue(nRow);
+    if (!q.exec())
+        return false;
+    std::map<std::pair<QString, qint64>, std::pair<QString, QByteArray>> kept;
+    while (q.next())
+        kept[{q.value(0).toString(), q.value(1).toLongLong()}] = {KeyText(q.value(2)),
+                                                                  q.value(3).toByteArray()};
+    for (LIB_FILE& file : files)
+    {
+        const auto it = kept.find({file.strPath, qint64(file.nSize)});
+        if (file.thumbnail.isEmpty() && it != kept.end() &&
+            (file.strKey.isEmpty() || it->second.first.isEmpty() ||
+             file.strKey == it->second.first))
+            file.thumbnail = it->second.second;
+    }
+    return true;
+}
+
+} // namespace
+
 bool CLibraryDatabase::WriteDisc(qint64 nRow, const LIB_DISC_CONTENT& content, bool bWithChecks)
 {
     QSqlQuery q(QSqlDatabase::database(m_strConnection, false));
+    std::vector<LIB_FILE> files = content.files;
+    if (!KeepThumbnails(q, nRow, files))
+        return Fail(q.lastError());
     if (!DeleteFiles(nRow, std::nullopt))
         return false;
     q.prepare(QStringLiteral("DELETE FROM sessions WHERE disc = ?"));
@@ -526,7 +573,7 @@ bool CLibraryDatabase::WriteDisc(qint64 nRow, const LIB_DISC_CONTENT& content, b
         if (!q.exec())
             return Fail(q.lastError());
     }
-    if (!InsertFiles(nRow, content.files))
+    if (!InsertFiles(nRow, files))
         return false;
     if (!bWithChecks)
         return true;
@@ -601,54 +648,44 @@ QString CLibraryDatabase::RecordDisc(const LIB_DISC_CONTENT& content)
 bool CLibraryDatabase::AddSession(const QString& strDiscId, const LIB_SESSION& session,
                                   const std::vector<LIB_FILE>& files)
 {
-    return InTransaction(
-        [&]
+    return OnKnownDisc(
+        strDiscId,
+        [&](qint64 nRow)
         {
-            const std::optional<qint64> nRow = FindDisc(strDiscId);
-            if (!nRow || *nRow < 0)
-                return false;
             QSqlQuery q(QSqlDatabase::database(m_strConnection, false));
             q.prepare(QStringLiteral("INSERT OR REPLACE INTO sessions(disc, number, date)"
                                      " VALUES (?, ?, ?)"));
-            q.addBindValue(*nRow);
+            q.addBindValue(nRow);
             q.addBindValue(session.nNumber);
             q.addBindValue(Seconds(session.date).toLongLong());
             if (!q.exec())
                 return Fail(q.lastError());
-            if (!MarkSeen(*nRow, false))
+            if (!MarkSeen(nRow, false))
                 return false;
             std::vector<LIB_FILE> inSession = files;
             for (LIB_FILE& file : inSession)
                 file.nSession = session.nNumber;
-            return DeleteFiles(*nRow, session.nNumber) && InsertFiles(*nRow, inSession);
+            return DeleteFiles(nRow, session.nNumber) && InsertFiles(nRow, inSession);
         });
 }
 
 bool CLibraryDatabase::MarkErased(const QString& strDiscId)
 {
-    return InTransaction(
-        [&]
-        {
-            const std::optional<qint64> nRow = FindDisc(strDiscId);
-            if (!nRow || *nRow < 0)
-                return false;
-            QSqlQuery q(QSqlDatabase::database(m_strConnection, false));
-            q.prepare(QStringLiteral("DELETE FROM sessions WHERE disc = ?"));
-            q.addBindValue(*nRow);
-            if (!q.exec())
-                return Fail(q.lastError());
-            return MarkSeen(*nRow, true) && DeleteFiles(*nRow, std::nullopt);
-        });
+    return OnKnownDisc(strDiscId,
+                       [&](qint64 nRow)
+                       {
+                           QSqlQuery q(QSqlDatabase::database(m_strConnection, false));
+                           q.prepare(QStringLiteral("DELETE FROM sessions WHERE disc = ?"));
+                           q.addBindValue(nRow);
+                           if (!q.exec())
+                               return Fail(q.lastError());
+                           return MarkSeen(nRow, true) && DeleteFiles(nRow, std::nullopt);
+                       });
 }
 
 bool CLibraryDatabase::RecordCheck(const QString& strDiscId, const LIB_CHECK& check)
 {
-    return InTransaction(
-        [&]
-        {
-            const std::optional<qint64> nRow = FindDisc(strDiscId);
-            return nRow && *nRow >= 0 && InsertCheck(*nRow, check);
-        });
+    return OnKnownDisc(strDiscId, [&](qint64 nRow) { return InsertCheck(nRow, check); });
 }
 
 bool CLibraryDatabase::RestoreFromRecord(const LIB_RECORD& record)

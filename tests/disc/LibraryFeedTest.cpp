@@ -7,6 +7,7 @@
 #include "CDiscJobHandler.h"
 #include "engine/EngineTestSupport.h"
 #include "library/CDiscLibrary.h"
+#include "LibraryThumbnail.h"
 #include "library/DiscRecords.h"
 #include "media/ContentKeyCache.h"
 #include "support/EventWait.h"
@@ -14,6 +15,8 @@
 #include <QCryptographicHash>
 #include <QEventLoop>
 #include <QFile>
+#include <QImage>
+#include <QRandomGenerator>
 
 #include <condition_variable>
 #include <gtest/gtest.h>
@@ -267,6 +270,62 @@ TEST_F(LibraryFeedTest, BurnedDiscsAreKnownWithTheirFilesAndComeBackAsThemselves
     EXPECT_EQ(m_pDisc->GetStatus().m_strDiscId, strFirstId);
     discs = ListDiscs();
     EXPECT_EQ(discs.size(), 2u) << "read in again, not added twice";
+}
+
+// Random pixels: the hardest picture to make small.
+QImage NoisePicture(int nWidth, int nHeight)
+{
+    QImage image(nWidth, nHeight, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < nHeight; ++y)
+        for (int x = 0; x < nWidth; ++x)
+            image.setPixel(x, y, random.generate() | 0xff000000u);
+    return image;
+}
+
+TEST(LibraryThumbnailTest, EveryPictureFitsTheLibrarysBound)
+{
+    for (const QSize size : {QSize(4000, 3000), QSize(300, 2000), QSize(20, 20)})
+    {
+        SCOPED_TRACE(size.width());
+        const QByteArray thumbnail = LibraryThumbnail(NoisePicture(size.width(), size.height()));
+        ASSERT_FALSE(thumbnail.isEmpty());
+        EXPECT_LE(thumbnail.size(), kLibraryThumbnailMaxBytes);
+        const QImage decoded = QImage::fromData(thumbnail, "JPEG");
+        ASSERT_FALSE(decoded.isNull());
+        EXPECT_LE(std::max(decoded.width(), decoded.height()), 160);
+    }
+    EXPECT_TRUE(LibraryThumbnail(QImage()).isEmpty());
+}
+
+// The photos of a session burned get their thumbnails in the library once a worker made them.
+TEST_F(LibraryFeedTest, BurnedPhotosGetTheirThumbnails)
+{
+    const QString strPhoto = SourcePath(QStringLiteral("Pictures/big.jpg"));
+    ASSERT_TRUE(NoisePicture(1600, 1200).save(strPhoto, "JPEG", 95));
+    ASSERT_GT(QFileInfo(strPhoto).size(), 100 * kLibraryThumbnailMaxBytes);
+    BurnOn(QStringLiteral("dvd1"),
+           {QStringLiteral("Pictures/big.jpg"), QStringLiteral("Pictures/p0.jpg")},
+           QStringLiteral("Pictures"));
+    const QString strId = m_pDisc->GetStatus().m_strDiscId;
+    std::optional<LIB_DISC_CONTENT> disc;
+    const auto thumbnail = [&](const QString& strPath)
+    {
+        disc = Disc(strId);
+        for (const LIB_FILE& file : disc ? disc->files : std::vector<LIB_FILE>())
+        {
+            if (file.strPath == strPath)
+                return file.thumbnail;
+        }
+        return QByteArray();
+    };
+    ASSERT_EVENTUALLY(!thumbnail(QStringLiteral("/big.jpg")).isEmpty());
+    EXPECT_LE(thumbnail(QStringLiteral("/big.jpg")).size(), kLibraryThumbnailMaxBytes);
+    EXPECT_FALSE(QImage::fromData(thumbnail(QStringLiteral("/big.jpg"))).isNull());
+    EXPECT_TRUE(thumbnail(QStringLiteral("/p0.jpg")).isEmpty()) << "not a picture";
+    // The keys the disc read back gave stay.
+    for (const LIB_FILE& file : disc->files)
+        EXPECT_FALSE(file.strKey.isEmpty()) << file.strPath.toStdString();
 }
 
 // A disc another program wrote carries no records: it is known by its fingerprint, once.
