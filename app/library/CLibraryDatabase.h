@@ -81,6 +81,9 @@ private:
     bool MarkSeen(qint64 nRow, bool bErased);
     template <class F>
     bool InTransaction(F&& fnWork);
+    // fnWork(the disc's row) in one transaction; false when the library does not know the disc.
+    template <class F>
+    bool OnKnownDisc(const QString& strDiscId, F&& fnWork);
 
     QString m_strPath;
     QString m_strConnection;
