@@ -765,17 +765,19 @@ void CLumarchDlg::StartDestFill()
             QStringLiteral(":compilation:/%1").arg(reinterpret_cast<quintptr>(pNode), 0, 16);
         record.strName = pNode->GetName();
         record.nFlags = pNode->IsOnDisc() ? LISTENTRY_ON_DISC : 0;
+        // A folder's date and a disc file's are the node's: no local file gives one.
+        SYSTEMTIME st{};
+        if ((pNode->IsDirectory() || pNode->IsOnDisc()) &&
+            os::FileTimeToLocalSystemTime(pNode->GetLastWriteTime(), st))
+        {
+            record.bDates = true;
+            record.wYear = st.wYear;
+            record.wMonth = st.wMonth;
+            record.wDay = st.wDay;
+        }
         if (pNode->IsDirectory())
         {
             record.pItem = GetOrCreateLight(record.strKey, MEDIA_FOLDER);
-            SYSTEMTIME st{};
-            if (os::FileTimeToLocalSystemTime(pNode->GetLastWriteTime(), st))
-            {
-                record.bDates = true;
-                record.wYear = st.wYear;
-                record.wMonth = st.wMonth;
-                record.wDay = st.wDay;
-            }
             DEST_TILE facts;
             FolderContents* pSub = pNode->GetFolder(false);
             facts.bEmptyFolder = !pSub || pSub->m_children.GetCount() == 0;

@@ -27,7 +27,9 @@
 #include "ShownWidgets.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -332,7 +334,14 @@ protected:
 TEST_F(BurnJourneyTest, BurnVerifyEjectReinsertThenAppendASession)
 {
     for (int i = 0; i < 6; ++i)
+    {
         SavePhoto(Pictures(QStringLiteral("IMG_%1.jpg").arg(i)), i);
+        // Taken on days long before the burn, which dates the disc's folders.
+        QFile photo(Pictures(QStringLiteral("IMG_%1.jpg").arg(i)));
+        ASSERT_TRUE(photo.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(photo.setFileTime(QDateTime(QDate(2019, 5, 1 + i), QTime(12, 0)),
+                                      QFileDevice::FileModificationTime));
+    }
     ASSERT_NO_FATAL_FAILURE(Open(brenix::MMC_MEDIUM_DVD_PLUS_RW));
     ASSERT_GE(m_pDlg->GetWriterItem(), 0);
     EXPECT_FALSE(m_pDlg->GetDlgItem(IDC_BURN)->isEnabled()) << "nothing to burn yet";
@@ -375,6 +384,14 @@ TEST_F(BurnJourneyTest, BurnVerifyEjectReinsertThenAppendASession)
     EXPECT_EQ(m_pDlg->GetDiscStatus().m_strDiscLabel, QStringLiteral("Summer"));
     EXPECT_EVENTUALLY_EQ(OnDisc(Source()), first);
     EXPECT_EVENTUALLY_EQ(OnDisc(Dest()), first);
+    // The report's date of a photo on the disc is the one burned with it, as for its source.
+    for (int i = 0; i < Dest()->GetItemCount(); ++i)
+    {
+        const ListEntry* pEntry = Dest()->GetEntry(i);
+        const QDate date = QFileInfo(Pictures(pEntry->m_strName)).lastModified().date();
+        EXPECT_EQ(QDate(pEntry->m_wYear, pEntry->m_wMonth, pEntry->m_wDay), date)
+            << pEntry->m_strName.toStdString();
+    }
     EXPECT_FALSE(m_pDlg->GetDlgItem(IDC_BURN)->isEnabled()) << "everything is on the disc";
     EXPECT_EQ(Sessions(), 1);
 
