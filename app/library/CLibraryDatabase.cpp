@@ -394,6 +394,17 @@ bool CLibraryDatabase::InTransaction(F&& fnWork)
     return true;
 }
 
+template <class F>
+bool CLibraryDatabase::OnKnownDisc(const QString& strDiscId, F&& fnWork)
+{
+    return InTransaction(
+        [&]
+        {
+            const std::optional<qint64> nRow = FindDisc(strDiscId);
+            return nRow && *nRow >= 0 && fnWork(*nRow);
+        });
+}
+
 bool CLibraryDatabase::Migrate(int nFrom)
 {
     const auto& migrations = Migrations();
@@ -637,54 +648,44 @@ QString CLibraryDatabase::RecordDisc(const LIB_DISC_CONTENT& content)
 bool CLibraryDatabase::AddSession(const QString& strDiscId, const LIB_SESSION& session,
                                   const std::vector<LIB_FILE>& files)
 {
-    return InTransaction(
-        [&]
+    return OnKnownDisc(
+        strDiscId,
+        [&](qint64 nRow)
         {
-            const std::optional<qint64> nRow = FindDisc(strDiscId);
-            if (!nRow || *nRow < 0)
-                return false;
             QSqlQuery q(QSqlDatabase::database(m_strConnection, false));
             q.prepare(QStringLiteral("INSERT OR REPLACE INTO sessions(disc, number, date)"
                                      " VALUES (?, ?, ?)"));
-            q.addBindValue(*nRow);
+            q.addBindValue(nRow);
             q.addBindValue(session.nNumber);
             q.addBindValue(Seconds(session.date).toLongLong());
             if (!q.exec())
                 return Fail(q.lastError());
-            if (!MarkSeen(*nRow, false))
+            if (!MarkSeen(nRow, false))
                 return false;
             std::vector<LIB_FILE> inSession = files;
             for (LIB_FILE& file : inSession)
                 file.nSession = session.nNumber;
-            return DeleteFiles(*nRow, session.nNumber) && InsertFiles(*nRow, inSession);
+            return DeleteFiles(nRow, session.nNumber) && InsertFiles(nRow, inSession);
         });
 }
 
 bool CLibraryDatabase::MarkErased(const QString& strDiscId)
 {
-    return InTransaction(
-        [&]
-        {
-            const std::optional<qint64> nRow = FindDisc(strDiscId);
-            if (!nRow || *nRow < 0)
-                return false;
-            QSqlQuery q(QSqlDatabase::database(m_strConnection, false));
-            q.prepare(QStringLiteral("DELETE FROM sessions WHERE disc = ?"));
-            q.addBindValue(*nRow);
-            if (!q.exec())
-                return Fail(q.lastError());
-            return MarkSeen(*nRow, true) && DeleteFiles(*nRow, std::nullopt);
-        });
+    return OnKnownDisc(strDiscId,
+                       [&](qint64 nRow)
+                       {
+                           QSqlQuery q(QSqlDatabase::database(m_strConnection, false));
+                           q.prepare(QStringLiteral("DELETE FROM sessions WHERE disc = ?"));
+                           q.addBindValue(nRow);
+                           if (!q.exec())
+                               return Fail(q.lastError());
+                           return MarkSeen(nRow, true) && DeleteFiles(nRow, std::nullopt);
+                       });
 }
 
 bool CLibraryDatabase::RecordCheck(const QString& strDiscId, const LIB_CHECK& check)
 {
-    return InTransaction(
-        [&]
-        {
-            const std::optional<qint64> nRow = FindDisc(strDiscId);
-            return nRow && *nRow >= 0 && InsertCheck(*nRow, check);
-        });
+    return OnKnownDisc(strDiscId, [&](qint64 nRow) { return InsertCheck(nRow, check); });
 }
 
 bool CLibraryDatabase::RestoreFromRecord(const LIB_RECORD& record)
