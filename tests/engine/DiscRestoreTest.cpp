@@ -36,6 +36,25 @@ protected:
         return outcomes;
     }
 
+    // The first session came back whole, c.jpg in part: nLostBytes of it lost, all past the
+    // medium's readable end.
+    void ExpectOnlyCPartial(ULONGLONG nLostBytes) const
+    {
+        const std::map<QString, Outcome> expected = {
+            {QStringLiteral("/first/a.jpg"), Outcome::Restored},
+            {QStringLiteral("/first/b.jpg"), Outcome::Restored},
+            {QStringLiteral("/second/c.jpg"), Outcome::Partial}};
+        EXPECT_EQ(Outcomes(), expected);
+        for (const RESTORE_FILE_RESULT& result : m_restore.GetResults())
+        {
+            if (result.nOutcome == Outcome::Partial)
+            {
+                EXPECT_EQ(result.nLostBytes, nLostBytes);
+                EXPECT_EQ(result.nPastEndBytes, result.nLostBytes);
+            }
+        }
+    }
+
     static time_t ModifiedOf(const QString& strPath)
     {
         struct stat st = {};
@@ -234,24 +253,12 @@ TEST_F(DiscRestoreTest, UnreadablePartIsReportedWithItsLostBytesAndTheRestGoesOn
     ASSERT_NO_FATAL_FAILURE(BurnTwoSessionsCutInsideC());
 
     EXPECT_EQ(Restore({RESTORE_ITEM{QStringLiteral("/"), true}}), BX_ERR_READ);
-    const std::map<QString, Outcome> expected = {
-        {QStringLiteral("/first/a.jpg"), Outcome::Restored},
-        {QStringLiteral("/first/b.jpg"), Outcome::Restored},
-        {QStringLiteral("/second/c.jpg"), Outcome::Partial}};
-    EXPECT_EQ(Outcomes(), expected);
     // What lies past the cut is lost and left out, not written as zeros; the partial block at
     // the cut cannot be read as a block.
     const QByteArray local = ReadAll(SourcePath(QStringLiteral("second/c.jpg")));
     const qsizetype nKept = 100000 / 2048 * 2048;
+    ExpectOnlyCPartial(static_cast<ULONGLONG>(local.size() - nKept));
     EXPECT_EQ(ReadAll(Target(QStringLiteral("second/c.jpg"))), local.left(nKept));
-    for (const RESTORE_FILE_RESULT& result : m_restore.GetResults())
-    {
-        if (result.nOutcome == Outcome::Partial)
-        {
-            EXPECT_EQ(result.nLostBytes, static_cast<ULONGLONG>(local.size() - nKept));
-            EXPECT_EQ(result.nPastEndBytes, result.nLostBytes);
-        }
-    }
     EXPECT_EQ(ReadAll(Target(QStringLiteral("first/a.jpg"))),
               ReadAll(SourcePath(QStringLiteral("first/a.jpg"))));
 }
@@ -271,22 +278,10 @@ TEST_F(DiscRestoreTest, ASizePastTheEndOfTheMediumIsLostNotWritten)
     ASSERT_LT(nReadable - nStart, 64 * 1024 * 1024);
 
     EXPECT_EQ(Restore({RESTORE_ITEM{QStringLiteral("/"), true}}), BX_ERR_READ);
-    const std::map<QString, Outcome> expected = {
-        {QStringLiteral("/first/a.jpg"), Outcome::Restored},
-        {QStringLiteral("/first/b.jpg"), Outcome::Restored},
-        {QStringLiteral("/second/c.jpg"), Outcome::Partial}};
-    EXPECT_EQ(Outcomes(), expected);
     const QByteArray restored = ReadAll(Target(QStringLiteral("second/c.jpg")));
+    ExpectOnlyCPartial(0xFFFFF800ULL - static_cast<ULONGLONG>(restored.size()));
     EXPECT_EQ(restored, ReadAll(Image()).mid(nStart, nReadable - nStart));
     EXPECT_EQ(restored.left(300000), ReadAll(SourcePath(QStringLiteral("second/c.jpg"))));
-    for (const RESTORE_FILE_RESULT& result : m_restore.GetResults())
-    {
-        if (result.nOutcome == Outcome::Partial)
-        {
-            EXPECT_EQ(result.nLostBytes, 0xFFFFF800ULL - static_cast<ULONGLONG>(restored.size()));
-            EXPECT_EQ(result.nPastEndBytes, result.nLostBytes);
-        }
-    }
 }
 
 // A target without room for a file: the file is named with what it needs, nothing of it is
