@@ -16,6 +16,7 @@
 #include "library/CDiscLibrary.h"
 #include "library/DiscRecords.h"
 #include "media/ContentKeyCache.h"
+#include "morvane/LumarchFolder.h"
 #include "os/DeviceEvents.h"
 #include "os/FileTime.h"
 
@@ -24,6 +25,16 @@
 
 namespace
 {
+
+constexpr ULONGLONG kSectorBytes = 2048;
+// What the .lumarch folder itself may take beyond its files' data: its directory records in the
+// ISO 9660, Joliet and Rock Ridge trees, and the recovery data's share of the records.
+constexpr ULONGLONG kOwnFolderSectors = 8;
+
+ULONGLONG Sectors(qsizetype nBytes)
+{
+    return (ULONGLONG(nBytes) + kSectorBytes - 1) / kSectorBytes;
+}
 
 // What the disc-load worker asks on its way: posted to the controller, the conflict question
 // and the tree's changes sent, so they are made on the window thread.
@@ -167,13 +178,26 @@ int CDiscController::Burn(bool bFits, CDiscJobHandler& handler, const BURN_COMMA
     burnEvents.ownFiles = [&](BURN_SPEC& burnSpec)
     {
         burn = MakeLibrarySession(burnSpec);
+        // The room the compilation and its recovery data leave; the records take only that, so
+        // that a compilation that fits is burned with or without them.
         const DWORD dwSize = CompilationSize(m_pCompilation, m_disc.m_fileSystem, m_disc.m_dwUsed);
-        const DWORD dwCapacity = GetCapacity();
-        const ULONGLONG nFree = dwCapacity > dwSize ? ULONGLONG(dwCapacity - dwSize) * 2048 : 0;
-        burnSpec.ownFiles = {
-            {SessionRecordName(burn.session.nNumber).toUtf8(),
-             SessionRecordBytes({burn.disc.strDiscId, burn.session.nNumber, burn.session.date})},
-            {LibraryRecordName(burn.session.nNumber).toUtf8(), SessionLibraryRecord(burn, nFree)}};
+        const DWORD dwNew = dwSize > m_disc.m_dwUsed ? dwSize - m_disc.m_dwUsed : 0;
+        const ULONGLONG nNeeded =
+            ULONGLONG(dwSize) + morvane::RecoverySectors(dwNew, burnSpec.nRecoveryPercent);
+        const ULONGLONG nFreeSectors = GetCapacity() > nNeeded ? GetCapacity() - nNeeded : 0;
+        burnSpec.ownFiles.clear();
+        QByteArray session =
+            SessionRecordBytes({burn.disc.strDiscId, burn.session.nNumber, burn.session.date});
+        const ULONGLONG nSessionSectors = kOwnFolderSectors + Sectors(session.size());
+        if (nSessionSectors > nFreeSectors)
+            return;
+        QByteArray library =
+            SessionLibraryRecord(burn, (nFreeSectors - nSessionSectors) * kSectorBytes);
+        burnSpec.ownFiles.emplace_back(SessionRecordName(burn.session.nNumber).toUtf8(),
+                                       std::move(session));
+        if (!library.isEmpty() && nSessionSectors + Sectors(library.size()) <= nFreeSectors)
+            burnSpec.ownFiles.emplace_back(LibraryRecordName(burn.session.nNumber).toUtf8(),
+                                           std::move(library));
     };
     burnEvents.burned = [&]
     {

@@ -8,7 +8,10 @@
 #include "engine/EngineTestSupport.h"
 #include "library/CDiscLibrary.h"
 #include "LibraryThumbnail.h"
+#include "RecoverySetting.h"
 #include "library/DiscRecords.h"
+#include "media/CompilationTree.h"
+#include "morvane/LumarchFolder.h"
 #include "media/ContentKeyCache.h"
 #include "support/EventWait.h"
 
@@ -110,7 +113,8 @@ class LibraryFeedTest : public EngineFixture
 protected:
     void SetUp() override
     {
-        StartEngine({Writer{QStringLiteral("dvd1")}, Writer{QStringLiteral("dvd2")}});
+        StartEngine({Writer{QStringLiteral("dvd1")}, Writer{QStringLiteral("dvd2")},
+                     Writer{QStringLiteral("small"), MMC_MEDIUM_DVD_PLUS_RW, 4ull * 1024 * 1024}});
         for (int i = 0; i < 3; ++i)
             WriteFile(SourcePath(QStringLiteral("Pictures/p%1.jpg").arg(i)),
                       Noise(5000 + i, i + 1));
@@ -133,7 +137,7 @@ protected:
         m_pDisc = std::make_unique<CDiscController>(m_pCompilation.get(), m_keys);
         m_pDisc->SetLibrary(m_pLibrary.get());
         QObject::connect(m_pDisc.get(), &CDiscController::discRead, [this] { ++m_nReads; });
-        ASSERT_EQ(m_pDisc->EnumerateWriters().size(), 2u);
+        ASSERT_EQ(m_pDisc->EnumerateWriters().size(), 3u);
     }
     void CloseLibrary()
     {
@@ -326,6 +330,42 @@ TEST_F(LibraryFeedTest, BurnedPhotosGetTheirThumbnails)
     // The keys the disc read back gave stay.
     for (const LIB_FILE& file : disc->files)
         EXPECT_FALSE(file.strKey.isEmpty()) << file.strPath.toStdString();
+}
+
+// A compilation that leaves the disc too little room for the records is burned without them:
+// the disc is then known by what it holds.
+TEST_F(LibraryFeedTest, ACompilationThatFillsTheDiscIsBurnedWithoutTheRecords)
+{
+    Choose(2);
+    const DWORD dwCapacity = m_pDisc->GetCapacity();
+    const int nPercent = RecoveryPercent(BurnProfilePath());
+    const QString strFill = SourcePath(QStringLiteral("fill.bin"));
+    // The largest file that still fits, with a few sectors to spare.
+    const auto needed = [&](qint64 nBytes)
+    {
+        WriteFile(strFill, Noise(int(nBytes), 3));
+        auto pRoot = MakeRoot();
+        AddLocal(pRoot.get(), strFill);
+        const DWORD dwSize = CompilationSize(pRoot.get(), m_pDisc->GetStatus().m_fileSystem, 0);
+        return ULONGLONG(dwSize) + morvane::RecoverySectors(dwSize, nPercent);
+    };
+    qint64 nLow = 0;
+    qint64 nHigh = qint64(dwCapacity) * 2048;
+    while (nHigh - nLow > 2048)
+    {
+        const qint64 nMiddle = (nLow + nHigh) / 2 / 2048 * 2048;
+        (needed(nMiddle) + 3 <= dwCapacity ? nLow : nHigh) = nMiddle;
+    }
+    ASSERT_GT(needed(nLow) + 12, ULONGLONG(dwCapacity)) << "too little of the disc is filled";
+    AddLocal(m_pCompilation.get(), strFill);
+    CFeedHandler handler;
+    ASSERT_EQ(m_pDisc->Burn(true, handler), CBurnJob::OUTCOME_SUCCESS);
+    Settle();
+    ASSERT_EQ(OpenTray(m_pDisc->GetWriter(), false), BX_OK);
+    LIB_DISC_IDENTITY identity;
+    ASSERT_EQ(ProbeLibraryDisc(m_pDisc->GetWriter(), &identity), BX_OK);
+    EXPECT_TRUE(identity.strDiscId.isEmpty());
+    EXPECT_FALSE(identity.strFingerprint.isEmpty());
 }
 
 // A disc another program wrote carries no records: it is known by its fingerprint, once.
