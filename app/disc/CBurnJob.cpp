@@ -2,9 +2,10 @@
 
 #include "BurnWorker.h"
 #include "brenix/Brenix.h"
+#include "framework/AppMessages.h"
+#include "framework/WindowMessages.h"
 
 #include <QDateTime>
-#include <QMetaObject>
 
 namespace
 {
@@ -178,10 +179,18 @@ int CBurnJob::OnError(void* pContext, const brenix::ERROR_CALLBACK_PARAM& param)
         pJob->m_nEngineError = param.nError;
     // The engine is stopped from the job's thread, as the user's cancel is: not from inside its
     // own report.
-    const int nError = param.nError;
-    QMetaObject::invokeMethod(
-        pJob, [pJob, nError] { pJob->OnEngineError(nError); }, Qt::QueuedConnection);
+    PostMessage(pJob, WM_BURN_ENGINE_ERROR, static_cast<WPARAM>(param.nError));
     return 0;
+}
+
+LRESULT CBurnJob::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_BURN_ENGINE_ERROR)
+    {
+        OnEngineError(static_cast<int>(wParam));
+        return 0;
+    }
+    return CDiscJob::WindowProc(message, wParam, lParam);
 }
 
 void CBurnJob::OnEngineError(int nError)

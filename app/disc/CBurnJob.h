@@ -60,6 +60,7 @@ protected:
     DISC_JOB_RESULT Run(const std::atomic_bool& bCancel) override;
     // The user's cancel: the engine is told while it writes, the verification stops by the phase.
     void OnCancel() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     int Write();

@@ -34,6 +34,16 @@ constexpr UINT WM_DISC_TREE = WM_APP + 1110;      // sent: lParam a const std::f
 // To the insert-disc dialog from its worker: wParam 1 when a disc is in the drive.
 constexpr UINT WM_INSERT_DISC_ANSWER = WM_APP + 1111;
 
+// A disc job to itself, from its worker.
+constexpr UINT WM_DISC_JOB_PROGRESS = WM_APP + 1120; // a report waits to be delivered
+constexpr UINT WM_DISC_JOB_ENDED = WM_APP + 1121;    // the steps have returned
+constexpr UINT WM_DISC_JOB_ASK = WM_APP + 1122;      // sent: lParam a const std::function<void()>*,
+                                                     // the question to ask on the job's thread
+constexpr UINT WM_BURN_ENGINE_ERROR = WM_APP + 1123; // wParam: the engine's error code
+
+// To the library window from its workers: one result waits in its queue.
+constexpr UINT WM_LIBRARY_RESULT = WM_APP + 1130;
+
 // WM_DEVICECHANGE (WindowMessages.h) events: a medium arrived in or left a drive.
 constexpr WPARAM DBT_DEVICEARRIVAL = 0x8000;
 constexpr WPARAM DBT_DEVICEREMOVECOMPLETE = 0x8004;

@@ -1,12 +1,14 @@
 #include "CDiscJob.h"
 
-#include <QMetaObject>
+#include "framework/AppMessages.h"
+#include "framework/WindowMessages.h"
 
 CDiscJob::CDiscJob(QObject* pParent) : QObject(pParent)
 {
     static const int s_nTypes =
         (qRegisterMetaType<DISC_JOB_PROGRESS>(), qRegisterMetaType<DISC_JOB_RESULT>(), 0);
     (void)s_nTypes;
+    AttachMessages(this);
 }
 
 CDiscJob::~CDiscJob()
@@ -30,9 +32,8 @@ bool CDiscJob::Start()
         {
             m_workerResult = Run(bCancel);
             // Posted while the body still runs: a job destroyed after this is waited for, and
-            // the destruction drops the call unmade.
-            QMetaObject::invokeMethod(
-                this, [this] { OnWorkerEnded(); }, Qt::QueuedConnection);
+            // the destruction drops the message unhandled.
+            PostMessage(this, WM_DISC_JOB_ENDED);
         });
     return true;
 }
@@ -56,6 +57,7 @@ void CDiscJob::Shutdown()
     }
     m_worker.Wait();
     m_bRunning = false;
+    DetachMessages();
 }
 
 void CDiscJob::ReportProgress(const DISC_JOB_PROGRESS& progress)
@@ -71,8 +73,7 @@ void CDiscJob::ReportProgress(const DISC_JOB_PROGRESS& progress)
             return;
         m_bPosted = true;
     }
-    QMetaObject::invokeMethod(
-        this, [this] { Deliver(); }, Qt::QueuedConnection);
+    PostMessage(this, WM_DISC_JOB_PROGRESS);
 }
 
 void CDiscJob::Deliver()
@@ -95,10 +96,29 @@ int CDiscJob::AskOnJobThread(const std::function<int()>& ask, int nIfStopping)
         return nIfStopping;
     int nAnswer = nIfStopping;
     // The job's thread keeps handling its messages while it waits for the worker (Shutdown
-    // pumps), so the question is always taken up.
-    QMetaObject::invokeMethod(
-        this, [&] { nAnswer = m_bShutDown ? nIfStopping : ask(); }, Qt::BlockingQueuedConnection);
+    // pumps), so the question is always taken up; a job that stopped listening leaves
+    // nIfStopping.
+    const std::function<void()> fnAsk = [&] { nAnswer = m_bShutDown ? nIfStopping : ask(); };
+    SendMessage(this, WM_DISC_JOB_ASK, 0, reinterpret_cast<LPARAM>(&fnAsk));
     return nAnswer;
+}
+
+LRESULT CDiscJob::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_DISC_JOB_PROGRESS:
+        Deliver();
+        return 0;
+    case WM_DISC_JOB_ENDED:
+        OnWorkerEnded();
+        return 0;
+    case WM_DISC_JOB_ASK:
+        (*reinterpret_cast<const std::function<void()>*>(lParam))();
+        return 0;
+    default:
+        return CMessageTarget::WindowProc(message, wParam, lParam);
+    }
 }
 
 void CDiscJob::OnWorkerEnded()

@@ -12,6 +12,7 @@
 
 #include "brenix/BrenixTypes.h"
 
+#include "framework/CMessageTarget.h"
 #include "framework/CWorkerThread.h"
 
 #include <QMetaType>
@@ -62,7 +63,7 @@ struct DISC_JOB_RESULT
 Q_DECLARE_METATYPE(DISC_JOB_PROGRESS)
 Q_DECLARE_METATYPE(DISC_JOB_RESULT)
 
-class CDiscJob : public QObject
+class CDiscJob : public QObject, public CMessageTarget
 {
     Q_OBJECT
 
@@ -102,6 +103,9 @@ protected:
     int AskOnJobThread(const std::function<int()>& ask, int nIfStopping);
     // Cancels a running job and waits for its worker; no signal is emitted any more.
     void Shutdown();
+    // The worker's reports arrive here as messages to the job itself: a derived job that posts
+    // its own handles them and passes the rest on.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     void Deliver();
