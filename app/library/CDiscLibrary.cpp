@@ -4,7 +4,11 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSocketNotifier>
 #include <QStandardPaths>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 QString CDiscLibrary::DefaultPath()
 {
@@ -14,8 +18,12 @@ QString CDiscLibrary::DefaultPath()
 
 CDiscLibrary::CDiscLibrary(QString strPath, int nBusyTimeoutMs, int nRetryMs, QObject* pParent)
     : QObject(pParent), m_strPath(std::move(strPath)), m_nBusyTimeoutMs(nBusyTimeoutMs),
-      m_nRetryMs(nRetryMs), m_thread([this] { Run(); })
+      m_nRetryMs(nRetryMs), m_hWake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK | EFD_SEMAPHORE)),
+      m_thread([this] { Run(); })
 {
+    // The worker may count a reply before this exists: the notifier sees the count then.
+    m_pWake = std::make_unique<QSocketNotifier>(m_hWake, QSocketNotifier::Read);
+    connect(m_pWake.get(), &QSocketNotifier::activated, this, [this] { OnWake(); });
 }
 
 CDiscLibrary::~CDiscLibrary()
@@ -26,6 +34,8 @@ CDiscLibrary::~CDiscLibrary()
     }
     m_wake.notify_one();
     m_thread.join();
+    m_pWake.reset();
+    ::close(m_hWake);
 }
 
 void CDiscLibrary::Post(Job job)
@@ -76,44 +86,75 @@ void CDiscLibrary::ReportState(const CLibraryDatabase& db)
     m_nReported = db.State();
     const LibraryState nState = db.State();
     const QString strMessage = db.Message();
-    QMetaObject::invokeMethod(
-        this,
+    Hand(
         [this, nState, strMessage]
         {
             m_nState = nState;
             m_strMessage = strMessage;
             emit StateChanged(nState, strMessage);
-        },
-        Qt::QueuedConnection);
+        });
+}
+
+void CDiscLibrary::Hand(std::function<void()> fnReply)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_replies.push_back(std::move(fnReply));
+    }
+    const quint64 nOne = 1;
+    (void)::write(m_hWake, &nOne, sizeof nOne);
+}
+
+void CDiscLibrary::OnWake()
+{
+    // A semaphore count: one reply per wake, so that a reply whose callback runs a nested loop
+    // lets the next one through in that loop, and a library destroyed by a callback is not
+    // touched after it.
+    quint64 nCount = 0;
+    if (::read(m_hWake, &nCount, sizeof nCount) != sizeof nCount)
+        return;
+    std::function<void()> fnReply;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_replies.empty())
+            return;
+        fnReply = std::move(m_replies.front());
+        m_replies.pop_front();
+    }
+    fnReply();
 }
 
 template <class T>
-void CDiscLibrary::Reply(QPointer<QObject> context, Answer<T> fnAnswer, std::optional<T> result)
+void CDiscLibrary::Reply(quint64 nTicket, Answer<T> fnAnswer, std::optional<T> result)
 {
     // Delivered through this object, which lives on the asker's thread and outlives the worker;
     // the context is looked at only there.
-    QMetaObject::invokeMethod(
-        this,
-        [context = std::move(context), fnAnswer = std::move(fnAnswer), result = std::move(result)]
+    Hand(
+        [this, nTicket, fnAnswer = std::move(fnAnswer), result = std::move(result)]
         {
-            if (context && fnAnswer)
+            const auto it = m_contexts.find(nTicket);
+            const bool bLive = it != m_contexts.end() && it->second;
+            if (it != m_contexts.end())
+                m_contexts.erase(it);
+            if (bLive && fnAnswer)
                 fnAnswer(result.has_value(), result ? *result : T{});
-        },
-        Qt::QueuedConnection);
+        });
 }
 
 template <class T, class F>
 void CDiscLibrary::Ask(QObject* pContext, Answer<T> fnAnswer, F fnWork)
 {
-    // QPointer is made here, on the asker's thread, while the context surely lives.
+    // The QPointer is made here, on the asker's thread, while the context surely lives.
+    const quint64 nTicket = ++m_nNextTicket;
+    m_contexts.emplace(nTicket, QPointer<QObject>(pContext));
     Post(
-        [this, context = QPointer<QObject>(pContext), fnAnswer = std::move(fnAnswer),
+        [this, nTicket, fnAnswer = std::move(fnAnswer),
          fnWork = std::move(fnWork)](CLibraryDatabase& db) mutable
         {
             std::optional<T> result;
             if (db.State() == LibraryState::Ready)
                 result = fnWork(db);
-            Reply<T>(std::move(context), std::move(fnAnswer), std::move(result));
+            Reply<T>(nTicket, std::move(fnAnswer), std::move(result));
         });
 }
 

@@ -19,6 +19,9 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_map>
+
+class QSocketNotifier;
 
 class CDiscLibrary : public QObject
 {
@@ -71,9 +74,16 @@ private:
     using Job = std::function<void(CLibraryDatabase&)>;
     void Post(Job job);
     void Run();
-    // On the worker: hands the result to the asker's thread.
+    // On the worker: queues fnReply to run on the asker's thread and wakes that thread. The
+    // queue under m_mutex carries the data, and the wake is a count on m_hWake rather than a
+    // posted event: Qt's event queue is shared with every other poster behind a lock
+    // ThreadSanitizer does not see.
+    void Hand(std::function<void()> fnReply);
+    // On the asker's thread, once per reply handed.
+    void OnWake();
+    // On the worker: hands the result to the asker's thread, for the request nTicket.
     template <class T>
-    void Reply(QPointer<QObject> context, Answer<T> fnAnswer, std::optional<T> result);
+    void Reply(quint64 nTicket, Answer<T> fnAnswer, std::optional<T> result);
     template <class T, class F>
     void Ask(QObject* pContext, Answer<T> fnAnswer, F fnWork);
     void ReportState(const CLibraryDatabase& db);
@@ -83,6 +93,15 @@ private:
     const int m_nRetryMs;
     LibraryState m_nState = LibraryState::Closed;
     QString m_strMessage;
+
+    // The askers' contexts by request: a QPointer is made, read and dropped on its object's
+    // thread only, so the worker carries the ticket instead. The asker's thread's alone.
+    std::unordered_map<quint64, QPointer<QObject>> m_contexts;
+    quint64 m_nNextTicket = 0;
+    // Under m_mutex: the worker's replies, one count on m_hWake (an eventfd) each.
+    std::deque<std::function<void()>> m_replies;
+    const int m_hWake;
+    std::unique_ptr<QSocketNotifier> m_pWake;
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
