@@ -11,6 +11,8 @@
 #include "controls/DialogLook.h"
 #include "controls/DialogTemplate.h"
 #include "controls/ProgramValues.h"
+#include "framework/AppMessages.h"
+#include "framework/WindowMessages.h"
 #include "os/StringTable.h"
 #include "res/ResourceIds.h"
 
@@ -169,6 +171,7 @@ CLibraryDlg::CLibraryDlg(CDiscLibrary& library, BX_DEVICE_TYPE writer, LIB_WINDO
                     ShowNoLibrary(strMessage);
                 }
             });
+    AttachMessages(this);
     UpdateButtons();
     Refresh();
 }
@@ -180,6 +183,32 @@ CLibraryDlg::~CLibraryDlg()
     m_probe.Stop();
     m_local.Stop();
     m_thumbs.Stop();
+    DetachMessages();
+}
+
+void CLibraryDlg::PostResult(std::function<void()> fnResult)
+{
+    {
+        const std::lock_guard lock(m_csResults);
+        m_results.push_back(std::move(fnResult));
+    }
+    PostMessage(this, WM_LIBRARY_RESULT);
+}
+
+LRESULT CLibraryDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_LIBRARY_RESULT)
+        return CMessageTarget::WindowProc(message, wParam, lParam);
+    std::function<void()> fnResult;
+    {
+        const std::lock_guard lock(m_csResults);
+        if (m_results.empty())
+            return 0;
+        fnResult = std::move(m_results.front());
+        m_results.pop_front();
+    }
+    fnResult();
+    return 0;
 }
 
 BOOL CLibraryDlg::OnInitDialog()
@@ -396,9 +425,7 @@ void CLibraryDlg::FillPhotos()
                         int(i), image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
                 if (batch.size() == kBatch || (i + 1 == encoded.size() && !batch.empty()))
                 {
-                    QMetaObject::invokeMethod(
-                        this, [this, nRun, batch] { ShowThumbnails(nRun, batch); },
-                        Qt::QueuedConnection);
+                    PostResult([this, nRun, batch] { ShowThumbnails(nRun, batch); });
                     batch.clear();
                 }
             }
@@ -472,9 +499,7 @@ void CLibraryDlg::Probe()
                 probe.nResult = m_nProbedResult;
                 probe.identity = m_probedIdentity;
             }
-            QMetaObject::invokeMethod(
-                this, [this, probe] { OnProbed(probe.nResult, probe.identity); },
-                Qt::QueuedConnection);
+            PostResult([this, probe] { OnProbed(probe.nResult, probe.identity); });
         });
 }
 
@@ -553,8 +578,7 @@ void CLibraryDlg::OnBurnAgain()
         [this, files = std::move(files), folders, pKeys](const std::atomic_bool& bCancel)
         {
             LIB_LOCAL_COPIES copies = FindLocalCopies(files, folders, *pKeys, bCancel);
-            QMetaObject::invokeMethod(
-                this, [this, copies] { OnLocalCopies(copies); }, Qt::QueuedConnection);
+            PostResult([this, copies] { OnLocalCopies(copies); });
         });
 }
 

@@ -13,6 +13,7 @@
 #include "LibraryDiscProbe.h"
 #include "LibraryLocalCopies.h"
 #include "brenix/BrenixTypes.h"
+#include "framework/CMessageTarget.h"
 #include "framework/CWorkerThread.h"
 #include "library/CDiscLibrary.h"
 
@@ -22,7 +23,9 @@
 #include <QImage>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -54,7 +57,7 @@ struct LIB_WINDOW_SETUP
         fnRestore;
 };
 
-class CLibraryDlg : public CSkinDialog
+class CLibraryDlg : public CSkinDialog, public CMessageTarget
 {
     Q_OBJECT
 
@@ -116,8 +119,11 @@ protected:
     BOOL OnInitDialog() override;
     QBrush OnCtlColor(QPalette* pDC, QWidget* pWnd, UINT nCtlColor) override;
     void reject() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // From a worker: fnResult runs on the window's thread, in the order posted.
+    void PostResult(std::function<void()> fnResult);
     void ShowNoLibrary(const QString& strMessage);
     void FillDiscs();
     void OnDiscChosen();
@@ -156,6 +162,8 @@ private:
     LIB_DISC_IDENTITY m_probedIdentity;
     CWorkerThread m_local;
     CWorkerThread m_thumbs;
+    std::mutex m_csResults;
+    std::deque<std::function<void()>> m_results; // under m_csResults, one WM_LIBRARY_RESULT each
     int m_nPhotoRun =
         0; // the photo list's fills, so that late thumbnails of an old one are dropped
 
