@@ -282,6 +282,10 @@ LibraryState CLibraryDatabase::Open()
     // leaves the rest empty; 32 KB pages pack them (about 3.7 KB a photo in all, against 4.3).
     if (!q.exec(QStringLiteral("PRAGMA page_size=32768")))
         return refuse(LibraryState::Damaged);
+    // The version and the objects from one snapshot: another opener may make the tables of a
+    // new file in between (lumarch-check beside the program).
+    if (!q.exec(QStringLiteral("BEGIN")))
+        return refuse(LibraryState::Damaged);
     const std::optional<QVariant> version = value(QStringLiteral("PRAGMA user_version"));
     if (!version)
         return refuse(LibraryState::Damaged);
@@ -302,6 +306,8 @@ LibraryState CLibraryDatabase::Open()
         if (!id || id->toInt() != kApplicationId)
             return refuse(LibraryState::Damaged);
     }
+    if (!q.exec(QStringLiteral("COMMIT")))
+        return refuse(LibraryState::Damaged);
     const std::optional<QVariant> mode = value(QStringLiteral("PRAGMA journal_mode=WAL"));
     if (!mode || mode->toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
         return refuse(LibraryState::Unreadable);
@@ -407,25 +413,32 @@ bool CLibraryDatabase::OnKnownDisc(const QString& strDiscId, F&& fnWork)
 
 bool CLibraryDatabase::Migrate(int nFrom)
 {
+    if (nFrom >= kSchemaVersion)
+        return true;
+    // The write lock first, then the version again: another opener of a new file may have made
+    // its tables while this one waited for the lock.
+    if (!Exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return false;
+    QSqlQuery q(QSqlDatabase::database(m_strConnection, false));
+    const int nNow =
+        q.exec(QStringLiteral("PRAGMA user_version")) && q.next() ? q.value(0).toInt() : -1;
+    q.finish();
+    bool bOk = nNow >= 0 || Fail(q.lastError());
     const auto& migrations = Migrations();
-    for (int nVersion = nFrom; nVersion < kSchemaVersion; ++nVersion)
+    for (int nVersion = std::max(nFrom, nNow); bOk && nVersion < kSchemaVersion; ++nVersion)
     {
-        const bool bDone = InTransaction(
-            [&]
-            {
-                for (const char* pszStep : migrations[size_t(nVersion)])
-                {
-                    if (!Exec(QString::fromLatin1(pszStep)))
-                        return false;
-                }
-                // Pragmas take no parameters; both numbers are this file's own constants.
-                return Exec(QStringLiteral("PRAGMA application_id=%1").arg(kApplicationId)) &&
-                       Exec(QStringLiteral("PRAGMA user_version=%1").arg(nVersion + 1));
-            });
-        if (!bDone)
-            return false;
+        for (const char* pszStep : migrations[size_t(nVersion)])
+            bOk = bOk && Exec(QString::fromLatin1(pszStep));
+        // Pragmas take no parameters; both numbers are this file's own constants.
+        bOk = bOk && Exec(QStringLiteral("PRAGMA application_id=%1").arg(kApplicationId)) &&
+              Exec(QStringLiteral("PRAGMA user_version=%1").arg(nVersion + 1));
     }
-    return true;
+    if (!bOk)
+    {
+        q.exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    return Exec(QStringLiteral("COMMIT"));
 }
 
 std::optional<qint64> CLibraryDatabase::FindDisc(const QString& strDiscId)

@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -444,3 +447,39 @@ TEST_F(LibraryFileTest, LockedByAnotherProgramUntilItLetsGo)
 }
 
 } // namespace
+
+// Two openers of a library that does not exist yet (the program and lumarch-check): whichever
+// makes its tables, both find a whole library of their own, never a damaged one (one may find
+// it locked for a moment while the other makes it, and opens it when asked again, as the
+// library's worker asks).
+TEST(LibraryOpenersTest, TwoOpenersOfANewFileBothFindTheLibrary)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (int nRound = 0; nRound < 20; ++nRound)
+    {
+        const QString strPath = dir.filePath(QStringLiteral("library-%1.sqlite").arg(nRound));
+        std::atomic_int nReady{0};
+        std::atomic_bool bGo{false};
+        const auto open = [&]
+        {
+            while (!bGo)
+                std::this_thread::yield();
+            CLibraryDatabase db(strPath);
+            LibraryState nState = db.Open();
+            if (nState == LibraryState::Locked)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                nState = db.Open();
+            }
+            if (nState == LibraryState::Ready && db.ListDiscs())
+                ++nReady;
+        };
+        std::thread first(open);
+        std::thread second(open);
+        bGo = true;
+        first.join();
+        second.join();
+        EXPECT_EQ(nReady, 2) << "round " << nRound;
+    }
+}
