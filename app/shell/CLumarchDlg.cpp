@@ -139,8 +139,12 @@ CLumarchDlg::CLumarchDlg(const CSkinImageSet* pImages, QWidget* pParent)
                 if (nState == LibraryState::Ready || nState == LibraryState::Closed ||
                     std::exchange(m_bLibraryMessageShown, true))
                     return;
+                // Never over a window that is going: the box would wait in its destructor.
                 QTimer::singleShot(0, this,
-                                   [this, strMessage] {
+                                   [this, strMessage]
+                                   {
+                                       if (m_bClosing || !isVisible())
+                                           return;
                                        CMsgDlg::ShowMessage(strMessage, CMsgDlg::BUTTONS_OK,
                                                             CMsgDlg::ICON_WARNING, this);
                                    });
@@ -151,6 +155,8 @@ CLumarchDlg::CLumarchDlg(const CSkinImageSet* pImages, QWidget* pParent)
 
 CLumarchDlg::~CLumarchDlg()
 {
+    // The workers' stops below let posted work run: nothing of it may open a window now.
+    m_bClosing = true;
     DetachMessages();
     m_pDisc->Shutdown();
     // First: an answer arriving while the other workers are stopped would navigate.
