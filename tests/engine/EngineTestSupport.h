@@ -302,7 +302,8 @@ inline QString DecodeOctal(const QByteArray& in)
 }
 
 // Path (without the leading '/') to MD5, as xorriso reads the image's Rock Ridge tree and the
-// MD5s recorded for its files.
+// MD5s recorded for its files: the compilation's files, without Lumarch's own folder at the root
+// (.lumarch: the session and library records and the recovery data).
 inline std::map<QString, QString> XorrisoMd5s(const QString& strImage)
 {
     std::map<QString, QString> md5s;
@@ -317,7 +318,10 @@ inline std::map<QString, QString> XorrisoMd5s(const QString& strImage)
         const qsizetype nSep = line.indexOf("  /");
         if (line.size() < 36 || nSep != 32)
             continue;
-        md5s[DecodeOctal(line.mid(nSep + 3))] = QString::fromLatin1(line.left(32));
+        const QString strPath = DecodeOctal(line.mid(nSep + 3));
+        if (strPath.startsWith(QLatin1String(".lumarch/")))
+            continue;
+        md5s[strPath] = QString::fromLatin1(line.left(32));
     }
     return md5s;
 }
