@@ -1,6 +1,8 @@
 #include "SourceBackups.h"
 
 #include "controls/ListTileDraw.h"
+#include "framework/AppMessages.h"
+#include "framework/WindowMessages.h"
 #include "library/CDiscLibrary.h"
 #include "media/ContentKeyCache.h"
 #include "media/DiscEstimate.h"
@@ -64,10 +66,12 @@ CSourceBackups::CSourceBackups(CDiscLibrary& library, ContentKeyCache& keys, Rec
                                QObject* pParent)
     : QObject(pParent), m_library(library), m_keys(keys), m_fnReceive(std::move(fnReceive))
 {
+    AttachMessages(this);
 }
 
 CSourceBackups::~CSourceBackups()
 {
+    DetachMessages();
     Stop();
 }
 
@@ -92,9 +96,10 @@ void CSourceBackups::Start(std::vector<BACKUP_ITEM> items)
     auto pRun = std::make_shared<RUN>();
     pRun->items = std::move(items);
     m_pRun = pRun;
+    const WPARAM nRun = ++m_nRun;
     m_bRunning = true;
     m_worker = std::thread(
-        [this, pRun]
+        [this, pRun, nRun]
         {
             RUN& run = *pRun;
             run.itemFiles.resize(run.items.size());
@@ -123,15 +128,25 @@ void CSourceBackups::Start(std::vector<BACKUP_ITEM> items)
             for (size_t i = 0; i < run.asked.size(); ++i)
                 run.asked[i] = i;
             run.places.resize(run.files.size());
-            QMetaObject::invokeMethod(
-                this,
-                [this, pRun]
-                {
-                    if (pRun == m_pRun)
-                        Ask(pRun);
-                },
-                Qt::QueuedConnection);
+            PostMessage(this, WM_BACKUPS_LISTED, nRun);
         });
+}
+
+LRESULT CSourceBackups::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_BACKUPS_LISTED && message != WM_BACKUPS_KEYED)
+        return CMessageTarget::WindowProc(message, wParam, lParam);
+    if (!m_pRun || wParam != m_nRun)
+        return 0;
+    const std::shared_ptr<RUN> pRun = m_pRun;
+    if (message == WM_BACKUPS_KEYED && pRun->asked.empty())
+    {
+        m_bRunning = false;
+        Finish(pRun);
+        return 0;
+    }
+    Ask(pRun);
+    return 0;
 }
 
 void CSourceBackups::Ask(const std::shared_ptr<RUN>& pRun)
@@ -184,7 +199,7 @@ void CSourceBackups::OnAnswer(const std::shared_ptr<RUN>& pRun, const LIB_PLACES
     run.bKeysMade = true;
     Join();
     m_worker = std::thread(
-        [this, pRun, missing = std::move(missing)]
+        [this, pRun, nRun = m_nRun, missing = std::move(missing)]
         {
             RUN& run = *pRun;
             std::vector<size_t> asked;
@@ -197,21 +212,7 @@ void CSourceBackups::OnAnswer(const std::shared_ptr<RUN>& pRun, const LIB_PLACES
                     asked.push_back(i);
             }
             run.asked = std::move(asked);
-            QMetaObject::invokeMethod(
-                this,
-                [this, pRun]
-                {
-                    if (pRun != m_pRun)
-                        return;
-                    if (pRun->asked.empty())
-                    {
-                        m_bRunning = false;
-                        Finish(pRun);
-                        return;
-                    }
-                    Ask(pRun);
-                },
-                Qt::QueuedConnection);
+            PostMessage(this, WM_BACKUPS_KEYED, nRun);
         });
 }
 

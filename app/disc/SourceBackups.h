@@ -6,6 +6,7 @@
 // thread only hands the items over and takes the marks back: file facts and keys are read on
 // the worker, the library answers on its own thread.
 
+#include "framework/CMessageTarget.h"
 #include "os/WinTypes.h"
 
 #include <QObject>
@@ -58,7 +59,7 @@ QString BackupDiscsText(const QStringList& labels);
 // "1,203 of 1,250 on disc"; empty for a folder without photos or videos.
 QString BackupCountText(int nOnDisc, int nFiles);
 
-class CSourceBackups : public QObject
+class CSourceBackups : public QObject, public CMessageTarget
 {
     Q_OBJECT
 
@@ -79,6 +80,10 @@ public:
     // order. Empty while a lookup runs.
     std::vector<BACKUP_FILE> Files() const;
 
+protected:
+    // The worker's rounds, as messages: wParam the run they belong to.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
 private:
     struct RUN;
     void Ask(const std::shared_ptr<RUN>& pRun);
@@ -90,6 +95,7 @@ private:
     ContentKeyCache& m_keys;
     Receiver m_fnReceive;
     std::shared_ptr<RUN> m_pRun;
+    WPARAM m_nRun = 0; // m_pRun's number: a late message of an earlier run is dropped
     std::thread m_worker;
     bool m_bRunning = false;
 };

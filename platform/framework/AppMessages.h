@@ -44,6 +44,10 @@ constexpr UINT WM_BURN_ENGINE_ERROR = WM_APP + 1123; // wParam: the engine's err
 // To the library window from its workers: one result waits in its queue.
 constexpr UINT WM_LIBRARY_RESULT = WM_APP + 1130;
 
+// To the source pane's backup lookup from its worker; wParam the lookup's run.
+constexpr UINT WM_BACKUPS_LISTED = WM_APP + 1131; // the files are listed and sized: ask
+constexpr UINT WM_BACKUPS_KEYED = WM_APP + 1132;  // the missing keys are made: ask again
+
 // WM_DEVICECHANGE (WindowMessages.h) events: a medium arrived in or left a drive.
 constexpr WPARAM DBT_DEVICEARRIVAL = 0x8000;
 constexpr WPARAM DBT_DEVICEREMOVECOMPLETE = 0x8004;
