@@ -429,6 +429,8 @@ private:
     // (m_bCollectPosted); m_bCollectedAll once the last batch and the dates are in.
     CWorkerThread m_hSourceWorker;
     CWorkerThread m_hTransferWorker;
+    // Whether the compilation held new entries when the running transfer began.
+    bool m_bNewEntriesBeforeTransfer = false;
     std::mutex m_csCollected;
     std::vector<MediaItem*> m_collected;
     TimelineIndex m_collectedTimeline;

@@ -283,6 +283,7 @@ void CLumarchDlg::StartTransfer(std::vector<std::pair<QString, bool>> items,
     }
     if (m_pLoadingDlg)
         m_pLoadingDlg->StartDelayed();
+    m_bNewEntriesBeforeTransfer = HasNewEntries(m_compilation.get());
     m_hTransferWorker.Start(
         [this, items = std::move(items), groups = std::move(groups), pTarget, bLoaded, nFileSystem,
          dwUsed](const std::atomic_bool& bCancel)

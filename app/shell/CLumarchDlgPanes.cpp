@@ -56,7 +56,10 @@ MAIN_WINDOW_STATE CLumarchDlg::GatherState() const
     state.bDestCanBack = m_destHistory.CanBack();
     state.bDestCanForward = m_destHistory.CanForward();
     state.bDestHasParent = m_pDestFolder && m_pDestFolder->GetParent();
-    state.bDestHasNewEntries = HasNewEntries(m_compilation.get());
+    // While a transfer adds to the compilation its worker has the tree: the figure is the one
+    // taken before it began.
+    state.bDestHasNewEntries = m_hTransferWorker.IsRunning() ? m_bNewEntriesBeforeTransfer
+                                                             : HasNewEntries(m_compilation.get());
     state.bDiscCheckable = CanCheckDisc();
     state.bDiscReading = m_pDisc->IsReading();
     state.bDiscLoading = m_pDisc->IsLoading();
