@@ -26,7 +26,8 @@ QString TemplateText(UINT nControlId, const char* pszDefault)
 
 } // namespace
 
-CMsgDlg::CMsgDlg(const QString& strMessage, int nButtons, int nIconKind, QWidget* pParent)
+CMsgDlg::CMsgDlg(const QString& strMessage, ButtonSet nButtons, IconKind nIconKind,
+                 QWidget* pParent)
     : CSkinDialog(IDD, pParent), m_strMessage(strMessage), m_nButtons(nButtons),
       m_btnOK(new CPngButtonWord(this)), m_btnCancel(new CPngButtonWord(this)),
       m_pIcon(std::make_unique<QImage>(LoadSkinImage(SkinPath(IconFileName(nIconKind))))),
@@ -131,13 +132,14 @@ int CMsgDlg::DoModal()
     return nResult;
 }
 
-int CMsgDlg::ShowMessage(const QString& strText, int nButtons, int nIconKind, QWidget* pParent)
+int CMsgDlg::ShowMessage(const QString& strText, ButtonSet nButtons, IconKind nIconKind,
+                         QWidget* pParent)
 {
     CMsgDlg dlg(strText, nButtons, nIconKind, pParent);
     return dlg.DoModal();
 }
 
-int CMsgDlg::ShowMessage(UINT nTextId, int nButtons, int nIconKind, QWidget* pParent)
+int CMsgDlg::ShowMessage(UINT nTextId, ButtonSet nButtons, IconKind nIconKind, QWidget* pParent)
 {
     return ShowMessage(os::LoadResString(nTextId), nButtons, nIconKind, pParent);
 }

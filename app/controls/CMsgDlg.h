@@ -30,7 +30,7 @@ public:
     // The least space between the message and the caption band or the buttons.
     static constexpr int s_nMessageMargin = 8;
 
-    // The button sets; any other value shows OK and Cancel.
+    // The button sets.
     enum ButtonSet
     {
         BUTTONS_OK = 0,
@@ -48,7 +48,8 @@ public:
         ICON_ERROR = 4,
     };
 
-    CMsgDlg(const QString& strMessage, int nButtons, int nIconKind, QWidget* pParent = nullptr);
+    CMsgDlg(const QString& strMessage, ButtonSet nButtons, IconKind nIconKind,
+            QWidget* pParent = nullptr);
     ~CMsgDlg() override;
 
     // Runs the box: IDOK or IDCANCEL; with BUTTONS_YES_NO IDYES or IDNO (the close button: IDNO).
@@ -56,10 +57,10 @@ public:
 
     // The message box of the program: the text (or the string table's text nTextId), the button
     // set and the icon kind; the answer as DoModal gives it.
-    static int ShowMessage(const QString& strText, int nButtons = BUTTONS_OK,
-                           int nIconKind = ICON_WARNING, QWidget* pParent = nullptr);
-    static int ShowMessage(UINT nTextId, int nButtons = BUTTONS_OK, int nIconKind = ICON_WARNING,
-                           QWidget* pParent = nullptr);
+    static int ShowMessage(const QString& strText, ButtonSet nButtons = BUTTONS_OK,
+                           IconKind nIconKind = ICON_WARNING, QWidget* pParent = nullptr);
+    static int ShowMessage(UINT nTextId, ButtonSet nButtons = BUTTONS_OK,
+                           IconKind nIconKind = ICON_WARNING, QWidget* pParent = nullptr);
 
     // The skin file of an icon kind.
     static QString IconFileName(int nIconKind);

@@ -26,7 +26,7 @@ QString Fill(QString strFormat, const QStringList& values)
 
 CEraseWarningDlg::CEraseWarningDlg(const QString& strLabel, const QString& strMedium,
                                    QWidget* pParent)
-    : CMsgDlg(MessageText(strLabel, strMedium), 1, ICON_WARNING, pParent)
+    : CMsgDlg(MessageText(strLabel, strMedium), BUTTONS_OK_CANCEL, ICON_WARNING, pParent)
 {
 }
 

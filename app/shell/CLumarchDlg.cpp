@@ -848,7 +848,8 @@ void CLumarchDlg::OnClose()
     const bool bWasFilling = IsSourceFilling();
     StopSourceFill();
     if (HasNewEntries(m_compilation.get()) &&
-        CMsgDlg::ShowMessage(IDS_CONFIRM_EXIT, 1, CMsgDlg::ICON_QUESTION, this) != IDOK)
+        CMsgDlg::ShowMessage(IDS_CONFIRM_EXIT, CMsgDlg::BUTTONS_OK_CANCEL, CMsgDlg::ICON_QUESTION,
+                             this) != IDOK)
     {
         m_bClosing = false;
         if (bWasFilling)

@@ -142,8 +142,10 @@ void CLumarchDlg::InitDisc()
             m_driveAccessProbe ? m_driveAccessProbe() : os::InaccessibleOpticalDrives());
         if (!strText.isEmpty())
             QTimer::singleShot(0, this,
-                               [this, strText]
-                               { CMsgDlg::ShowMessage(strText, 0, CMsgDlg::ICON_WARNING, this); });
+                               [this, strText] {
+                                   CMsgDlg::ShowMessage(strText, CMsgDlg::BUTTONS_OK,
+                                                        CMsgDlg::ICON_WARNING, this);
+                               });
     }
     m_pDisc->StartMediaEvents();
     m_pDisc->StartDiscLoad();
@@ -195,7 +197,8 @@ void CLumarchDlg::OnDiscRead(const DISC_LOAD_OUTCOME& outcome)
     SyncDiscFigures();
     // Otherwise the disc would just show nothing.
     if (outcome.nReadResult == brenix::BX_ERR_DISC_DAMAGED)
-        CMsgDlg::ShowMessage(IDS_DISC_TREE_DAMAGED, 0, CMsgDlg::ICON_WARNING, this);
+        CMsgDlg::ShowMessage(IDS_DISC_TREE_DAMAGED, CMsgDlg::BUTTONS_OK, CMsgDlg::ICON_WARNING,
+                             this);
     if (!outcome.bJustBurned && !CompilationFits())
         CInsertDisc(m_pDisc->GetWriter(), CInsertDisc::MODE_NO_SPACE, this).DoModal();
     StartDestFill();
@@ -253,8 +256,8 @@ void CLumarchDlg::DropFiles(const QStringList& paths)
         if (m_pDisc->HasWriter() && IsOnWriterDrive(strPath, strDrive, m_pDisc->GetWriterDevice()))
         {
             CMsgDlg::ShowMessage(
-                os::LoadResString(IDS_FILE_ON_WRITER).replace(QLatin1String("%s"), strPath), 0,
-                CMsgDlg::ICON_WARNING, this);
+                os::LoadResString(IDS_FILE_ON_WRITER).replace(QLatin1String("%s"), strPath),
+                CMsgDlg::BUTTONS_OK, CMsgDlg::ICON_WARNING, this);
             continue;
         }
         const INT nType = ClassifyPath(strPath);
@@ -359,8 +362,8 @@ void CLumarchDlg::OnTransferDone()
     // A file whose content could not be read was left out: it is named, never added silently.
     for (const QString& strPath : unreadable)
         CMsgDlg::ShowMessage(
-            os::LoadResString(IDS_SOURCE_NOT_FOUND).replace(QLatin1String("%s"), strPath), 0,
-            CMsgDlg::ICON_WARNING, this);
+            os::LoadResString(IDS_SOURCE_NOT_FOUND).replace(QLatin1String("%s"), strPath),
+            CMsgDlg::BUTTONS_OK, CMsgDlg::ICON_WARNING, this);
     if (!CompilationFits())
         CInsertDisc(m_pDisc->GetWriter(), CInsertDisc::MODE_NO_SPACE, this).DoModal();
 }

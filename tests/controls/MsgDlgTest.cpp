@@ -144,7 +144,8 @@ TEST_F(MsgDlgTest, EachKindItsIconAndAnyOtherTheWarning)
     {
         SCOPED_TRACE(row.nKind);
         EXPECT_EQ(CMsgDlg::IconFileName(row.nKind), QLatin1String(row.pszFile));
-        CMsgDlg dlg(QStringLiteral("Text"), CMsgDlg::BUTTONS_OK, row.nKind);
+        CMsgDlg dlg(QStringLiteral("Text"), CMsgDlg::BUTTONS_OK,
+                    static_cast<CMsgDlg::IconKind>(row.nKind));
         dlg.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
         const QImage expected = OverGrey(QLatin1String(row.pszFile));

@@ -55,19 +55,20 @@ const std::vector<GalleryWindow>& GalleryWindows()
         {QStringLiteral("message-ok"),
          [](const GalleryContext&)
          {
-             return std::make_unique<CMsgDlg>(os::LoadResString(IDS_ALREADY_RUNNING), 0,
-                                              CMsgDlg::ICON_WARNING);
+             return std::make_unique<CMsgDlg>(os::LoadResString(IDS_ALREADY_RUNNING),
+                                              CMsgDlg::BUTTONS_OK, CMsgDlg::ICON_WARNING);
          }},
         {QStringLiteral("message-yes-no"),
          [](const GalleryContext&)
          {
-             return std::make_unique<CMsgDlg>(os::LoadResString(IDS_CONFIRM_REMOVE), 4,
-                                              CMsgDlg::ICON_QUESTION);
+             return std::make_unique<CMsgDlg>(os::LoadResString(IDS_CONFIRM_REMOVE),
+                                              CMsgDlg::BUTTONS_YES_NO, CMsgDlg::ICON_QUESTION);
          }},
         {QStringLiteral("message-ok-cancel"),
-         [](const GalleryContext&) {
-             return std::make_unique<CMsgDlg>(os::LoadResString(IDS_CONFIRM_ERASE), 1,
-                                              CMsgDlg::ICON_INFO);
+         [](const GalleryContext&)
+         {
+             return std::make_unique<CMsgDlg>(os::LoadResString(IDS_CONFIRM_ERASE),
+                                              CMsgDlg::BUTTONS_OK_CANCEL, CMsgDlg::ICON_INFO);
          }},
         {QStringLiteral("message-long"),
          [](const GalleryContext&)
@@ -75,7 +76,7 @@ const std::vector<GalleryWindow>& GalleryWindows()
              return std::make_unique<CMsgDlg>(os::LoadResString(IDS_BURN_FAILED) +
                                                   QLatin1Char(' ') +
                                                   os::LoadResString(IDS_NOT_ENOUGH_SPACE),
-                                              0, CMsgDlg::ICON_ERROR);
+                                              CMsgDlg::BUTTONS_OK, CMsgDlg::ICON_ERROR);
          }},
         {QStringLiteral("update-settings"),
          [](const GalleryContext&)
