@@ -17,6 +17,7 @@
 #include "disc/CDiscLabel.h"
 #include "disc/CEraseDlg.h"
 #include "disc/CFileConflictDlg.h"
+#include "library/CDiscLibrary.h"
 #include "engine/EngineTestSupport.h"
 #include "media/CompilationTree.h"
 #include "os/StringTable.h"
@@ -411,6 +412,33 @@ TEST_F(BurnJourneyTest, BurnVerifyEjectReinsertThenAppendASession)
 
 // Cancel while the files are read back: asked first, then the note says the disc was burned,
 // beside the warning icon, and the written photos count as on the disc once it is ejected.
+// A library file that is no database: the window says so once, and burns and reads discs
+// without the library as before.
+TEST_F(BurnJourneyTest, ACorruptLibraryIsSaidOnceAndBurningStillWorks)
+{
+    const QString strLibrary = CDiscLibrary::DefaultPath();
+    ASSERT_TRUE(strLibrary.startsWith(Home("")));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(strLibrary).path()));
+    WriteFile(strLibrary, Noise(70000, 5));
+    for (int i = 0; i < 2; ++i)
+        SavePhoto(Pictures(QStringLiteral("IMG_%1.jpg").arg(i)), i, 400);
+    // Answered from the start: the window says it as soon as it finds out.
+    ModalAnswers answers;
+    answers.m_strDiscName = QStringLiteral("Anyway");
+    ASSERT_NO_FATAL_FAILURE(Open(brenix::MMC_MEDIUM_DVD_PLUS_RW));
+    ASSERT_NO_FATAL_FAILURE(
+        AddPhotos({QStringLiteral("IMG_0.jpg"), QStringLiteral("IMG_1.jpg")}, 2));
+    ASSERT_NO_FATAL_FAILURE(Burn(answers));
+    EXPECT_EQ(answers.m_notes, QStringList{os::LoadResString(IDS_BURN_SUCCEEDED)});
+    // Put back and read in: the library is asked again, and says nothing more.
+    ASSERT_NO_FATAL_FAILURE(CloseTray());
+    EXPECT_EQ(OnDisc(Dest()).size(), 2);
+    QTest::qWait(100);
+    EXPECT_EQ(answers.m_messages, QStringList{os::LoadResString(IDS_LIBRARY_DAMAGED)
+                                                  .replace(QStringLiteral("%s"),
+                                                           QDir::toNativeSeparators(strLibrary))});
+}
+
 TEST_F(BurnJourneyTest, VerificationCancelledHalfWayKeepsTheWrittenEntries)
 {
     const QStringList photos{QStringLiteral("IMG_0.jpg"), QStringLiteral("IMG_1.jpg")};
