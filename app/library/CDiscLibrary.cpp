@@ -2,13 +2,10 @@
 
 #include "DiscRecords.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QSocketNotifier>
 #include <QStandardPaths>
-
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 QString CDiscLibrary::DefaultPath()
 {
@@ -18,12 +15,8 @@ QString CDiscLibrary::DefaultPath()
 
 CDiscLibrary::CDiscLibrary(QString strPath, int nBusyTimeoutMs, int nRetryMs, QObject* pParent)
     : QObject(pParent), m_strPath(std::move(strPath)), m_nBusyTimeoutMs(nBusyTimeoutMs),
-      m_nRetryMs(nRetryMs), m_hWake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK | EFD_SEMAPHORE)),
-      m_thread([this] { Run(); })
+      m_nRetryMs(nRetryMs), m_thread([this] { Run(); })
 {
-    // The worker may count a reply before this exists: the notifier sees the count then.
-    m_pWake = std::make_unique<QSocketNotifier>(m_hWake, QSocketNotifier::Read);
-    connect(m_pWake.get(), &QSocketNotifier::activated, this, [this] { OnWake(); });
 }
 
 CDiscLibrary::~CDiscLibrary()
@@ -34,8 +27,6 @@ CDiscLibrary::~CDiscLibrary()
     }
     m_wake.notify_one();
     m_thread.join();
-    m_pWake.reset();
-    ::close(m_hWake);
 }
 
 void CDiscLibrary::Post(Job job)
@@ -95,33 +86,40 @@ void CDiscLibrary::ReportState(const CLibraryDatabase& db)
         });
 }
 
+namespace
+{
+QEvent::Type ReplyEventType()
+{
+    static const QEvent::Type s_type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return s_type;
+}
+} // namespace
+
 void CDiscLibrary::Hand(std::function<void()> fnReply)
 {
-    {
-        const std::lock_guard lock(m_mutex);
-        m_replies.push_back(std::move(fnReply));
-    }
-    const quint64 nOne = 1;
-    (void)::write(m_hWake, &nOne, sizeof nOne);
+    const std::lock_guard lock(m_mutex);
+    m_replies.push_back(std::move(fnReply));
+    // Posted under the lock, which event() takes before it looks at the event.
+    QCoreApplication::postEvent(this, new QEvent(ReplyEventType()));
 }
 
-void CDiscLibrary::OnWake()
+bool CDiscLibrary::event(QEvent* pEvent)
 {
-    // A semaphore count: one reply per wake, so that a reply whose callback runs a nested loop
-    // lets the next one through in that loop, and a library destroyed by a callback is not
-    // touched after it.
-    quint64 nCount = 0;
-    if (::read(m_hWake, &nCount, sizeof nCount) != sizeof nCount)
-        return;
+    // One reply per event, in the order handed: a reply whose callback runs a nested loop lets
+    // the next one through in that loop, and a library destroyed by a callback is not touched
+    // after it.
     std::function<void()> fnReply;
     {
         const std::lock_guard lock(m_mutex);
+        if (pEvent->type() != ReplyEventType())
+            return QObject::event(pEvent);
         if (m_replies.empty())
-            return;
+            return true;
         fnReply = std::move(m_replies.front());
         m_replies.pop_front();
     }
     fnReply();
+    return true;
 }
 
 template <class T>

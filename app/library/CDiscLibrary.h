@@ -8,6 +8,7 @@
 #include "CLibraryDatabase.h"
 #include "LibraryTypes.h"
 
+#include <QEvent>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -20,8 +21,6 @@
 #include <optional>
 #include <thread>
 #include <unordered_map>
-
-class QSocketNotifier;
 
 class CDiscLibrary : public QObject
 {
@@ -70,17 +69,18 @@ public:
 signals:
     void StateChanged(LibraryState nState, const QString& strMessage);
 
+protected:
+    // Takes one reply of the worker's; other events as any object.
+    bool event(QEvent* pEvent) override;
+
 private:
     using Job = std::function<void(CLibraryDatabase&)>;
     void Post(Job job);
     void Run();
-    // On the worker: queues fnReply to run on the asker's thread and wakes that thread. The
-    // queue under m_mutex carries the data, and the wake is a count on m_hWake rather than a
-    // posted event: Qt's event queue is shared with every other poster behind a lock
-    // ThreadSanitizer does not see.
+    // On the worker: queues fnReply to run on the asker's thread and posts an event that wakes
+    // that thread. The queue under m_mutex carries the data, not the event: Qt's event queue
+    // hands it over behind a lock ThreadSanitizer does not see.
     void Hand(std::function<void()> fnReply);
-    // On the asker's thread, once per reply handed.
-    void OnWake();
     // On the worker: hands the result to the asker's thread, for the request nTicket.
     template <class T>
     void Reply(quint64 nTicket, Answer<T> fnAnswer, std::optional<T> result);
@@ -98,10 +98,8 @@ private:
     // thread only, so the worker carries the ticket instead. The asker's thread's alone.
     std::unordered_map<quint64, QPointer<QObject>> m_contexts;
     quint64 m_nNextTicket = 0;
-    // Under m_mutex: the worker's replies, one count on m_hWake (an eventfd) each.
+    // Under m_mutex: the worker's replies, one posted event each.
     std::deque<std::function<void()>> m_replies;
-    const int m_hWake;
-    std::unique_ptr<QSocketNotifier> m_pWake;
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
