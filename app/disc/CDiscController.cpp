@@ -326,21 +326,30 @@ void CDiscController::RecordBurnedSession(const LIBRARY_SESSION& burn)
             AddLibraryLooks(burn.files, burn.sources, bCancel);
             if (bCancel)
                 return;
-            QMetaObject::invokeMethod(
-                this,
-                [this, burn = std::move(burn)]() mutable
-                {
-                    for (size_t i = 0; i < burn.files.size(); ++i)
-                    {
-                        if (const QString strKey = m_keys.Peek(burn.sources[i]); !strKey.isEmpty())
-                            burn.files[i].strKey = strKey;
-                    }
-                    if (m_pLibrary)
-                        m_pLibrary->AddSession(burn.disc.strDiscId, burn.session,
-                                               std::move(burn.files), this, LibraryChanged());
-                },
-                Qt::QueuedConnection);
+            {
+                const std::lock_guard lock(m_csDisc);
+                m_libraryLooks = std::move(burn);
+            }
+            PostMessage(this, WM_DISC_LIBRARY_LOOKS);
         });
+}
+
+void CDiscController::OnLibraryLooks()
+{
+    std::optional<LIBRARY_SESSION> burn;
+    {
+        const std::lock_guard lock(m_csDisc);
+        burn.swap(m_libraryLooks);
+    }
+    if (!burn || !m_pLibrary)
+        return;
+    for (size_t i = 0; i < burn->files.size(); ++i)
+    {
+        if (const QString strKey = m_keys.Peek(burn->sources[i]); !strKey.isEmpty())
+            burn->files[i].strKey = strKey;
+    }
+    m_pLibrary->AddSession(burn->disc.strDiscId, burn->session, std::move(burn->files), this,
+                           LibraryChanged());
 }
 
 std::function<void(bool, const bool&)> CDiscController::LibraryChanged()
@@ -552,8 +561,18 @@ bool CDiscController::Erase(CDiscJobHandler& handler)
 {
     BeginReading();
     const bool bErased = handler.EraseDisc(m_disc.m_writer);
-    if (bErased && m_pLibrary && !m_disc.m_strDiscId.isEmpty())
-        m_pLibrary->MarkErased(m_disc.m_strDiscId, this, LibraryChanged());
+    if (bErased && !m_disc.m_strDiscId.isEmpty())
+    {
+        // The thumbnails of the disc's last session, if still coming, would bring it back.
+        m_hLibraryWorker.Stop();
+        {
+            const std::lock_guard lock(m_csDisc);
+            if (m_libraryLooks && m_libraryLooks->disc.strDiscId == m_disc.m_strDiscId)
+                m_libraryLooks.reset();
+        }
+        if (m_pLibrary)
+            m_pLibrary->MarkErased(m_disc.m_strDiscId, this, LibraryChanged());
+    }
     m_bMediaChanged = true;
     EndReading();
     return bErased;
@@ -613,6 +632,9 @@ LRESULT CDiscController::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_DISC_MARKS:
         OnMarksPosted();
+        return 0;
+    case WM_DISC_LIBRARY_LOOKS:
+        OnLibraryLooks();
         return 0;
     case WM_ASK_CONFLICT:
     {

@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <vector>
 
@@ -168,6 +169,8 @@ private:
         std::vector<QString> sources; // the source file of each of files
     };
     LIBRARY_SESSION MakeLibrarySession(const BURN_SPEC& spec) const;
+    // The burned session with its thumbnails and dates, handed over by the library worker.
+    void OnLibraryLooks();
     QByteArray SessionLibraryRecord(const LIBRARY_SESSION& burn, ULONGLONG nFreeBytes);
     void RecordBurnedSession(const LIBRARY_SESSION& burn);
     // The answer of a library change: libraryChanged when it was taken.
@@ -195,6 +198,7 @@ private:
     DISC_STATUS m_discRead;          // under m_csDisc: as the run left it
     WPARAM m_nDiscLoadRun = 0;
     std::vector<std::pair<int, MARK_ITEM>> m_markChanges; // under m_csDisc: (generation, item)
+    std::optional<LIBRARY_SESSION> m_libraryLooks;        // under m_csDisc: its thumbnails made
     int m_nMarkGeneration = 0;
     std::unique_ptr<os::DeviceEvents> m_pDeviceEvents;
 };

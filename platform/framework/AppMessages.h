@@ -30,6 +30,7 @@ constexpr UINT WM_TRANSFER_DONE = WM_APP + 1106;  // the transfer worker ended
 constexpr UINT WM_TRANSFER_STEP = WM_APP + 1107;  // the transfer worker added or replaced entries
 constexpr UINT WM_DISC_TREE = WM_APP + 1110;      // sent: lParam a const std::function<void()>*, a
                                                   // change of the compilation tree to make
+constexpr UINT WM_DISC_LIBRARY_LOOKS = WM_APP + 1112; // a burned session's thumbnails are made
 
 // To the insert-disc dialog from its worker: wParam 1 when a disc is in the drive.
 constexpr UINT WM_INSERT_DISC_ANSWER = WM_APP + 1111;
