@@ -185,11 +185,11 @@ std::pair<double, double> BurnJobWithMorvane(BX_DEVICE_TYPE dev, const QString& 
     CBurnPhase phase;
     LockUnit(dev, true);
     phase.Apply(CBurnPhase::Event::BurnStarted);
-    BURN_SPEC spec;
-    spec.writer = dev;
-    spec.pCompilation = pRoot.get();
-    spec.strLabel = QStringLiteral("bench");
-    const bool bBurned = RunBurnWorker(spec, nullptr, nullptr, nullptr) == 0;
+    BURN_ORDER order;
+    order.writer = dev;
+    order.pCompilation = pRoot.get();
+    order.strLabel = QStringLiteral("bench");
+    const bool bBurned = RunBurnWorker(order, nullptr, nullptr, nullptr) == 0;
     const double dBurn = Seconds(start);
     start = Clock::now();
     phase.Apply(CBurnPhase::Event::VerifyStarted);
@@ -208,11 +208,11 @@ std::pair<double, double> BurnDialogWithMorvane(BX_DEVICE_TYPE dev, const QStrin
 {
     const Clock::time_point start = Clock::now();
     const std::unique_ptr<CFileNode> pRoot = MakeCompilation(strTree);
-    BURN_SPEC spec;
-    spec.writer = dev;
-    spec.pCompilation = pRoot.get();
-    spec.strLabel = QStringLiteral("bench");
-    CBurnJob job(spec);
+    BURN_ORDER order;
+    order.writer = dev;
+    order.pCompilation = pRoot.get();
+    order.strLabel = QStringLiteral("bench");
+    CBurnJob job(order);
     CBurnProgress dlg(&job);
     Clock::time_point verifyStart = start;
     bool bVerifying = false;

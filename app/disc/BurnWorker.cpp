@@ -7,34 +7,34 @@
 using namespace brenix;
 using namespace morvane;
 
-int PrepareBurn(const BURN_SPEC& spec, DWORD& dwFreeBlocks)
+int PrepareBurn(const BURN_ORDER& order, DWORD& dwFreeBlocks)
 {
-    RemoveAllWriter(spec.group);
-    const int nResult = AddWriter(spec.group, spec.writer);
+    RemoveAllWriter(order.group);
+    const int nResult = AddWriter(order.group, order.writer);
     if (nResult != BX_OK)
         return nResult;
-    return GetFreeDiscSpace(spec.writer, &dwFreeBlocks, spec.bDiscLoaded);
+    return GetFreeDiscSpace(order.writer, &dwFreeBlocks, order.bDiscLoaded);
 }
 
-int RunBurnWorker(const BURN_SPEC& spec, STATUS_CALLBACK pfnStatus, ERROR_CALLBACK pfnError,
+int RunBurnWorker(const BURN_ORDER& order, STATUS_CALLBACK pfnStatus, ERROR_CALLBACK pfnError,
                   void* pContext, int* pResult)
 {
     SESSION_WRITE write;
-    write.group = spec.group;
-    write.pRoot = spec.pCompilation;
+    write.group = order.group;
+    write.pRoot = order.pCompilation;
     write.pfnStatus = pfnStatus;
     write.pfnError = pfnError;
     write.pContext = pContext;
-    write.nRecoveryPercent = spec.nRecoveryPercent;
-    write.ownFiles = spec.ownFiles;
-    int nResult = PrepareBurn(spec, write.dwFreeBlocks);
+    write.nRecoveryPercent = order.nRecoveryPercent;
+    write.ownFiles = order.ownFiles;
+    int nResult = PrepareBurn(order, write.dwFreeBlocks);
     if (nResult == BX_OK)
-        nResult = PHOTO_MANAGER::PrepareSession(MakeVolumeInfo(spec.strLabel), spec.nFileSystem,
-                                                spec.nDiscValue);
+        nResult = PHOTO_MANAGER::PrepareSession(MakeVolumeInfo(order.strLabel), order.nFileSystem,
+                                                order.nDiscValue);
     if (nResult == BX_OK)
         nResult = PHOTO_MANAGER::WriteSession(write);
     PHOTO_MANAGER::Deinit();
-    RemoveAllWriter(spec.group);
+    RemoveAllWriter(order.group);
     if (pResult)
         *pResult = nResult;
     return CBurnJob::BurnExitCode(nResult);

@@ -12,14 +12,14 @@
 
 using namespace brenix;
 
-bool CBurnCommand::ReadyToBurn(const BURN_SPEC& spec, CDiscJobHandler& handler)
+bool CBurnCommand::ReadyToBurn(const BURN_ORDER& order, CDiscJobHandler& handler)
 {
     BURN_READINESS_FACTS facts;
-    facts.bDiscPresent = IsDiscPresent(spec.writer);
+    facts.bDiscPresent = IsDiscPresent(order.writer);
     DISC_FULL_INFO info;
-    facts.bInfoRead = facts.bDiscPresent && GetDiscInfo(spec.writer, info) == BX_OK;
-    facts.bFits = spec.bFits;
-    facts.bDiscLoaded = spec.bDiscLoaded;
+    facts.bInfoRead = facts.bDiscPresent && GetDiscInfo(order.writer, info) == BX_OK;
+    facts.bFits = order.bFits;
+    facts.bDiscLoaded = order.bDiscLoaded;
     facts.byDiscStatus = info.byDiscStatus & 0x03;
     facts.dwRecordedBlocks = info.dwRecordedBlocks;
     facts.nMedium = info.dwMediumType;
@@ -27,8 +27,8 @@ bool CBurnCommand::ReadyToBurn(const BURN_SPEC& spec, CDiscJobHandler& handler)
     if (nReadiness == BurnReadiness::Ready)
         return true;
     if (nReadiness == BurnReadiness::OfferErase)
-        return handler.ConfirmEraseFirst() && handler.EraseDisc(spec.writer);
-    handler.InsertDisc(spec.writer, InsertModeFor(nReadiness));
+        return handler.ConfirmEraseFirst() && handler.EraseDisc(order.writer);
+    handler.InsertDisc(order.writer, InsertModeFor(nReadiness));
     return false;
 }
 
@@ -45,7 +45,7 @@ QString CBurnCommand::NoteDetail(int nOutcome, const QString& strFailedPath, boo
     return lines.join(QLatin1Char('\n'));
 }
 
-int CBurnCommand::Run(BURN_SPEC& spec, std::atomic_int& burnState, CDiscJobHandler& handler,
+int CBurnCommand::Run(BURN_ORDER& order, std::atomic_int& burnState, CDiscJobHandler& handler,
                       const BURN_COMMAND_EVENTS& events)
 {
     const auto enableEject = [&](bool bEnable)
@@ -53,58 +53,58 @@ int CBurnCommand::Run(BURN_SPEC& spec, std::atomic_int& burnState, CDiscJobHandl
         if (events.enableEject)
             events.enableEject(bEnable);
     };
-    if (!HasNewEntries(spec.pCompilation) || burnState == BURN_RUNNING)
+    if (!HasNewEntries(order.pCompilation) || burnState == BURN_RUNNING)
         return NOT_BURNED;
-    if (!handler.CheckSources(spec.pCompilation))
+    if (!handler.CheckSources(order.pCompilation))
         return NOT_BURNED;
     burnState = BURN_RUNNING;
-    if (!ReadyToBurn(spec, handler))
+    if (!ReadyToBurn(order, handler))
     {
         burnState = BURN_IDLE;
         return NOT_BURNED;
     }
     // Asked before anything is written: the files fit, their recovery data does not.
-    if (spec.nRecoveryPercent > 0 && !spec.bFitsWithRecovery)
+    if (order.nRecoveryPercent > 0 && !order.bFitsWithRecovery)
     {
         if (!handler.ConfirmBurnWithoutRecovery())
         {
             burnState = BURN_IDLE;
             return NOT_BURNED;
         }
-        spec.nRecoveryPercent = 0;
+        order.nRecoveryPercent = 0;
     }
     // The drive stays the command's from the name until the burn's outcome.
     enableEject(false);
-    LockUnit(spec.writer, true);
-    QString strName = spec.strLabel;
+    LockUnit(order.writer, true);
+    QString strName = order.strLabel;
     if (!handler.AskDiscName(strName))
     {
         burnState = BURN_IDLE;
         enableEject(true);
-        LockUnit(spec.writer, false);
+        LockUnit(order.writer, false);
         return NOT_BURNED;
     }
-    spec.strLabel = strName;
+    order.strLabel = strName;
     if (events.ownFiles)
-        events.ownFiles(spec);
+        events.ownFiles(order);
     // Written before the burn: whether a faulty session could be taken back afterwards.
-    const bool bWriteOnce = !IsCurrentRecordable(spec.writer);
+    const bool bWriteOnce = !IsCurrentRecordable(order.writer);
 
     os::SetThreadExecutionState(os::ES_CONTINUOUS | os::ES_SYSTEM_REQUIRED);
     int nOutcome = CBurnJob::OUTCOME_BURN_FAILED;
     QString strFailedPath;
     {
-        CBurnJob job(spec);
+        CBurnJob job(order);
         handler.WatchJob(job);
         nOutcome = job.GetResult().nCode;
         strFailedPath = job.GetResult().strFailedFile;
     }
     enableEject(true);
     burnState = BURN_IDLE;
-    LockUnit(spec.writer, false);
+    LockUnit(order.writer, false);
     // Right before the note, with no message handled in between: the removal it causes is
     // handled while the note is up, as a user who puts the disc straight back expects.
-    OpenTray(spec.writer, true);
+    OpenTray(order.writer, true);
     os::SetThreadExecutionState(os::ES_CONTINUOUS);
 
     if (CBurnJob::IsBurned(nOutcome))
@@ -114,7 +114,8 @@ int CBurnCommand::Run(BURN_SPEC& spec, std::atomic_int& burnState, CDiscJobHandl
             events.burned();
     }
     if (events.enableBurn)
-        events.enableBurn(HasNewEntries(spec.pCompilation));
-    handler.ShowBurnOutcome(spec.writer, nOutcome, NoteDetail(nOutcome, strFailedPath, bWriteOnce));
+        events.enableBurn(HasNewEntries(order.pCompilation));
+    handler.ShowBurnOutcome(order.writer, nOutcome,
+                            NoteDetail(nOutcome, strFailedPath, bWriteOnce));
     return nOutcome;
 }

@@ -17,8 +17,8 @@ LONGLONG Now()
 
 } // namespace
 
-CBurnJob::CBurnJob(const BURN_SPEC& spec, QObject* pParent)
-    : CDiscJob(pParent), m_spec(spec), m_verifier(this)
+CBurnJob::CBurnJob(const BURN_ORDER& order, QObject* pParent)
+    : CDiscJob(pParent), m_order(order), m_verifier(this)
 {
 }
 
@@ -58,12 +58,12 @@ DISC_JOB_RESULT CBurnJob::Run(const std::atomic_bool&)
     m_nEngineError = 0;
     m_tVerifyStart = 0;
 
-    brenix::LockUnit(m_spec.writer, true);
+    brenix::LockUnit(m_order.writer, true);
     int nOutcome = Write();
     const bool bVerified = nOutcome == OUTCOME_SUCCESS;
     if (bVerified)
         nOutcome = Verify();
-    brenix::LockUnit(m_spec.writer, false);
+    brenix::LockUnit(m_order.writer, false);
 
     DISC_JOB_RESULT result;
     result.nCode = nOutcome;
@@ -90,7 +90,7 @@ int CBurnJob::Write()
     Report(DiscJobPhase::Writing, 0, 0);
     int nResult = 0;
     const int nCode =
-        RunBurnWorker(m_spec, &CBurnJob::OnStatus, &CBurnJob::OnError, this, &nResult);
+        RunBurnWorker(m_order, &CBurnJob::OnStatus, &CBurnJob::OnError, this, &nResult);
     // Failures before the engine's own report (no writer, no room) still carry their code.
     if (nCode == OUTCOME_BURN_FAILED && m_nEngineError == 0)
         m_nEngineError = nResult;
@@ -112,7 +112,7 @@ int CBurnJob::Verify()
         m_phase.Apply(CBurnPhase::Event::CancelDelivered);
     }
     const int nInternal = m_verifier.Run(
-        m_spec.writer, m_spec.pCompilation, m_spec.nFileSystem, m_phase,
+        m_order.writer, m_order.pCompilation, m_order.nFileSystem, m_phase,
         [this](DWORD nDone, DWORD nTotal)
         {
             if (CBurnPhase::Classify(CBurnPhase::STATUS_VERIFY_PROGRESS, nDone, nTotal) ==
@@ -200,7 +200,7 @@ void CBurnJob::OnEngineError(int nError)
     if (nError != brenix::BX_ABORTED)
     {
         m_phase.Apply(CBurnPhase::Event::EngineError);
-        brenix::AbortBurn(m_spec.group, m_spec.writer, false);
+        brenix::AbortBurn(m_order.group, m_order.writer, false);
     }
     m_phase.Apply(CBurnPhase::Event::ErrorHandled);
 }
@@ -210,6 +210,6 @@ void CBurnJob::OnCancel()
     m_bAbortSignalled = true;
     const int nWas = m_phase.Apply(CBurnPhase::Event::CancelConfirmed);
     if (nWas == CBurnPhase::PHASE_BURNING)
-        brenix::AbortBurn(m_spec.group, m_spec.writer, brenix::BX_ABORTED, false);
+        brenix::AbortBurn(m_order.group, m_order.writer, brenix::BX_ABORTED, false);
     m_phase.Apply(CBurnPhase::Event::CancelDelivered);
 }

@@ -7,7 +7,7 @@
 // failed verification its failure is a CDiscVerifier::Failure and its file the compilation path
 // concerned.
 
-#include "BurnSpec.h"
+#include "BurnOrder.h"
 #include "CBurnPhase.h"
 #include "CDiscJob.h"
 #include "CDiscVerifier.h"
@@ -29,7 +29,7 @@ public:
         OUTCOME_VERIFY_ABORTED = 4, // the data was written
     };
 
-    explicit CBurnJob(const BURN_SPEC& spec, QObject* pParent = nullptr);
+    explicit CBurnJob(const BURN_ORDER& order, QObject* pParent = nullptr);
     ~CBurnJob() override;
 
     // The compilation's new entries are on the disc after this outcome.
@@ -43,7 +43,7 @@ public:
     // else 3.
     static int VerifyOutcome(int nInternal);
 
-    const BURN_SPEC& GetSpec() const { return m_spec; }
+    const BURN_ORDER& GetOrder() const { return m_order; }
     int GetPhase() const { return m_phase.GetPhase(); }
     // Writing has begun and no cancel was given yet, in a phase that can be cancelled.
     bool CanCancelNow() const;
@@ -72,7 +72,7 @@ private:
     static int OnStatus(void* pContext, brenix::STATUS_CALLBACK_PARAM param);
     static int OnError(void* pContext, const brenix::ERROR_CALLBACK_PARAM& param);
 
-    const BURN_SPEC m_spec;
+    const BURN_ORDER m_order;
     CBurnPhase m_phase;
     CDiscVerifier m_verifier;
     std::atomic<LONGLONG> m_tBurnStart{0};

@@ -159,33 +159,33 @@ int CDiscController::Burn(bool bFits, CDiscJobHandler& handler, const BURN_COMMA
         return CBurnCommand::NOT_BURNED;
     // The program's one burn group; adding it again changes nothing.
     brenix::AddBurnGroup(0);
-    BURN_SPEC spec;
-    spec.group = 0;
-    spec.writer = m_disc.m_writer;
-    spec.pCompilation = m_pCompilation;
-    spec.bDiscLoaded = m_disc.m_bDiscLoaded;
-    spec.nFileSystem = m_disc.m_fileSystem;
-    spec.nDiscValue = m_disc.m_nDiscValue;
-    spec.strLabel = m_disc.m_strDiscLabel;
-    spec.bFits = bFits;
-    spec.nRecoveryPercent = RecoveryPercent(BurnProfilePath());
-    spec.bFitsWithRecovery =
+    BURN_ORDER order;
+    order.group = 0;
+    order.writer = m_disc.m_writer;
+    order.pCompilation = m_pCompilation;
+    order.bDiscLoaded = m_disc.m_bDiscLoaded;
+    order.nFileSystem = m_disc.m_fileSystem;
+    order.nDiscValue = m_disc.m_nDiscValue;
+    order.strLabel = m_disc.m_strDiscLabel;
+    order.bFits = bFits;
+    order.nRecoveryPercent = RecoveryPercent(BurnProfilePath());
+    order.bFitsWithRecovery =
         FitsWithRecovery(GetCapacity(), m_disc.m_dwUsed,
                          CompilationSize(m_pCompilation, m_disc.m_fileSystem, m_disc.m_dwUsed),
-                         spec.nRecoveryPercent);
+                         order.nRecoveryPercent);
     BURN_COMMAND_EVENTS burnEvents = events;
     LIBRARY_SESSION burn;
-    burnEvents.ownFiles = [&](BURN_SPEC& burnSpec)
+    burnEvents.ownFiles = [&](BURN_ORDER& burnOrder)
     {
-        burn = MakeLibrarySession(burnSpec);
+        burn = MakeLibrarySession(burnOrder);
         // The room the compilation and its recovery data leave; the records take only that, so
         // that a compilation that fits is burned with or without them.
         const DWORD dwSize = CompilationSize(m_pCompilation, m_disc.m_fileSystem, m_disc.m_dwUsed);
         const DWORD dwNew = dwSize > m_disc.m_dwUsed ? dwSize - m_disc.m_dwUsed : 0;
         const ULONGLONG nNeeded =
-            ULONGLONG(dwSize) + morvane::RecoverySectors(dwNew, burnSpec.nRecoveryPercent);
+            ULONGLONG(dwSize) + morvane::RecoverySectors(dwNew, burnOrder.nRecoveryPercent);
         const ULONGLONG nFreeSectors = GetCapacity() > nNeeded ? GetCapacity() - nNeeded : 0;
-        burnSpec.ownFiles.clear();
+        burnOrder.ownFiles.clear();
         QByteArray session =
             SessionRecordBytes({burn.disc.strDiscId, burn.session.nNumber, burn.session.date});
         const ULONGLONG nSessionSectors = kOwnFolderSectors + Sectors(session.size());
@@ -193,11 +193,11 @@ int CDiscController::Burn(bool bFits, CDiscJobHandler& handler, const BURN_COMMA
             return;
         QByteArray library =
             SessionLibraryRecord(burn, (nFreeSectors - nSessionSectors) * kSectorBytes);
-        burnSpec.ownFiles.emplace_back(SessionRecordName(burn.session.nNumber).toUtf8(),
-                                       std::move(session));
+        burnOrder.ownFiles.emplace_back(SessionRecordName(burn.session.nNumber).toUtf8(),
+                                        std::move(session));
         if (!library.isEmpty() && nSessionSectors + Sectors(library.size()) <= nFreeSectors)
-            burnSpec.ownFiles.emplace_back(LibraryRecordName(burn.session.nNumber).toUtf8(),
-                                           std::move(library));
+            burnOrder.ownFiles.emplace_back(LibraryRecordName(burn.session.nNumber).toUtf8(),
+                                            std::move(library));
     };
     burnEvents.burned = [&]
     {
@@ -205,19 +205,19 @@ int CDiscController::Burn(bool bFits, CDiscJobHandler& handler, const BURN_COMMA
         if (events.burned)
             events.burned();
     };
-    const int nOutcome = CBurnCommand::Run(spec, m_disc.m_nBurnState, handler, burnEvents);
-    m_disc.m_strDiscLabel = spec.strLabel;
+    const int nOutcome = CBurnCommand::Run(order, m_disc.m_nBurnState, handler, burnEvents);
+    m_disc.m_strDiscLabel = order.strLabel;
     return nOutcome;
 }
 
-CDiscController::LIBRARY_SESSION CDiscController::MakeLibrarySession(const BURN_SPEC& spec) const
+CDiscController::LIBRARY_SESSION CDiscController::MakeLibrarySession(const BURN_ORDER& order) const
 {
     LIBRARY_SESSION burn;
     // A disc read in goes on under its id; a blank or unread one is a new disc.
-    const bool bAppend = spec.bDiscLoaded && m_disc.m_nSessions > 0;
+    const bool bAppend = order.bDiscLoaded && m_disc.m_nSessions > 0;
     burn.disc.strDiscId =
         bAppend && !m_disc.m_strDiscId.isEmpty() ? m_disc.m_strDiscId : NewDiscId();
-    burn.disc.strLabel = spec.strLabel;
+    burn.disc.strLabel = order.strLabel;
     burn.disc.strMedium = brenix::ProfileName(m_disc.m_nMediumType);
     burn.disc.nCapacity = ULONGLONG(GetCapacity()) * 2048;
     burn.session.nNumber = bAppend ? m_disc.m_nSessions + 1 : 1;

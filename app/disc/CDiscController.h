@@ -168,7 +168,7 @@ private:
         std::vector<LIB_FILE> files;
         std::vector<QString> sources; // the source file of each of files
     };
-    LIBRARY_SESSION MakeLibrarySession(const BURN_SPEC& spec) const;
+    LIBRARY_SESSION MakeLibrarySession(const BURN_ORDER& order) const;
     // The burned session with its thumbnails and dates, handed over by the library worker.
     void OnLibraryLooks();
     QByteArray SessionLibraryRecord(const LIBRARY_SESSION& burn, ULONGLONG nFreeBytes);

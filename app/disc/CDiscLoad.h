@@ -14,7 +14,7 @@
 // the run a copy of its DISC_STATUS and takes the run's copy back with the outcome, so the
 // window thread never reads what the worker is writing.
 
-#include "BurnSpec.h"
+#include "BurnOrder.h"
 #include "CCompilationAdder.h"
 #include "LibraryDiscProbe.h"
 #include "SourceMarking.h"

@@ -4,7 +4,7 @@
 // media events concern the writer. The writer's drive letter is its drive name here ("sr0", or
 // an emulated writer's name): "X:\\" becomes "NAME:/".
 
-#include "BurnSpec.h"
+#include "BurnOrder.h"
 #include "os/DeviceEvents.h"
 #include "os/WinTypes.h"
 

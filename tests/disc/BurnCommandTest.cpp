@@ -142,12 +142,12 @@ protected:
 
     BX_DEVICE_TYPE Dvd() const { return Device(QStringLiteral("dvd")); }
 
-    BURN_SPEC Spec(CFileNode* pRoot)
+    BURN_ORDER Order(CFileNode* pRoot)
     {
-        BURN_SPEC spec;
-        spec.writer = Dvd();
-        spec.pCompilation = pRoot;
-        return spec;
+        BURN_ORDER order;
+        order.writer = Dvd();
+        order.pCompilation = pRoot;
+        return order;
     }
     BURN_COMMAND_EVENTS Events()
     {
@@ -180,21 +180,21 @@ TEST_F(BurnCommandTest, NothingNewOrNoSourcesOrNoNameBurnsNothing)
 {
     auto pOnDisc = Album(QStringLiteral("old"), 1);
     pOnDisc->SetOnDisc(true, true);
-    BURN_SPEC spec = Spec(pOnDisc.get());
-    EXPECT_EQ(CBurnCommand::Run(spec, m_burnState, m_handler, Events()), CBurnCommand::NOT_BURNED);
+    BURN_ORDER order = Order(pOnDisc.get());
+    EXPECT_EQ(CBurnCommand::Run(order, m_burnState, m_handler, Events()), CBurnCommand::NOT_BURNED);
     EXPECT_TRUE(m_handler.m_asked.isEmpty());
 
     auto pRoot = Album(QStringLiteral("new"), 2);
-    spec = Spec(pRoot.get());
+    order = Order(pRoot.get());
     m_handler.m_bSourcesThere = false;
-    EXPECT_EQ(CBurnCommand::Run(spec, m_burnState, m_handler, Events()), CBurnCommand::NOT_BURNED);
+    EXPECT_EQ(CBurnCommand::Run(order, m_burnState, m_handler, Events()), CBurnCommand::NOT_BURNED);
     EXPECT_EQ(m_handler.m_asked, QStringList{QStringLiteral("sources")});
     EXPECT_EQ(m_burnState, BURN_IDLE);
 
     m_handler.m_asked.clear();
     m_handler.m_bSourcesThere = true;
     m_handler.m_bNameGiven = false;
-    EXPECT_EQ(CBurnCommand::Run(spec, m_burnState, m_handler, Events()), CBurnCommand::NOT_BURNED);
+    EXPECT_EQ(CBurnCommand::Run(order, m_burnState, m_handler, Events()), CBurnCommand::NOT_BURNED);
     EXPECT_EQ(m_handler.m_asked, (QStringList{QStringLiteral("sources"), QStringLiteral("name")}));
     EXPECT_EQ(m_burnState, BURN_IDLE);
     // The drive was given back: the tray opens.
@@ -206,16 +206,17 @@ TEST_F(BurnCommandTest, NothingNewOrNoSourcesOrNoNameBurnsNothing)
     ASSERT_EQ(OpenTray(Dvd(), false), BX_OK);
     m_handler.m_asked.clear();
     m_burnState = BURN_RUNNING;
-    EXPECT_EQ(CBurnCommand::Run(spec, m_burnState, m_handler, Events()), CBurnCommand::NOT_BURNED);
+    EXPECT_EQ(CBurnCommand::Run(order, m_burnState, m_handler, Events()), CBurnCommand::NOT_BURNED);
     EXPECT_TRUE(m_handler.m_asked.isEmpty());
 }
 
 TEST_F(BurnCommandTest, BurnEjectsTellsItsOutcomeAndLeavesStateTwo)
 {
     auto pRoot = Album(QStringLiteral("album"), 3, 100000);
-    BURN_SPEC spec = Spec(pRoot.get());
-    spec.strLabel = QStringLiteral("Summer");
-    EXPECT_EQ(CBurnCommand::Run(spec, m_burnState, m_handler, Events()), CBurnJob::OUTCOME_SUCCESS);
+    BURN_ORDER order = Order(pRoot.get());
+    order.strLabel = QStringLiteral("Summer");
+    EXPECT_EQ(CBurnCommand::Run(order, m_burnState, m_handler, Events()),
+              CBurnJob::OUTCOME_SUCCESS);
     EXPECT_EQ(m_handler.m_asked, (QStringList{QStringLiteral("sources"), QStringLiteral("name"),
                                               QStringLiteral("burn"), QStringLiteral("note")}));
     EXPECT_EQ(m_handler.m_notes, std::vector<int>{CBurnJob::OUTCOME_SUCCESS});
@@ -245,8 +246,8 @@ TEST_F(BurnCommandTest, UnreadDataOnRewritableDiscIsOfferedForErasing)
 
     // Not erased: nothing is burned.
     m_handler.m_bEraseFirst = false;
-    BURN_SPEC spec = Spec(pRoot.get());
-    EXPECT_EQ(CBurnCommand::Run(spec, m_burnState, m_handler, Events()), CBurnCommand::NOT_BURNED);
+    BURN_ORDER order = Order(pRoot.get());
+    EXPECT_EQ(CBurnCommand::Run(order, m_burnState, m_handler, Events()), CBurnCommand::NOT_BURNED);
     EXPECT_EQ(m_handler.m_asked,
               (QStringList{QStringLiteral("sources"), QStringLiteral("erase?")}));
     EXPECT_EQ(m_burnState, BURN_IDLE);
@@ -254,7 +255,8 @@ TEST_F(BurnCommandTest, UnreadDataOnRewritableDiscIsOfferedForErasing)
     // The disc was not read in (bDiscLoaded clear): erase first, then burn.
     m_handler.m_asked.clear();
     m_handler.m_bEraseFirst = true;
-    EXPECT_EQ(CBurnCommand::Run(spec, m_burnState, m_handler, Events()), CBurnJob::OUTCOME_SUCCESS);
+    EXPECT_EQ(CBurnCommand::Run(order, m_burnState, m_handler, Events()),
+              CBurnJob::OUTCOME_SUCCESS);
     EXPECT_EQ(m_handler.m_asked.mid(0, 3),
               (QStringList{QStringLiteral("sources"), QStringLiteral("erase?"),
                            QStringLiteral("erase")}));
@@ -269,8 +271,8 @@ TEST_F(BurnCommandTest, CancelOnceWritingKeepsTheDiscAsItWas)
 {
     auto pRoot = Album(QStringLiteral("album"), 6, 4 * 1024 * 1024);
     m_handler.m_bCancelOnceWriting = true;
-    BURN_SPEC spec = Spec(pRoot.get());
-    EXPECT_EQ(CBurnCommand::Run(spec, m_burnState, m_handler, Events()),
+    BURN_ORDER order = Order(pRoot.get());
+    EXPECT_EQ(CBurnCommand::Run(order, m_burnState, m_handler, Events()),
               CBurnJob::OUTCOME_BURN_ABORTED);
     EXPECT_EQ(m_handler.m_result.nOutcome, DiscJobOutcome::Cancelled);
     EXPECT_EQ(m_handler.m_notes, std::vector<int>{CBurnJob::OUTCOME_BURN_ABORTED});
@@ -286,9 +288,9 @@ TEST_F(BurnCommandTest, ReadinessAndEngineFailuresAreReported)
 {
     // The capacity bar says it does not fit: the note of the insert-disc question, no burn.
     auto pRoot = Album(QStringLiteral("album"), 7);
-    BURN_SPEC spec = Spec(pRoot.get());
-    spec.bFits = false;
-    EXPECT_EQ(CBurnCommand::Run(spec, m_burnState, m_handler, Events()), CBurnCommand::NOT_BURNED);
+    BURN_ORDER order = Order(pRoot.get());
+    order.bFits = false;
+    EXPECT_EQ(CBurnCommand::Run(order, m_burnState, m_handler, Events()), CBurnCommand::NOT_BURNED);
     EXPECT_EQ(
         m_handler.m_asked,
         (QStringList{
@@ -298,8 +300,8 @@ TEST_F(BurnCommandTest, ReadinessAndEngineFailuresAreReported)
     // More than the 64 MiB disc holds, which only the engine finds: outcome 1, its error with it.
     m_handler.m_asked.clear();
     auto pBig = Album(QStringLiteral("big"), 8, 70 * 1024 * 1024);
-    spec = Spec(pBig.get());
-    EXPECT_EQ(CBurnCommand::Run(spec, m_burnState, m_handler, Events()),
+    order = Order(pBig.get());
+    EXPECT_EQ(CBurnCommand::Run(order, m_burnState, m_handler, Events()),
               CBurnJob::OUTCOME_BURN_FAILED);
     EXPECT_EQ(m_handler.m_result.nOutcome, DiscJobOutcome::Failed);
     EXPECT_EQ(m_handler.m_result.nError, BX_ERR_NO_SPACE);

@@ -25,13 +25,13 @@ protected:
 
     int RunBurn(CFileNode* pRoot, bool bAppend, int* pResult = nullptr)
     {
-        BURN_SPEC spec;
-        spec.writer = Dvd();
-        spec.pCompilation = pRoot;
-        spec.strLabel = QStringLiteral("Photos");
-        spec.bDiscLoaded = bAppend;
+        BURN_ORDER order;
+        order.writer = Dvd();
+        order.pCompilation = pRoot;
+        order.strLabel = QStringLiteral("Photos");
+        order.bDiscLoaded = bAppend;
         AddBurnGroup(0);
-        return RunBurnWorker(spec, &BurnLog::OnStatus, &BurnLog::OnError, &m_log, pResult);
+        return RunBurnWorker(order, &BurnLog::OnStatus, &BurnLog::OnError, &m_log, pResult);
     }
 
     int Verify(CFileNode* pRoot, CDiscVerifier& verifier)

@@ -97,12 +97,12 @@ protected:
     int RunBurnDialog(const QString& strWriter, CFileNode* pRoot, bool bAppend,
                       CBurnProgress** ppSeen = nullptr)
     {
-        BURN_SPEC spec;
-        spec.writer = Device(strWriter);
-        spec.pCompilation = pRoot;
-        spec.strLabel = QStringLiteral("Holiday");
-        spec.bDiscLoaded = bAppend;
-        CBurnJob job(spec);
+        BURN_ORDER order;
+        order.writer = Device(strWriter);
+        order.pCompilation = pRoot;
+        order.strLabel = QStringLiteral("Holiday");
+        order.bDiscLoaded = bAppend;
+        CBurnJob job(order);
         CBurnProgress dlg(&job);
         if (ppSeen)
             *ppSeen = &dlg;

@@ -1,6 +1,6 @@
 // The recovery data in the Burn command: its setting, the room check that counts it, and the
 // question before writing when the disc has room for the files only; a scripted handler answers.
-// The specification's own files reach the disc's .lumarch folder.
+// the burn order's own files reach the disc's .lumarch folder.
 
 #include "CBurnCommand.h"
 #include "CBurnJob.h"
@@ -155,15 +155,15 @@ protected:
 TEST_F(RecoveryBurnCommandTest, BurnWritesTheRecoveryDataAskedFor)
 {
     auto pRoot = Album();
-    BURN_SPEC spec;
-    spec.writer = Dvd();
-    spec.pCompilation = pRoot.get();
-    spec.nRecoveryPercent = 10;
-    spec.ownFiles = {{"session-001.json", "{}"}};
-    EXPECT_EQ(CBurnCommand::Run(spec, m_burnState, m_handler), CBurnJob::OUTCOME_SUCCESS);
+    BURN_ORDER order;
+    order.writer = Dvd();
+    order.pCompilation = pRoot.get();
+    order.nRecoveryPercent = 10;
+    order.ownFiles = {{"session-001.json", "{}"}};
+    EXPECT_EQ(CBurnCommand::Run(order, m_burnState, m_handler), CBurnJob::OUTCOME_SUCCESS);
     EXPECT_EQ(m_handler.m_asked, (QStringList{QStringLiteral("name"), QStringLiteral("burn")}));
     EXPECT_EQ(RecoveryFiles(), QStringList{morvane::RecoveryFilePath(1)});
-    // The specification's own files go with it.
+    // the burn order's own files go with it.
     morvane::DiscSessionsContent content;
     CDriveSession session(Dvd(), CDriveSession::Mode::Read);
     ASSERT_EQ(morvane::ReadDiscSessions(session, &content), BX_OK);
@@ -181,14 +181,14 @@ TEST_F(RecoveryBurnCommandTest, DiscTooFullForTheRecoveryDataAsksFirst)
     {
         SCOPED_TRACE(bYes ? "yes" : "no");
         auto pRoot = Album();
-        BURN_SPEC spec;
-        spec.writer = Dvd();
-        spec.pCompilation = pRoot.get();
-        spec.nRecoveryPercent = 10;
-        spec.bFitsWithRecovery = false;
+        BURN_ORDER order;
+        order.writer = Dvd();
+        order.pCompilation = pRoot.get();
+        order.nRecoveryPercent = 10;
+        order.bFitsWithRecovery = false;
         m_handler.m_asked.clear();
         m_handler.m_bWithoutRecovery = bYes;
-        const int nOutcome = CBurnCommand::Run(spec, m_burnState, m_handler);
+        const int nOutcome = CBurnCommand::Run(order, m_burnState, m_handler);
         if (!bYes)
         {
             EXPECT_EQ(nOutcome, CBurnCommand::NOT_BURNED);

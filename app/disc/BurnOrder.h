@@ -23,7 +23,7 @@ enum BurnState : int
     BURN_BURNED = 2,  // the compilation's new entries are on the disc
 };
 
-struct BURN_SPEC
+struct BURN_ORDER
 {
     brenix::GROUP_TYPE group = 0;
     brenix::BX_DEVICE_TYPE writer = -1;
