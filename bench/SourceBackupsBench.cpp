@@ -13,8 +13,9 @@
 #include "media/ContentKeyCache.h"
 #include "media/MediaItem.h"
 
+#include "support/BackupsFixture.h"
+
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -30,72 +31,8 @@
 namespace
 {
 
-constexpr int kDiscs = 40;
-constexpr int kPhotosPerDisc = 2500;
-constexpr int kFolderOnDisc = 15000;
-constexpr int kFolderNew = 5000;
-
 std::unique_ptr<QTemporaryDir> g_pDir;
 std::vector<BACKUP_ITEM> g_items;
-
-QByteArray Content(int n)
-{
-    const QByteArray seed = QByteArray::number(n) + ' ';
-    QByteArray data;
-    const int nSize = 700 + n % 7000;
-    while (data.size() < nSize)
-        data += seed;
-    data.truncate(nSize);
-    return data;
-}
-
-bool MakeLibrary(const QString& strPath)
-{
-    CLibraryDatabase db(strPath);
-    if (db.Open() != LibraryState::Ready)
-        return false;
-    for (int nDisc = 0; nDisc < kDiscs; ++nDisc)
-    {
-        LIB_DISC_CONTENT content;
-        content.disc.strDiscId = QStringLiteral("disc-%1").arg(nDisc);
-        content.disc.strLabel = QStringLiteral("Photos %1").arg(nDisc + 1);
-        content.disc.strMedium = QStringLiteral("BD-R");
-        content.disc.nCapacity = 25'025'314'816ULL;
-        content.disc.sessions.push_back({1, QDateTime::currentDateTimeUtc()});
-        for (int i = 0; i < kPhotosPerDisc; ++i)
-        {
-            const int n = nDisc * kPhotosPerDisc + i;
-            const QByteArray data = Content(n);
-            LIB_FILE file;
-            file.strPath = QStringLiteral("/IMG_%1.JPG").arg(n, 6, 10, QLatin1Char('0'));
-            file.nSession = 1;
-            file.nSize = ULONGLONG(data.size());
-            file.strKey = QString::fromLatin1(
-                QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
-            content.files.push_back(std::move(file));
-        }
-        if (db.RecordDisc(content).isEmpty())
-            return false;
-    }
-    return true;
-}
-
-bool MakeFolder(const QString& strFolder)
-{
-    if (!QDir().mkpath(strFolder))
-        return false;
-    for (int i = 0; i < kFolderOnDisc + kFolderNew; ++i)
-    {
-        const int n = i < kFolderOnDisc ? i * 6 : 1'000'000 + i;
-        const QString strPath =
-            strFolder + QStringLiteral("/P%1.JPG").arg(i, 5, 10, QLatin1Char('0'));
-        QFile file(strPath);
-        if (!file.open(QIODevice::WriteOnly) || file.write(Content(n)) < 0)
-            return false;
-        g_items.push_back({i, strPath, MEDIA_PHOTO, {}});
-    }
-    return true;
-}
 
 // One lookup to its end on this thread's event loop; the longest pause of the loop in *pStall.
 int LookUp(CSourceBackups& backups, double* pStallMs)
@@ -154,7 +91,7 @@ void Run(benchmark::State& state, bool bHot)
                 library, *pKeys, [&](const std::vector<BACKUP_MARK>&) { ++nMarks; });
             state.ResumeTiming();
         }
-        if (LookUp(*pBackups, &dStall) != kFolderOnDisc)
+        if (LookUp(*pBackups, &dStall) != kBackupFolderOnDisc)
         {
             state.SkipWithError("wrong count on disc");
             return;
@@ -186,12 +123,16 @@ int main(int argc, char** argv)
     g_pDir = std::make_unique<QTemporaryDir>(
         root.isEmpty() ? QDir::tempPath() + QStringLiteral("/lumarch-backups-XXXXXX")
                        : QString::fromLocal8Bit(root) + QStringLiteral("/lumarch-backups-XXXXXX"));
-    if (!g_pDir->isValid() || !MakeLibrary(g_pDir->filePath(QStringLiteral("library.sqlite"))) ||
-        !MakeFolder(g_pDir->filePath(QStringLiteral("Pictures"))))
+    QStringList paths;
+    if (!g_pDir->isValid() ||
+        !MakeBackupLibrary(g_pDir->filePath(QStringLiteral("library.sqlite"))) ||
+        !MakeBackupFolder(g_pDir->filePath(QStringLiteral("Pictures")), &paths))
     {
         std::fprintf(stderr, "cannot make the library or the folder\n");
         return 1;
     }
+    for (int i = 0; i < paths.size(); ++i)
+        g_items.push_back({i, paths[i], MEDIA_PHOTO, {}});
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -22,8 +22,9 @@
 #include "os/StringTable.h"
 #include "res/ResourceIds.h"
 
+#include "support/BackupsFixture.h"
+
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -37,68 +38,6 @@
 
 namespace
 {
-
-constexpr int kDiscs = 40;
-constexpr int kPhotosPerDisc = 2500;
-constexpr int kFolderOnDisc = 15000;
-constexpr int kFolderNew = 5000;
-
-// Sizes repeat every 7,000 photos, so every photo of the folder has its key made.
-QByteArray Content(int n)
-{
-    const QByteArray seed = QByteArray::number(n) + ' ';
-    QByteArray data;
-    const int nSize = 700 + n % 7000;
-    while (data.size() < nSize)
-        data += seed;
-    data.truncate(nSize);
-    return data;
-}
-
-bool MakeLibrary(const QString& strPath)
-{
-    CLibraryDatabase db(strPath);
-    if (db.Open() != LibraryState::Ready)
-        return false;
-    for (int nDisc = 0; nDisc < kDiscs; ++nDisc)
-    {
-        LIB_DISC_CONTENT content;
-        content.disc.strDiscId = QStringLiteral("disc-%1").arg(nDisc);
-        content.disc.strLabel = QStringLiteral("Photos %1").arg(nDisc + 1);
-        content.disc.strMedium = QStringLiteral("BD-R");
-        content.disc.nCapacity = 25'025'314'816ULL;
-        content.disc.sessions.push_back({1, QDateTime::currentDateTimeUtc()});
-        for (int i = 0; i < kPhotosPerDisc; ++i)
-        {
-            const int n = nDisc * kPhotosPerDisc + i;
-            const QByteArray data = Content(n);
-            LIB_FILE file;
-            file.strPath = QStringLiteral("/IMG_%1.JPG").arg(n, 6, 10, QLatin1Char('0'));
-            file.nSession = 1;
-            file.nSize = ULONGLONG(data.size());
-            file.strKey = QString::fromLatin1(
-                QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
-            content.files.push_back(std::move(file));
-        }
-        if (db.RecordDisc(content).isEmpty())
-            return false;
-    }
-    return true;
-}
-
-bool MakeFolder(const QString& strFolder)
-{
-    if (!QDir().mkpath(strFolder))
-        return false;
-    for (int i = 0; i < kFolderOnDisc + kFolderNew; ++i)
-    {
-        const int n = i < kFolderOnDisc ? i * 6 : 1'000'000 + i;
-        QFile file(strFolder + QStringLiteral("/P%1.JPG").arg(i, 5, 10, QLatin1Char('0')));
-        if (!file.open(QIODevice::WriteOnly) || file.write(Content(n)) < 0)
-            return false;
-    }
-    return true;
-}
 
 // Runs the event loop until fnDone holds (nLimitMs at most); false on the limit.
 bool RunUntil(const std::function<bool()>& fnDone, int nLimitMs)
@@ -145,8 +84,8 @@ int main(int argc, char* argv[])
     std::printf("writing the library and the folder to %s ...\n", qPrintable(home.path()));
     std::fflush(stdout);
     if (!home.isValid() || !QDir().mkpath(strData + QStringLiteral("/Lumarch")) ||
-        !MakeLibrary(strData + QStringLiteral("/Lumarch/library.sqlite")) ||
-        !MakeFolder(home.path() + QStringLiteral("/Pictures")))
+        !MakeBackupLibrary(strData + QStringLiteral("/Lumarch/library.sqlite")) ||
+        !MakeBackupFolder(home.path() + QStringLiteral("/Pictures")))
     {
         std::fprintf(stderr, "cannot make the library or the folder\n");
         return 1;
@@ -199,8 +138,9 @@ int main(int argc, char* argv[])
         nLastBeat = clock.elapsed();
         const qint64 nStart = clock.elapsed();
         if (!RunUntil(
-                [&] {
-                    return pList->GetItemCount() == kFolderOnDisc + kFolderNew &&
+                [&]
+                {
+                    return pList->GetItemCount() == kBackupFolderOnDisc + kBackupFolderNew &&
                            !pDlg->IsSourceFilling();
                 },
                 120000))
@@ -209,10 +149,12 @@ int main(int argc, char* argv[])
             return false;
         }
         const qint64 nListed = clock.elapsed();
-        if (!RunUntil([&] { return !pDlg->IsLookingUpBackups() && Badged(pList) == kFolderOnDisc; },
-                      120000))
+        if (!RunUntil(
+                [&] { return !pDlg->IsLookingUpBackups() && Badged(pList) == kBackupFolderOnDisc; },
+                120000))
         {
-            std::fprintf(stderr, "%s: %d badges, not %d\n", pszName, Badged(pList), kFolderOnDisc);
+            std::fprintf(stderr, "%s: %d badges, not %d\n", pszName, Badged(pList),
+                         kBackupFolderOnDisc);
             return false;
         }
         const qint64 nBadged = clock.elapsed();
