@@ -27,35 +27,6 @@ using namespace enginetest;
 namespace
 {
 
-// Erases the disc in dev through the engine, waiting for its end: the erase the user would
-// have watched.
-bool EraseNow(BX_DEVICE_TYPE dev)
-{
-    struct Wait
-    {
-        std::mutex mutex;
-        std::condition_variable cv;
-        bool bDone = false;
-        int nResult = -1;
-    } wait;
-    ERASE_INFO info;
-    info.pContext = &wait;
-    info.pfnFinished = [](void* pContext, int nResult)
-    {
-        auto* pWait = static_cast<Wait*>(pContext);
-        const std::lock_guard lock(pWait->mutex);
-        pWait->nResult = nResult;
-        pWait->bDone = true;
-        pWait->cv.notify_all();
-    };
-    info.dwFlags = EraseFlagsFor(GetMediumType(dev));
-    if (EraseDisc(dev, ZEL_ERASE_FAST, info) != BX_OK)
-        return false;
-    std::unique_lock lock(wait.mutex);
-    return wait.cv.wait_for(lock, std::chrono::seconds(30), [&] { return wait.bDone; }) &&
-           wait.nResult == BX_OK;
-}
-
 // Answers as scripted and keeps what was asked, in order.
 class CScriptedHandler : public CDiscJobHandler
 {
@@ -86,7 +57,7 @@ public:
     bool EraseDisc(BX_DEVICE_TYPE writer) override
     {
         m_asked << QStringLiteral("erase");
-        return EraseNow(writer);
+        return EraseNow(writer, EraseFlagsFor(GetMediumType(writer)));
     }
     bool AskDiscName(QString&) override
     {

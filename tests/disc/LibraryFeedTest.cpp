@@ -36,31 +36,7 @@ public:
     bool CheckSources(CFileNode*) override { return true; }
     void InsertDisc(BX_DEVICE_TYPE, InsertDiscMode) override {}
     bool ConfirmEraseFirst() override { return true; }
-    bool EraseDisc(BX_DEVICE_TYPE dev) override
-    {
-        struct Wait
-        {
-            std::mutex mutex;
-            std::condition_variable cv;
-            bool bDone = false;
-            int nResult = -1;
-        } wait;
-        ERASE_INFO info;
-        info.pContext = &wait;
-        info.pfnFinished = [](void* pContext, int nResult)
-        {
-            auto* pWait = static_cast<Wait*>(pContext);
-            const std::lock_guard lock(pWait->mutex);
-            pWait->nResult = nResult;
-            pWait->bDone = true;
-            pWait->cv.notify_all();
-        };
-        if (brenix::EraseDisc(dev, ZEL_ERASE_FAST, info) != BX_OK)
-            return false;
-        std::unique_lock lock(wait.mutex);
-        return wait.cv.wait_for(lock, std::chrono::seconds(30), [&] { return wait.bDone; }) &&
-               wait.nResult == BX_OK;
-    }
+    bool EraseDisc(BX_DEVICE_TYPE dev) override { return EraseNow(dev); }
     bool AskDiscName(QString& strName) override
     {
         strName = m_strName;

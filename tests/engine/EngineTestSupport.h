@@ -40,6 +40,35 @@ inline QString Md5Hex(const QByteArray& data)
     return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
 }
 
+// Erases the disc in dev through the engine (fast, with the erase flags dwFlags) and waits for
+// its end, as the user watches it: true when the engine finished it with BX_OK within 30 s.
+inline bool EraseNow(brenix::BX_DEVICE_TYPE dev, DWORD dwFlags = 0)
+{
+    struct Wait
+    {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool bDone = false;
+        int nResult = -1;
+    } wait;
+    brenix::ERASE_INFO info;
+    info.pContext = &wait;
+    info.pfnFinished = [](void* pContext, int nResult)
+    {
+        auto* pWait = static_cast<Wait*>(pContext);
+        const std::lock_guard lock(pWait->mutex);
+        pWait->nResult = nResult;
+        pWait->bDone = true;
+        pWait->cv.notify_all();
+    };
+    info.dwFlags = dwFlags;
+    if (brenix::EraseDisc(dev, brenix::ZEL_ERASE_FAST, info) != brenix::BX_OK)
+        return false;
+    std::unique_lock lock(wait.mutex);
+    return wait.cv.wait_for(lock, std::chrono::seconds(30), [&] { return wait.bDone; }) &&
+           wait.nResult == brenix::BX_OK;
+}
+
 inline QByteArray ReadAll(const QString& strPath)
 {
     QFile file(strPath);
