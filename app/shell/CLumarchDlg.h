@@ -481,6 +481,7 @@ private:
     std::unique_ptr<CDiscLibrary> m_pLibrary;
     bool m_bLibraryMessageShown = false;
     std::unique_ptr<CSourceBackups> m_pBackups;
+    bool m_bBackupLookupDue = false; // the library changed: the badges are looked up again soon
     int m_nBackupFilter = 0;
     bool m_bTimelineDeep = false;    // chosen: the timeline of all subfolders
     bool m_bFolderItemsDeep = false; // the held collection reaches into the subfolders

@@ -115,6 +115,21 @@ void CLumarchDlg::BindDisc()
             });
     connect(pDisc, &CDiscController::discRead, this, &CLumarchDlg::OnDiscRead);
     connect(pDisc, &CDiscController::marksChanged, this, &CLumarchDlg::OnMarksChanged);
+    // A disc the library learnt (burned, read in, erased) changes what the source pane's
+    // badges say: they are looked up again, once for a burst of changes.
+    connect(pDisc, &CDiscController::libraryChanged, this,
+            [this]
+            {
+                if (std::exchange(m_bBackupLookupDue, true))
+                    return;
+                QTimer::singleShot(300, this,
+                                   [this]
+                                   {
+                                       m_bBackupLookupDue = false;
+                                       if (!m_bClosing && !IsSourceFilling())
+                                           StartBackupLookup();
+                                   });
+            });
 }
 
 void CLumarchDlg::InitDisc()
